@@ -1,0 +1,10 @@
+#pragma once
+
+#include "line_reader.h"
+
+enum check_result { ALL_LINES_WELL_FORMED, BAD_LINES_FOUND, CHECK_READ_FAILED };
+
+// The first pass: reads every line and reports each one whose length isn't
+// HEXDUMP_LINE_BYTES, printing the progress text first. A read failure is
+// reported here too, naming input_name.
+check_result check_hexdump_lines(line_reader *reader, const char *input_name);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+// Converts two characters as sscanf's "%2hhX" does on the text "c0 c1 \0":
+// leading white space skipped, an optional sign, hexadecimal digits in either
+// case, an optional "0x" after a leading 0, the value reduced to 8 bits.
+// Returns false, and leaves *value alone, when the text holds no number.
+bool convert_pair(unsigned char c0, unsigned char c1, unsigned char *value);
+
+// Decodes the 16 pairs of a well-formed line (HEXDUMP_LINE_BYTES long) into
+// block. A pair that holds no number gives 0x00; returns how many did so.
+int decode_hexdump_line(const unsigned char *line, unsigned char *block);

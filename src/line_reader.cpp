@@ -1,0 +1,79 @@
+#include "line_reader.h"
+
+#include <cerrno>
+#include <cstring>
+
+void line_reader_init(line_reader *reader, int fd, unsigned char *buffer, size_t capacity,
+                      read_function *read)
+{
+    reader->read = read;
+    reader->fd = fd;
+    reader->buffer = buffer;
+    reader->capacity = capacity;
+    line_reader_restart(reader);
+}
+
+void line_reader_restart(line_reader *reader)
+{
+    reader->start = 0;
+    reader->end = 0;
+    reader->at_end = false;
+    reader->error = 0;
+}
+
+// Refills the empty buffer. Returns false at the end of the input or on a
+// read failure (reader->error set).
+static bool refill(line_reader *reader)
+{
+    if (reader->at_end)
+        return false;
+    ssize_t got;
+    do
+        got = reader->read(reader->fd, reader->buffer, reader->capacity);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        reader->error = errno;
+        return false;
+    }
+    if (got == 0) {
+        reader->at_end = true;
+        return false;
+    }
+    reader->start = 0;
+    reader->end = static_cast<size_t>(got);
+    return true;
+}
+
+read_result read_line(line_reader *reader, input_line *line)
+{
+    int64_t length = 0;
+    for (;;) {
+        if (reader->start == reader->end && !refill(reader)) {
+            if (reader->error != 0)
+                return READ_FAILED;
+            break;
+        }
+        unsigned char *from = reader->buffer + reader->start;
+        const size_t available = reader->end - reader->start;
+        const auto *feed = static_cast<unsigned char *>(std::memchr(from, '\n', available));
+        const size_t taken = feed != nullptr ? static_cast<size_t>(feed - from) + 1 : available;
+        reader->start += taken;
+
+        if (length == 0 && feed != nullptr) {
+            // The whole line is in the buffer: hand it out from there.
+            line->text = taken <= HEXDUMP_LINE_BYTES ? from : nullptr;
+            line->length = static_cast<int64_t>(taken);
+            return LINE_READ;
+        }
+        if (length + static_cast<int64_t>(taken) <= static_cast<int64_t>(HEXDUMP_LINE_BYTES))
+            std::memcpy(reader->kept + length, from, taken);
+        length += static_cast<int64_t>(taken);
+        if (feed != nullptr)
+            break;
+    }
+    if (length == 0)
+        return INPUT_END;
+    line->text = length <= static_cast<int64_t>(HEXDUMP_LINE_BYTES) ? reader->kept : nullptr;
+    line->length = length;
+    return LINE_READ;
+}

@@ -1,0 +1,315 @@
+// Runs the built unhexdump on real files and compares everything a caller
+// sees: standard output byte for byte, an empty standard error, the exit
+// status, and the output file's bytes and mode.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+const std::string PROGRESS = "Performing hexdump file format initial check ... ";
+const std::string ABORTED =
+    "\nHexdump to binary conversion aborted: errors encountered.\n"
+    "Please check hexdump file, make sure EOL is UNIX style (LF and NOT CR+LF)\n";
+
+std::string created(const std::string &output_name)
+{
+    return "File " + output_name + " successfully created.\n";
+}
+
+std::string incomplete(const std::string &output_name)
+{
+    return "Hexdump to binary conversion failed: file " + output_name + " is incomplete.\n";
+}
+
+std::string repeat(const std::string &text, size_t times)
+{
+    std::string all;
+    for (size_t i = 0; i < times; i++)
+        all += text;
+    return all;
+}
+
+void expect_run(const run_result &result, const std::string &out, int status)
+{
+    EXPECT_EQ(result.out, out);
+    EXPECT_EQ(result.status, status);
+    EXPECT_EQ(result.err, "") << "nothing goes to standard error";
+}
+
+} // namespace
+
+TEST(Cli, MissingArgument)
+{
+    temp_dir dir;
+    expect_run(run_unhexdump(dir.path, {}),
+               "Argument missing, please specify hexdump file name\n", 1);
+}
+
+TEST(Cli, RefusesNamesWithoutTheSuffix)
+{
+    temp_dir dir;
+    const std::string text = make_hexdump(random_bytes(32, 1));
+    for (const char *name : {"data.hexdump.txt", "data.HEXDUMP", "hexdump", "", "-"}) {
+        if (*name != '\0')
+            write_file(dir / name, text);
+        expect_run(run_unhexdump(dir.path, {name}),
+                   "Hexdump textfile name must end in .hexdump\n", 1);
+    }
+    EXPECT_FALSE(file_exists(dir / "data.bin"));
+    EXPECT_FALSE(file_exists(dir / "data.hexdump.bin"));
+}
+
+TEST(Cli, ReportsInputThatCantBeOpened)
+{
+    temp_dir dir;
+    expect_run(run_unhexdump(dir.path, {"missing.hexdump"}),
+               "Error 2 opening file missing.hexdump: No such file or directory\n", 1);
+
+    const std::string long_name = std::string(300, 'n') + ".hexdump";
+    expect_run(run_unhexdump(dir.path, {long_name}),
+               "Error 36 opening file " + long_name + ": File name too long\n", 1);
+
+    chmod(dir.path.c_str(), 0755);
+    write_file(dir / "secret.hexdump", make_hexdump(random_bytes(16, 2)), 0000);
+    run_options unprivileged;
+    unprivileged.unprivileged = true;
+    if (geteuid() == 0 || access((dir / "secret.hexdump").c_str(), R_OK) != 0)
+        expect_run(run_unhexdump(dir.path, {"secret.hexdump"}, unprivileged),
+                   "Error 13 opening file secret.hexdump: Permission denied\n", 1);
+    EXPECT_FALSE(file_exists(dir / "missing.bin"));
+    EXPECT_FALSE(file_exists(dir / "secret.bin"));
+}
+
+TEST(Cli, ConvertsAndAppends)
+{
+    temp_dir dir;
+    const std::string data = random_bytes(16 * 4, 3);
+    write_file(dir / "data.hexdump", make_hexdump(data, false));
+    run_options strict;
+    strict.umask = 077;
+
+    expect_run(run_unhexdump(dir.path, {"data.hexdump"}, strict),
+               PROGRESS + "OK.\n" + created("data.bin"), 0);
+    EXPECT_EQ(read_file(dir / "data.bin"), data);
+    EXPECT_EQ(file_mode(dir / "data.bin"), 0666u) << "whatever the caller's umask";
+
+    // A second run appends; an existing file keeps its mode and content.
+    chmod((dir / "data.bin").c_str(), 0600);
+    expect_run(run_unhexdump(dir.path, {"data.hexdump", "ignored.hexdump", "--extra"}),
+               PROGRESS + "OK.\n" + created("data.bin"), 0);
+    EXPECT_EQ(read_file(dir / "data.bin"), data + data);
+    EXPECT_EQ(file_mode(dir / "data.bin"), 0600u);
+}
+
+TEST(Cli, OutputNameCutAtFirstSuffix)
+{
+    const struct {
+        const char *input;
+        const char *folder; // made first
+        const char *output;
+    } cases[] = {
+        {"dir/data.hexdump", "dir", "dir/data.bin"},
+        {"a.hexdump.b.hexdump", nullptr, "a.bin"},
+        {"d.hexdump/x.hexdump", "d.hexdump", "d.bin"},
+        {".hexdump", nullptr, ".bin"},
+    };
+    for (const auto &c : cases) {
+        temp_dir dir;
+        if (c.folder != nullptr)
+            mkdir((dir / c.folder).c_str(), 0755);
+        const std::string data = random_bytes(32, 4);
+        write_file(dir / c.input, make_hexdump(data));
+        expect_run(run_unhexdump(dir.path, {c.input}), PROGRESS + "OK.\n" + created(c.output), 0);
+        EXPECT_EQ(read_file(dir / c.output), data) << c.input;
+    }
+}
+
+TEST(Cli, EmptyInputMakesOrKeepsTheOutput)
+{
+    temp_dir dir;
+    write_file(dir / "empty.hexdump", "");
+    expect_run(run_unhexdump(dir.path, {"empty.hexdump"}),
+               PROGRESS + "OK.\n" + created("empty.bin"), 0);
+    EXPECT_TRUE(file_exists(dir / "empty.bin"));
+    EXPECT_EQ(read_file(dir / "empty.bin"), "");
+
+    write_file(dir / "empty.bin", "kept");
+    expect_run(run_unhexdump(dir.path, {"empty.hexdump"}),
+               PROGRESS + "OK.\n" + created("empty.bin"), 0);
+    EXPECT_EQ(read_file(dir / "empty.bin"), "kept");
+}
+
+TEST(Cli, BadLinesAbortWithoutTouchingTheOutput)
+{
+    const std::string text = make_hexdump(random_bytes(16 * 6, 5));
+    const auto line = [&](int n) { return text.substr(72 * n, 72); };
+    const std::string crlf = line(0).substr(0, 71) + "\r\n" + line(1).substr(0, 71) + "\r\n";
+    const struct {
+        const char *what;
+        std::string input;
+        std::string messages;
+    } cases[] = {
+        {"CR+LF line ends", crlf,
+         "\nError: hexdump line 1 has 72 characters instead of 71."
+         "\nError: hexdump line 2 has 72 characters instead of 71."},
+        {"last line of 71 without LF", line(0) + line(1).substr(0, 71),
+         "\nError: hexdump line 2 has 70 characters instead of 71."},
+        {"blank line", line(0) + "\n" + line(1), "\nError: hexdump line 2 has 0 characters instead of 71."},
+        {"bad lines 2 and 5",
+         line(0) + line(1).substr(0, 40) + "\n" + line(2) + line(3) + "x" + line(4) + line(5),
+         "\nError: hexdump line 2 has 40 characters instead of 71."
+         "\nError: hexdump line 5 has 72 characters instead of 71."},
+        {"long line", std::string(100000, 'x') + "\n",
+         "\nError: hexdump line 1 has 100000 characters instead of 71."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        write_file(dir / "bad.hexdump", c.input);
+        expect_run(run_unhexdump(dir.path, {"bad.hexdump"}), PROGRESS + c.messages + ABORTED, 1);
+        EXPECT_FALSE(file_exists(dir / "bad.bin"));
+
+        write_file(dir / "bad.bin", "existing");
+        expect_run(run_unhexdump(dir.path, {"bad.hexdump"}), PROGRESS + c.messages + ABORTED, 1);
+        EXPECT_EQ(read_file(dir / "bad.bin"), "existing");
+    }
+}
+
+TEST(Cli, LinesOf72BytesPassWhateverTheyEndIn)
+{
+    temp_dir dir;
+    const std::string data = random_bytes(16 * 3, 6);
+    std::string text = make_hexdump(data);
+    text[72 + 70] = '\r'; // 70 characters, CR and LF: still 72 bytes
+    text.back() = 'x';    // a last line of 72 characters without a line feed
+    write_file(dir / "data.hexdump", text);
+    expect_run(run_unhexdump(dir.path, {"data.hexdump"}), PROGRESS + "OK.\n" + created("data.bin"),
+               0);
+    EXPECT_EQ(read_file(dir / "data.bin"), data);
+}
+
+TEST(Cli, NonHexPairsAreWrittenAsZeroWithAWarning)
+{
+    temp_dir dir;
+    const std::string data = random_bytes(16 * 3, 7);
+    std::string text = make_hexdump(data);
+    std::string expected = data;
+    text.replace(72 + 6, 2, "  ");    // line 2, pair 0: two blanks
+    text.replace(72 + 6 + 3 * 9, 2, "g7"); // line 2, pair 9: no digit
+    text.replace(144 + 6 + 3 * 15, 2, "+ "); // line 3, pair 15: a sign alone
+    expected[16] = expected[16 + 9] = expected[32 + 15] = '\0';
+    write_file(dir / "data.hexdump", text);
+    expect_run(run_unhexdump(dir.path, {"data.hexdump"}),
+               PROGRESS + "OK.\n" +
+                   "Warning: hexdump line 2 has 2 non-hexadecimal pairs, written as 00\n"
+                   "Warning: hexdump line 3 has 1 non-hexadecimal pairs, written as 00\n" +
+                   created("data.bin"),
+               0);
+    EXPECT_EQ(read_file(dir / "data.bin"), expected);
+}
+
+TEST(Cli, DirectoryAsInputIsAReadError)
+{
+    temp_dir dir;
+    mkdir((dir / "x.hexdump").c_str(), 0755);
+    expect_run(run_unhexdump(dir.path, {"x.hexdump"}),
+               PROGRESS + "\nError 21 reading file x.hexdump: Is a directory\n", 1);
+    EXPECT_FALSE(file_exists(dir / "x.bin"));
+}
+
+TEST(Cli, FifoCantBeRewound)
+{
+    temp_dir dir;
+    ASSERT_EQ(mkfifo((dir / "p.hexdump").c_str(), 0644), 0);
+    const std::string text = make_hexdump(random_bytes(32, 8));
+    std::thread writer([&] {
+        const int fd = open((dir / "p.hexdump").c_str(), O_WRONLY);
+        if (fd >= 0) {
+            (void)!write(fd, text.data(), text.size());
+            close(fd);
+        }
+    });
+    const auto result = run_unhexdump(dir.path, {"p.hexdump"});
+    writer.join();
+    expect_run(result, PROGRESS + "OK.\n" + "Error 29 rewinding file p.hexdump: Illegal seek\n", 1);
+    EXPECT_FALSE(file_exists(dir / "p.bin"));
+}
+
+TEST(Cli, OutputFolderNotWritable)
+{
+    temp_dir dir;
+    chmod(dir.path.c_str(), 0755);
+    mkdir((dir / "ro").c_str(), 0755);
+    write_file(dir / "ro/data.hexdump", make_hexdump(random_bytes(16, 9)));
+    chmod((dir / "ro").c_str(), 0555);
+    run_options unprivileged;
+    unprivileged.unprivileged = true;
+    expect_run(run_unhexdump(dir.path, {"ro/data.hexdump"}, unprivileged),
+               PROGRESS + "OK.\n" + "Error 13 creating output file: Permission denied\n", 1);
+    EXPECT_FALSE(file_exists(dir / "ro/data.bin"));
+}
+
+TEST(Cli, EveryLostBlockIsReportedInLineOrder)
+{
+    temp_dir dir;
+    std::string text = make_hexdump(random_bytes(16 * 3, 10));
+    text.replace(72 + 6, 2, "zz");
+    write_file(dir / "full.hexdump", text);
+    ASSERT_EQ(symlink("/dev/full", (dir / "full.bin").c_str()), 0);
+    const std::string lost = "WRITE ERROR 28: No space left on device\n";
+    expect_run(run_unhexdump(dir.path, {"full.hexdump"}),
+               PROGRESS + "OK.\n" + lost +
+                   "Warning: hexdump line 2 has 1 non-hexadecimal pairs, written as 00\n" + lost +
+                   lost + incomplete("full.bin"),
+               1);
+
+    // More blocks than one write takes.
+    const size_t lines = 10000;
+    write_file(dir / "full.hexdump", make_hexdump(random_bytes(16 * lines, 11)));
+    expect_run(run_unhexdump(dir.path, {"full.hexdump"}),
+               PROGRESS + "OK.\n" + repeat(lost, lines) + incomplete("full.bin"), 1);
+}
+
+TEST(Cli, ShortWritesAreFinishedOrReported)
+{
+    // The file size limit lets a write store part of a block and fails the
+    // next: the blocks before reach the file whole, each later one is lost.
+    const struct {
+        size_t lines;
+        size_t limit;
+    } cases[] = {{4, 40}, {4, 64}, {10000, 70000}, {10000, 16 * 10000 - 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines) + " lines, limit " + std::to_string(c.limit));
+        temp_dir dir;
+        const std::string data = random_bytes(16 * c.lines, 12);
+        write_file(dir / "big.hexdump", make_hexdump(data));
+        run_options limited;
+        limited.file_size_limit = c.limit;
+        const size_t whole = c.limit >= data.size() ? c.lines : c.limit / 16;
+        const int status = whole == c.lines ? 0 : 1;
+        expect_run(run_unhexdump(dir.path, {"big.hexdump"}, limited),
+                   PROGRESS + "OK.\n" + repeat("WRITE ERROR 27: File too large\n", c.lines - whole) +
+                       (status == 0 ? created("big.bin") : incomplete("big.bin")),
+                   status);
+        EXPECT_EQ(read_file(dir / "big.bin"), data.substr(0, c.limit));
+    }
+}
+
+TEST(Cli, LineLengthsBeyond32Bits)
+{
+    temp_dir dir;
+    const std::string name = dir / "huge.hexdump";
+    write_file(name, "");
+    ASSERT_EQ(truncate(name.c_str(), 3LL << 30), 0); // sparse: no disk needed
+    expect_run(run_unhexdump(dir.path, {"huge.hexdump"}),
+               PROGRESS + "\nError: hexdump line 1 has 3221225471 characters instead of 71." +
+                   ABORTED,
+               1);
+}

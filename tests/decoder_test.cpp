@@ -1,0 +1,124 @@
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "decoder.h"
+#include "hexdump_format.h"
+#include "test_support.h"
+
+namespace {
+
+// What the platform's own conversion makes of a pair.
+bool sscanf_pair(unsigned char c0, unsigned char c1, unsigned char *value)
+{
+    const char text[3] = {static_cast<char>(c0), static_cast<char>(c1), '\0'};
+    return std::sscanf(text, "%2hhX", value) == 1;
+}
+
+std::string well_formed_line(unsigned seed)
+{
+    const std::string bytes = random_bytes(16, seed);
+    return make_hexdump_line(0, reinterpret_cast<const unsigned char *>(bytes.data()));
+}
+
+const unsigned char *as_bytes(const std::string &text)
+{
+    return reinterpret_cast<const unsigned char *>(text.data());
+}
+
+} // namespace
+
+TEST(Decoder, EveryPairMatchesSscanf)
+{
+    for (int c0 = 0; c0 < 256; c0++) {
+        for (int c1 = 0; c1 < 256; c1++) {
+            unsigned char expected = 0x5A;
+            const bool converted = sscanf_pair(c0, c1, &expected);
+
+            unsigned char value = 0x5A;
+            ASSERT_EQ(convert_pair(c0, c1, &value), converted) << "pair " << c0 << "," << c1;
+            ASSERT_EQ(value, expected) << "pair " << c0 << "," << c1;
+
+            // The same pair inside a line, at a column that varies with it,
+            // through the decoder's fast path and its fallback.
+            std::string line = well_formed_line(0);
+            const size_t k = static_cast<size_t>(c0 * 7 + c1) % BYTES_PER_LINE;
+            line[FIRST_PAIR_COLUMN + PAIR_STRIDE * k] = static_cast<char>(c0);
+            line[FIRST_PAIR_COLUMN + PAIR_STRIDE * k + 1] = static_cast<char>(c1);
+            unsigned char block[BYTES_PER_LINE];
+            unsigned char reference[BYTES_PER_LINE];
+            ASSERT_EQ(decode_hexdump_line(as_bytes(well_formed_line(0)), reference), 0);
+            ASSERT_EQ(decode_hexdump_line(as_bytes(line), block), converted ? 0 : 1);
+            reference[k] = converted ? expected : 0x00;
+            ASSERT_EQ(std::memcmp(block, reference, BYTES_PER_LINE), 0)
+                << "pair " << c0 << "," << c1 << " at " << k;
+        }
+    }
+}
+
+TEST(Decoder, DocumentedPairs)
+{
+    const struct {
+        char c0, c1;
+        int value; // -1: no number
+    } cases[] = {
+        {'3', 'F', 0x3F}, {'3', 'f', 0x3F}, {'0', '7', 0x07}, {'7', ' ', 0x07},
+        {' ', '7', 0x07}, {'+', '7', 0x07}, {'-', '1', 0xFF}, {'-', 'F', 0xF1},
+        {'0', 'x', 0x00}, {'0', 'X', 0x00}, {'7', '\0', 0x07}, {' ', ' ', -1},
+        {'+', ' ', -1},   {'-', 'x', -1},   {'z', 'z', -1},   {'x', '0', -1},
+        {'\0', '7', -1},
+    };
+    for (const auto &c : cases) {
+        unsigned char value = 0x5A;
+        EXPECT_EQ(convert_pair(c.c0, c.c1, &value), c.value >= 0) << c.c0 << c.c1;
+        EXPECT_EQ(value, c.value >= 0 ? c.value : 0x5A) << c.c0 << c.c1;
+    }
+}
+
+TEST(Decoder, NoNumberPairsGiveZeroAndAreCounted)
+{
+    // Earlier pairs that did convert must not leak into later ones.
+    std::string line = make_hexdump(std::string(16, '\x41'));
+    const size_t blanks[] = {1, 4, 15};
+    for (size_t k : blanks) {
+        line[FIRST_PAIR_COLUMN + PAIR_STRIDE * k] = ' ';
+        line[FIRST_PAIR_COLUMN + PAIR_STRIDE * k + 1] = ' ';
+    }
+    unsigned char block[BYTES_PER_LINE];
+    EXPECT_EQ(decode_hexdump_line(as_bytes(line), block), 3);
+    for (size_t k = 0; k < BYTES_PER_LINE; k++) {
+        const bool blank = k == 1 || k == 4 || k == 15;
+        EXPECT_EQ(block[k], blank ? 0x00 : 0x41) << k;
+    }
+}
+
+TEST(Decoder, CaseAndUnreadColumnsDontMatter)
+{
+    const std::string bytes = random_bytes(16, 7);
+    const std::string upper = make_hexdump(bytes, true);
+    const std::string lower = make_hexdump(bytes, false);
+    ASSERT_NE(upper, lower);
+    unsigned char expected[BYTES_PER_LINE];
+    unsigned char block[BYTES_PER_LINE];
+    ASSERT_EQ(decode_hexdump_line(as_bytes(upper), expected), 0);
+    ASSERT_EQ(std::memcmp(expected, bytes.data(), BYTES_PER_LINE), 0);
+    ASSERT_EQ(decode_hexdump_line(as_bytes(lower), block), 0);
+    ASSERT_EQ(std::memcmp(block, expected, BYTES_PER_LINE), 0);
+
+    for (size_t column = 0; column < HEXDUMP_LINE_BYTES - 1; column++) {
+        const bool pair_column = column >= FIRST_PAIR_COLUMN &&
+                                 column < FIRST_PAIR_COLUMN + PAIR_STRIDE * BYTES_PER_LINE &&
+                                 (column - FIRST_PAIR_COLUMN) % PAIR_STRIDE != 2;
+        if (pair_column)
+            continue;
+        for (int c = 0; c < 256; c++) {
+            if (c == '\n')
+                continue;
+            std::string line = upper;
+            line[column] = static_cast<char>(c);
+            ASSERT_EQ(decode_hexdump_line(as_bytes(line), block), 0);
+            ASSERT_EQ(std::memcmp(block, expected, BYTES_PER_LINE), 0) << column << " " << c;
+        }
+    }
+}

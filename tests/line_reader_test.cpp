@@ -1,0 +1,119 @@
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "line_reader.h"
+#include "test_support.h"
+
+namespace {
+
+// The plain model: split after every line feed; a last line may lack one.
+std::vector<std::string> split_lines(const std::string &data)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < data.size()) {
+        size_t feed = data.find('\n', start);
+        size_t end = feed == std::string::npos ? data.size() : feed + 1;
+        lines.push_back(data.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+void expect_lines(const std::string &data, size_t capacity, size_t max_read)
+{
+    memory_source source;
+    source.data = data;
+    source.max_read = max_read;
+    current_source = &source;
+    std::vector<unsigned char> buffer(capacity);
+    line_reader reader;
+    line_reader_init(&reader, -1, buffer.data(), buffer.size(), read_memory_source);
+
+    const auto expected = split_lines(data);
+    input_line line;
+    for (size_t i = 0; i < expected.size(); i++) {
+        ASSERT_EQ(read_line(&reader, &line), LINE_READ) << "line " << i;
+        ASSERT_EQ(line.length, static_cast<int64_t>(expected[i].size())) << "line " << i;
+        if (expected[i].size() <= HEXDUMP_LINE_BYTES) {
+            ASSERT_NE(line.text, nullptr);
+            ASSERT_EQ(std::string(reinterpret_cast<const char *>(line.text), line.length),
+                      expected[i]);
+        } else {
+            ASSERT_EQ(line.text, nullptr);
+        }
+    }
+    ASSERT_EQ(read_line(&reader, &line), INPUT_END);
+    ASSERT_EQ(read_line(&reader, &line), INPUT_END);
+}
+
+} // namespace
+
+TEST(LineReader, MatchesModelAcrossBufferBoundaries)
+{
+    const std::string hexdump = make_hexdump(random_bytes(16 * 5, 1));
+    const std::string inputs[] = {
+        "",
+        "\n",
+        "\n\n\n",
+        "x",
+        "no line feed at the end",
+        hexdump,
+        hexdump.substr(0, hexdump.size() - 1),     // last line of 71 without a line feed
+        hexdump + std::string(72, 'x'),            // last line of 72 without a line feed
+        hexdump.substr(0, 144) + "\n" + hexdump,   // a blank line between
+        std::string(71, 'a') + "\r\n" + hexdump,   // a CR+LF line of 73 bytes
+        std::string("ab\0cd\n\0\0\n", 9) + hexdump, // zero bytes inside lines
+        std::string(300, 'L') + "\n" + std::string(73, 's') + "\n" + std::string(72, 'e'),
+    };
+    const size_t capacities[] = {1, 2, 3, 7, 71, 72, 73, 144, 145, 4096};
+    const size_t max_reads[] = {1, 5, 72, SIZE_MAX};
+    for (const auto &input : inputs)
+        for (size_t capacity : capacities)
+            for (size_t max_read : max_reads) {
+                SCOPED_TRACE("input of " + std::to_string(input.size()) + " bytes, capacity " +
+                             std::to_string(capacity) + ", reads of " + std::to_string(max_read));
+                expect_lines(input, capacity, max_read);
+            }
+}
+
+TEST(LineReader, RetriesInterruptedReads)
+{
+    memory_source source;
+    source.data = "one\ntwo";
+    source.interrupts = 3;
+    current_source = &source;
+    unsigned char buffer[16];
+    line_reader reader;
+    line_reader_init(&reader, -1, buffer, sizeof buffer, read_memory_source);
+    input_line line;
+    ASSERT_EQ(read_line(&reader, &line), LINE_READ);
+    EXPECT_EQ(line.length, 4);
+    ASSERT_EQ(read_line(&reader, &line), LINE_READ);
+    EXPECT_EQ(line.length, 3);
+    EXPECT_EQ(read_line(&reader, &line), INPUT_END);
+}
+
+TEST(LineReader, ReportsReadFailureNotEnd)
+{
+    for (size_t fail_at : {size_t{0}, size_t{2}, size_t{4}, size_t{6}}) {
+        memory_source source;
+        source.data = "one\ntwo\n";
+        source.fail_at = fail_at;
+        source.fail_errno = EIO;
+        current_source = &source;
+        unsigned char buffer[3];
+        line_reader reader;
+        line_reader_init(&reader, -1, buffer, sizeof buffer, read_memory_source);
+        input_line line;
+        read_result result;
+        int lines = 0;
+        while ((result = read_line(&reader, &line)) == LINE_READ)
+            lines++;
+        EXPECT_EQ(result, READ_FAILED) << fail_at;
+        EXPECT_EQ(reader.error, EIO);
+        EXPECT_EQ(lines, static_cast<int>(fail_at / 4)) << "only whole lines before the failure";
+    }
+}

@@ -1,0 +1,220 @@
+#include "test_support.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <poll.h>
+#include <random>
+#include <signal.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string make_hexdump_line(size_t offset, const unsigned char *bytes, bool upper_case)
+{
+    const char *pair_format = upper_case ? " %02X" : " %02x";
+    char line[80];
+    int at = std::snprintf(line, sizeof line, "%04zx:", offset % 0x10000);
+    for (int k = 0; k < 16; k++)
+        at += std::snprintf(line + at, sizeof line - at, pair_format, bytes[k]);
+    at += std::snprintf(line + at, sizeof line - at, "  ");
+    for (int k = 0; k < 16; k++)
+        line[at++] = bytes[k] >= 0x20 && bytes[k] < 0x7f ? static_cast<char>(bytes[k]) : '.';
+    line[at++] = '\n';
+    return std::string(line, at);
+}
+
+std::string make_hexdump(const std::string &data, bool upper_case)
+{
+    if (data.size() % 16 != 0)
+        throw std::invalid_argument("make_hexdump takes whole lines");
+    std::string text;
+    for (size_t offset = 0; offset < data.size(); offset += 16)
+        text += make_hexdump_line(offset, reinterpret_cast<const unsigned char *>(&data[offset]),
+                                  upper_case);
+    return text;
+}
+
+std::string random_bytes(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (auto &byte : bytes)
+        byte = static_cast<char>(random() & 0xff);
+    return bytes;
+}
+
+void write_file(const std::string &path, const std::string &content, mode_t mode)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    if (fd < 0)
+        throw std::runtime_error("can't create " + path);
+    if (write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
+        throw std::runtime_error("can't write " + path);
+    fchmod(fd, mode);
+    close(fd);
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool file_exists(const std::string &path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+mode_t file_mode(const std::string &path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+temp_dir::temp_dir()
+{
+    const char *base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                          "/unhexdump-test.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+}
+
+temp_dir::~temp_dir()
+{
+    // A test may leave read-only folders behind; give write access back first.
+    std::error_code ignored;
+    for (auto &entry : std::filesystem::recursive_directory_iterator(path, ignored))
+        if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
+            chmod(entry.path().c_str(), 0755);
+    std::filesystem::remove_all(path, ignored);
+}
+
+static void child_setup(const std::string &cwd, const run_options &options, int out_fd, int err_fd)
+{
+    if (chdir(cwd.c_str()) != 0)
+        _exit(126);
+    umask(options.umask);
+    if (options.file_size_limit != RLIM_INFINITY) {
+        // The limit makes a write store part of its bytes and the next one fail.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {options.file_size_limit, options.file_size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(126);
+    }
+    if (options.unprivileged && geteuid() == 0) {
+        const gid_t nogroup = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nogroup) != 0 || setuid(65534) != 0)
+            _exit(126);
+    }
+    dup2(out_fd, STDOUT_FILENO);
+    dup2(err_fd, STDERR_FILENO);
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+}
+
+// Reads both pipes to their end; pipes, not files, so that a file size
+// limit set for the tool doesn't cut what it prints.
+static void read_pipes(int out_fd, int err_fd, std::string *out, std::string *err)
+{
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string *texts[2] = {out, err};
+    int open_pipes = 2;
+    while (open_pipes > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::runtime_error("poll failed");
+        }
+        for (int i = 0; i < 2; i++) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buffer[65536];
+            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                texts[i]->append(buffer, static_cast<size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                open_pipes--;
+            }
+        }
+    }
+}
+
+run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> &args,
+                         const run_options &options)
+{
+    temp_dir public_copy;
+    std::string binary = UNHEXDUMP_BINARY;
+    if (options.unprivileged) {
+        // nobody may not reach the build folder: run a copy from a public place.
+        chmod(public_copy.path.c_str(), 0755);
+        binary = public_copy / "unhexdump";
+        std::filesystem::copy_file(UNHEXDUMP_BINARY, binary);
+        chmod(binary.c_str(), 0755);
+    }
+    int out_pipe[2], err_pipe[2];
+    if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+
+    std::vector<char *> argv;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = args;
+    for (auto &arg : copies)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        child_setup(cwd, options, out_pipe[1], err_pipe[1]);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    run_result result;
+    read_pipes(out_pipe[0], err_pipe[0], &result.out, &result.err);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+memory_source *current_source = nullptr;
+
+ssize_t read_memory_source(int, void *buffer, size_t size)
+{
+    memory_source &source = *current_source;
+    if (source.interrupts > 0) {
+        source.interrupts--;
+        errno = EINTR;
+        return -1;
+    }
+    if (source.position >= source.fail_at) {
+        errno = source.fail_errno;
+        return -1;
+    }
+    size_t take = std::min({size, source.max_read, source.data.size() - source.position,
+                            source.fail_at - source.position});
+    std::memcpy(buffer, source.data.data() + source.position, take);
+    source.position += take;
+    return static_cast<ssize_t>(take);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <vector>
+
+// Hexdump text for data (a whole number of 16-byte lines): a 4-digit offset
+// and ": ", the 16 pairs separated by blanks, two blanks and the ASCII column.
+std::string make_hexdump(const std::string &data, bool upper_case = true);
+
+// One 72-byte line for 16 bytes, as make_hexdump writes it.
+std::string make_hexdump_line(size_t offset, const unsigned char *bytes, bool upper_case = true);
+
+std::string random_bytes(size_t size, unsigned seed);
+
+void write_file(const std::string &path, const std::string &content, mode_t mode = 0644);
+std::string read_file(const std::string &path);
+bool file_exists(const std::string &path);
+mode_t file_mode(const std::string &path);
+
+// A fresh folder, removed with everything in it when the test ends.
+struct temp_dir {
+    std::string path;
+    temp_dir();
+    ~temp_dir();
+    std::string operator/(const std::string &name) const { return path + "/" + name; }
+};
+
+struct run_options {
+    mode_t umask = 022;
+    bool unprivileged = false; // run as nobody when the tests run as root
+    rlim_t file_size_limit = RLIM_INFINITY;
+};
+
+struct run_result {
+    std::string out;
+    std::string err;
+    int status; // exit status, or 128 + signal
+};
+
+// Runs the built unhexdump in folder cwd with the given arguments.
+run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> &args,
+                         const run_options &options = {});
+
+// A source for line_reader that serves a string in reads of at most max_read
+// bytes, and fails with fail_errno once fail_at bytes have been served.
+struct memory_source {
+    std::string data;
+    size_t position = 0;
+    size_t max_read = SIZE_MAX;
+    size_t fail_at = SIZE_MAX;
+    int fail_errno = 0;
+    int interrupts = 0; // calls that fail with EINTR before any data
+};
+extern memory_source *current_source;
+ssize_t read_memory_source(int fd, void *buffer, size_t size);
