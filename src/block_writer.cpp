@@ -7,11 +7,11 @@
 
 #include "hexdump_format.h"
 
-void block_writer_init(block_writer *writer, int fd, unsigned char *buffer, size_t capacity)
+void block_writer_init(block_writer *writer, int fd, unsigned char *buffer, size_t size)
 {
     writer->fd = fd;
     writer->buffer = buffer;
-    writer->capacity = capacity - capacity % BYTES_PER_LINE;
+    writer->capacity = (size / BYTES_PER_LINE - 1) * BYTES_PER_LINE;
     writer->used = 0;
 }
 
@@ -33,9 +33,8 @@ int write_all(int fd, const unsigned char *data, size_t size, size_t *written)
     return 0;
 }
 
-bool add_block(block_writer *writer, const unsigned char *block)
+bool commit_block(block_writer *writer)
 {
-    std::memcpy(writer->buffer + writer->used, block, BYTES_PER_LINE);
     writer->used += BYTES_PER_LINE;
     return writer->used < writer->capacity || flush_blocks(writer);
 }
@@ -60,6 +59,7 @@ bool flush_blocks(block_writer *writer)
             }
         }
     }
+    std::memmove(writer->buffer, writer->buffer + writer->used, BYTES_PER_LINE);
     writer->used = 0;
     return complete;
 }

@@ -6,17 +6,28 @@
 // A write that fails is reported the way one write per block would report
 // it: one "WRITE ERROR" message for each block that did not reach the file,
 // in block order.
+//
+// A block is decoded straight into the writer's free slot, then committed.
 struct block_writer {
     int fd;
     unsigned char *buffer;
-    size_t capacity; // a whole number of blocks
+    size_t capacity; // whole blocks, leaving room for the free slot after them
     size_t used;
 };
 
-void block_writer_init(block_writer *writer, int fd, unsigned char *buffer, size_t capacity);
+// size is the buffer's size in bytes; it must hold at least two blocks.
+void block_writer_init(block_writer *writer, int fd, unsigned char *buffer, size_t size);
+
+// Where the next block goes: 16 bytes, valid until the next commit or flush.
+inline unsigned char *free_block(block_writer *writer)
+{
+    return writer->buffer + writer->used;
+}
 
 // Both return false when some block was lost (and has been reported).
-bool add_block(block_writer *writer, const unsigned char *block);
+// commit_block adds the free slot's block and writes when the buffer is full;
+// flush_blocks writes every committed block and keeps the free slot's bytes.
+bool commit_block(block_writer *writer);
 bool flush_blocks(block_writer *writer);
 
 // Writes all size bytes, continuing after short writes and EINTR. Returns 0,

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t WRITE_BUFFER_BYTES = 64 * 1024;
+constexpr size_t WRITE_BUFFER_BYTES = 64 * 1024 + BYTES_PER_LINE;
 unsigned char write_buffer[WRITE_BUFFER_BYTES];
 
 } // namespace
@@ -46,15 +46,14 @@ int convert_hexdump_file(line_reader *reader, const char *input_name, const char
             complete = false;
             continue;
         }
-        unsigned char block[BYTES_PER_LINE];
-        const int non_hex = decode_hexdump_line(line.text, block);
+        const int non_hex = decode_hexdump_line(line.text, free_block(&writer));
         if (non_hex > 0) {
             complete = flush_blocks(&writer) && complete;
             std::printf("Warning: hexdump line %" PRId64
                         " has %d non-hexadecimal pairs, written as 00\n",
                         line_number, non_hex);
         }
-        complete = add_block(&writer, block) && complete;
+        complete = commit_block(&writer) && complete;
     }
     complete = flush_blocks(&writer) && complete;
     if (result == READ_FAILED) {

@@ -1,6 +1,7 @@
 #include "decoder.h"
 
 #include <array>
+#include <cstring>
 
 #include "hexdump_format.h"
 
@@ -24,6 +25,27 @@ constexpr std::array<unsigned char, 256> make_digit_table()
 }
 
 constexpr std::array<unsigned char, 256> DIGIT_VALUE = make_digit_table();
+
+// Every pair of two hexadecimal digits, indexed by its two characters as
+// one little-endian 16-bit number: the value, or NOT_A_PAIR for any other
+// pair, which convert_pair then handles. One lookup per byte is what makes
+// the conversion pass cost little more than reading the file.
+constexpr unsigned short NOT_A_PAIR = 0x100;
+
+constexpr std::array<unsigned short, 65536> make_pair_table()
+{
+    std::array<unsigned short, 65536> table{};
+    for (unsigned index = 0; index < table.size(); index++) {
+        const unsigned char high = DIGIT_VALUE[index & 0xff];
+        const unsigned char low = DIGIT_VALUE[index >> 8];
+        table[index] = high == NOT_A_DIGIT || low == NOT_A_DIGIT
+                           ? NOT_A_PAIR
+                           : static_cast<unsigned short>(high << 4 | low);
+    }
+    return table;
+}
+
+constexpr std::array<unsigned short, 65536> PAIR_VALUE = make_pair_table();
 
 // White space as isspace() sees it in the C locale, which the tool never leaves.
 bool is_space(unsigned char c)
@@ -66,22 +88,109 @@ bool convert_pair(unsigned char c0, unsigned char c1, unsigned char *value)
     return true;
 }
 
-int decode_hexdump_line(const unsigned char *line, unsigned char *block)
+bool decode_digit_pairs_portable(const unsigned char *line, unsigned char *block)
 {
     const unsigned char *pair = line + FIRST_PAIR_COLUMN;
-    unsigned char flags = 0;
+    unsigned flags = 0;
+    unsigned char values[BYTES_PER_LINE];
     for (size_t k = 0; k < BYTES_PER_LINE; k++, pair += PAIR_STRIDE) {
-        const unsigned char high = DIGIT_VALUE[pair[0]];
-        const unsigned char low = DIGIT_VALUE[pair[1]];
-        flags |= high | low;
-        block[k] = static_cast<unsigned char>(high << 4 | low);
+        const unsigned short entry = PAIR_VALUE[pair[0] | pair[1] << 8];
+        flags |= entry;
+        values[k] = static_cast<unsigned char>(entry);
     }
-    if ((flags & NOT_A_DIGIT) == 0)
+    std::memcpy(block, values, BYTES_PER_LINE);
+    return (flags & NOT_A_PAIR) == 0;
+}
+
+#if UNHEXDUMP_HAVE_SSSE3
+
+namespace {
+
+// A shuffle that moves byte 3k + first of the 48 pair bytes, if it lies in
+// the 16 that vector part holds, into lane k; other lanes become 0.
+struct shuffle_mask {
+    alignas(16) char lanes[16];
+};
+
+constexpr shuffle_mask pair_byte_shuffle(int part, int first)
+{
+    shuffle_mask mask{};
+    for (int k = 0; k < 16; k++) {
+        const int index = 3 * k + first - 16 * part;
+        mask.lanes[k] = index >= 0 && index < 16 ? static_cast<char>(index) : static_cast<char>(0x80);
+    }
+    return mask;
+}
+
+constexpr shuffle_mask HIGH_SHUFFLES[3] = {pair_byte_shuffle(0, 0), pair_byte_shuffle(1, 0),
+                                           pair_byte_shuffle(2, 0)};
+constexpr shuffle_mask LOW_SHUFFLES[3] = {pair_byte_shuffle(0, 1), pair_byte_shuffle(1, 1),
+                                          pair_byte_shuffle(2, 1)};
+
+__attribute__((target("ssse3"))) __m128i gather(const __m128i parts[3],
+                                                const shuffle_mask masks[3])
+{
+    __m128i lanes = _mm_setzero_si128();
+    for (int part = 0; part < 3; part++)
+        lanes = _mm_or_si128(lanes, _mm_shuffle_epi8(parts[part], _mm_load_si128(
+                                                         reinterpret_cast<const __m128i *>(
+                                                             masks[part].lanes))));
+    return lanes;
+}
+
+// The digit value of each byte, and in *valid all ones where it is a digit.
+__attribute__((target("ssse3"))) __m128i digit_values(__m128i text, __m128i *valid)
+{
+    const __m128i digit = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+    const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(text, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i is_letter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+    *valid = _mm_or_si128(is_digit, is_letter);
+    return _mm_or_si128(_mm_and_si128(digit, is_digit),
+                        _mm_and_si128(_mm_add_epi8(letter, _mm_set1_epi8(10)), is_letter));
+}
+
+} // namespace
+
+__attribute__((target("ssse3"))) bool decode_digit_pairs_ssse3(const unsigned char *line,
+                                                                unsigned char *block)
+{
+    const unsigned char *pairs = line + FIRST_PAIR_COLUMN;
+    const __m128i parts[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i *>(pairs)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i *>(pairs + 16)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i *>(pairs + 32))};
+    __m128i high_valid, low_valid;
+    const __m128i high = digit_values(gather(parts, HIGH_SHUFFLES), &high_valid);
+    const __m128i low = digit_values(gather(parts, LOW_SHUFFLES), &low_valid);
+    // The high values are below 16, so the 16-bit shift moves no bit across a byte.
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(block),
+                     _mm_or_si128(_mm_slli_epi16(high, 4), low));
+    return _mm_movemask_epi8(_mm_and_si128(high_valid, low_valid)) == 0xFFFF;
+}
+
+bool cpu_has_ssse3()
+{
+    return __builtin_cpu_supports("ssse3");
+}
+
+static bool (*const decode_digit_pairs)(const unsigned char *, unsigned char *) =
+    cpu_has_ssse3() ? decode_digit_pairs_ssse3 : decode_digit_pairs_portable;
+
+#else
+
+static bool (*const decode_digit_pairs)(const unsigned char *, unsigned char *) =
+    decode_digit_pairs_portable;
+
+#endif
+
+int decode_hexdump_line(const unsigned char *line, unsigned char *block)
+{
+    if (decode_digit_pairs(line, block))
         return 0;
 
-    // Some pair is more than two digits: blanks, a sign, or no number at all.
+    // Some pair isn't two digits: blanks, a sign, or no number at all.
     int non_hex = 0;
-    pair = line + FIRST_PAIR_COLUMN;
+    const unsigned char *pair = line + FIRST_PAIR_COLUMN;
     for (size_t k = 0; k < BYTES_PER_LINE; k++, pair += PAIR_STRIDE) {
         block[k] = 0;
         if (!convert_pair(pair[0], pair[1], &block[k]))

@@ -44,7 +44,7 @@ static bool refill(line_reader *reader)
     return true;
 }
 
-read_result read_line(line_reader *reader, input_line *line)
+read_result read_any_line(line_reader *reader, input_line *line)
 {
     int64_t length = 0;
     for (;;) {

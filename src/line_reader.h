@@ -2,7 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <sys/types.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "hexdump_format.h"
 
@@ -42,4 +46,64 @@ void line_reader_init(line_reader *reader, int fd, unsigned char *buffer, size_t
 // Drops what was read ahead, for a reader whose descriptor was rewound.
 void line_reader_restart(line_reader *reader);
 
-read_result read_line(line_reader *reader, input_line *line);
+// Whether the 72 bytes at text are one hexdump line: a line feed at the end
+// and none before it.
+inline bool is_hexdump_line_portable(const unsigned char *text)
+{
+    // Eight bytes at a time: a word has a zero byte after the XOR exactly
+    // when it held a line feed. The last word overlaps the one before so
+    // that the words cover the first 71 bytes.
+    constexpr uint64_t ONES = 0x0101010101010101;
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080;
+    constexpr uint64_t FEEDS = ONES * '\n';
+    constexpr size_t offsets[] = {0, 8, 16, 24, 32, 40, 48, 56, HEXDUMP_LINE_BYTES - 9};
+    uint64_t feeds_found = 0;
+    for (size_t offset : offsets) {
+        uint64_t word;
+        std::memcpy(&word, text + offset, sizeof word);
+        word ^= FEEDS;
+        feeds_found |= (word - ONES) & ~word & HIGH_BITS;
+    }
+    return feeds_found == 0 && text[HEXDUMP_LINE_BYTES - 1] == '\n';
+}
+
+#if defined(__SSE2__)
+inline bool is_hexdump_line_sse2(const unsigned char *text)
+{
+    const __m128i feeds = _mm_set1_epi8('\n');
+    const auto feeds_at = [&](size_t offset) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + offset)),
+                              feeds);
+    };
+    // Five loads, the last overlapping, cover the first 71 bytes.
+    const __m128i found = _mm_or_si128(_mm_or_si128(feeds_at(0), feeds_at(16)),
+                                       _mm_or_si128(_mm_or_si128(feeds_at(32), feeds_at(48)),
+                                                    feeds_at(HEXDUMP_LINE_BYTES - 17)));
+    return _mm_movemask_epi8(found) == 0 && text[HEXDUMP_LINE_BYTES - 1] == '\n';
+}
+#endif
+
+inline bool is_hexdump_line(const unsigned char *text)
+{
+#if defined(__SSE2__)
+    return is_hexdump_line_sse2(text);
+#else
+    return is_hexdump_line_portable(text);
+#endif
+}
+
+// Lines of any length, and lines that cross the end of the buffer.
+read_result read_any_line(line_reader *reader, input_line *line);
+
+inline read_result read_line(line_reader *reader, input_line *line)
+{
+    // Nearly every line of a sound dump takes this path.
+    const unsigned char *text = reader->buffer + reader->start;
+    if (reader->end - reader->start >= HEXDUMP_LINE_BYTES && is_hexdump_line(text)) {
+        reader->start += HEXDUMP_LINE_BYTES;
+        line->text = text;
+        line->length = HEXDUMP_LINE_BYTES;
+        return LINE_READ;
+    }
+    return read_any_line(reader, line);
+}

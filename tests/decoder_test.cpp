@@ -1,7 +1,10 @@
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "decoder.h"
 #include "hexdump_format.h"
@@ -53,6 +56,44 @@ TEST(Decoder, EveryPairMatchesSscanf)
             reference[k] = converted ? expected : 0x00;
             ASSERT_EQ(std::memcmp(block, reference, BYTES_PER_LINE), 0)
                 << "pair " << c0 << "," << c1 << " at " << k;
+        }
+    }
+}
+
+TEST(Decoder, FastPathsMatchSscanfOnEveryPairAtEveryColumn)
+{
+    using fast_path = bool(const unsigned char *, unsigned char *);
+    std::vector<std::pair<const char *, fast_path *>> paths = {
+        {"portable", decode_digit_pairs_portable}};
+#if UNHEXDUMP_HAVE_SSSE3
+    if (cpu_has_ssse3())
+        paths.push_back({"ssse3", decode_digit_pairs_ssse3});
+#endif
+    const std::string base = well_formed_line(1);
+    unsigned char reference[BYTES_PER_LINE];
+    ASSERT_EQ(decode_hexdump_line(as_bytes(base), reference), 0);
+    for (const auto &[name, decode] : paths) {
+        for (size_t k = 0; k < BYTES_PER_LINE; k++) {
+            for (int c0 = 0; c0 < 256; c0++) {
+                for (int c1 = 0; c1 < 256; c1++) {
+                    std::string line = base;
+                    line[FIRST_PAIR_COLUMN + PAIR_STRIDE * k] = static_cast<char>(c0);
+                    line[FIRST_PAIR_COLUMN + PAIR_STRIDE * k + 1] = static_cast<char>(c1);
+                    unsigned char expected[BYTES_PER_LINE];
+                    std::memcpy(expected, reference, BYTES_PER_LINE);
+                    const bool digits = std::isxdigit(c0) && std::isxdigit(c1);
+                    if (digits) {
+                        ASSERT_TRUE(sscanf_pair(c0, c1, &expected[k]));
+                    }
+                    unsigned char block[BYTES_PER_LINE];
+                    ASSERT_EQ(decode(as_bytes(line), block), digits)
+                        << name << " pair " << c0 << "," << c1 << " at " << k;
+                    if (digits) {
+                        ASSERT_EQ(std::memcmp(block, expected, BYTES_PER_LINE), 0)
+                            << name << " pair " << c0 << "," << c1 << " at " << k;
+                    }
+                }
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "line_reader.h"
@@ -77,6 +78,37 @@ TEST(LineReader, MatchesModelAcrossBufferBoundaries)
                              std::to_string(capacity) + ", reads of " + std::to_string(max_read));
                 expect_lines(input, capacity, max_read);
             }
+}
+
+TEST(LineReader, FastLineCheckMatchesPlainCheck)
+{
+    using line_check = bool(const unsigned char *);
+    std::vector<std::pair<const char *, line_check *>> checks = {
+        {"portable", is_hexdump_line_portable}};
+#if defined(__SSE2__)
+    checks.push_back({"sse2", is_hexdump_line_sse2});
+#endif
+    const auto plain = [](const std::string &text) {
+        return text.find('\n') == HEXDUMP_LINE_BYTES - 1;
+    };
+    for (const auto &[name, check] : checks) {
+        // Every filler byte, with one byte at every column changed to every value.
+        for (int fill = 0; fill < 256; fill++) {
+            if (fill == '\n')
+                continue;
+            std::string text(HEXDUMP_LINE_BYTES - 1, static_cast<char>(fill));
+            text += '\n';
+            for (size_t column = 0; column < HEXDUMP_LINE_BYTES; column++) {
+                for (int value : {0x0A, 0x0B, 0x09, 0x8A, 0x00, 0xFF, fill ^ 1}) {
+                    std::string changed = text;
+                    changed[column] = static_cast<char>(value);
+                    ASSERT_EQ(check(reinterpret_cast<const unsigned char *>(changed.data())),
+                              plain(changed))
+                        << name << " fill " << fill << " column " << column << " value " << value;
+                }
+            }
+        }
+    }
 }
 
 TEST(LineReader, RetriesInterruptedReads)
