@@ -5,6 +5,10 @@
 
 #include "hexdump_format.h"
 
+#if UNHEXDUMP_HAVE_SSSE3
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The value of a hexadecimal digit, or NOT_A_DIGIT.
@@ -26,10 +30,9 @@ constexpr std::array<unsigned char, 256> make_digit_table()
 
 constexpr std::array<unsigned char, 256> DIGIT_VALUE = make_digit_table();
 
-// Every pair of two hexadecimal digits, indexed by its two characters as
-// one little-endian 16-bit number: the value, or NOT_A_PAIR for any other
-// pair, which convert_pair then handles. One lookup per byte is what makes
-// the conversion pass cost little more than reading the file.
+// The value of every pair of two hexadecimal digits, indexed by the first
+// character plus 256 times the second; NOT_A_PAIR for any other pair, which
+// convert_pair then handles. One lookup per byte, where SSSE3 is missing.
 constexpr unsigned short NOT_A_PAIR = 0x100;
 
 constexpr std::array<unsigned short, 65536> make_pair_table()
@@ -170,6 +173,8 @@ __attribute__((target("ssse3"))) bool decode_digit_pairs_ssse3(const unsigned ch
 
 bool cpu_has_ssse3()
 {
+    // Called from a static initializer, possibly before the library's own.
+    __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3");
 }
 

@@ -20,7 +20,6 @@ bool decode_digit_pairs_portable(const unsigned char *line, unsigned char *block
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define UNHEXDUMP_HAVE_SSSE3 1
-#include <immintrin.h>
 bool cpu_has_ssse3();
 bool decode_digit_pairs_ssse3(const unsigned char *line, unsigned char *block);
 #else
