@@ -20,6 +20,24 @@ namespace {
 constexpr size_t READ_BUFFER_BYTES = 128 * 1024;
 unsigned char read_buffer[READ_BUFFER_BYTES];
 
+const char USAGE[] =
+    "Usage: unhexdump NAME.hexdump\n"
+    "Turn a hexdump text file back into the bytes it shows.\n"
+    "\n"
+    "NAME.hexdump holds lines of 71 characters and a line feed, each carrying\n"
+    "16 bytes as hexadecimal pairs in characters 7-8, 10-11, ... 52-53. Every\n"
+    "line's length is checked first; only when all lines pass are the bytes\n"
+    "appended to the output file, whose name is the argument cut before its\n"
+    "first \".hexdump\", with \".bin\" added: data.hexdump gives data.bin.\n"
+    "The output is appended to, never truncated. Further arguments are\n"
+    "ignored, and all messages go to standard output.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when every line's bytes reached the output file,\n"
+    "1 when the run was refused or any line failed.\n";
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -29,6 +47,16 @@ int main(int argc, char **argv)
         return 1;
     }
     const char *input_name = argv[1];
+    // Only these exact words are options: any other argument is a file name
+    // as it always was, so a file named --help.hexdump is still converted.
+    if (std::strcmp(input_name, "--help") == 0 || std::strcmp(input_name, "-h") == 0) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (std::strcmp(input_name, "--version") == 0) {
+        std::puts("unhexdump " UNHEXDUMP_VERSION);
+        return 0;
+    }
     if (!has_input_suffix(input_name)) {
         std::puts("Hexdump textfile name must end in .hexdump");
         return 1;

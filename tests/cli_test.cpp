@@ -66,6 +66,29 @@ TEST(Cli, RefusesNamesWithoutTheSuffix)
     EXPECT_FALSE(file_exists(dir / "data.hexdump.bin"));
 }
 
+TEST(Cli, HelpAndVersion)
+{
+    temp_dir dir;
+    for (const char *option : {"--help", "-h"}) {
+        const auto result = run_unhexdump(dir.path, {option, "ignored.hexdump"});
+        EXPECT_EQ(result.status, 0) << option;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out.rfind("Usage: unhexdump NAME.hexdump\n", 0), 0u) << result.out;
+        EXPECT_NE(result.out.find("\".hexdump\""), std::string::npos);
+    }
+    expect_run(run_unhexdump(dir.path, {"--version"}), "unhexdump " UNHEXDUMP_VERSION "\n", 0);
+
+    // Near misses are names like any other, and a file may have an option's name.
+    for (const char *name : {"--Help", "-help", "--help=x", "--versions", "-V", "-hexdump"})
+        expect_run(run_unhexdump(dir.path, {name}), "Hexdump textfile name must end in .hexdump\n", 1);
+    const std::string data = random_bytes(16, 13);
+    write_file(dir / "--help.hexdump", make_hexdump(data));
+    expect_run(run_unhexdump(dir.path, {"--help.hexdump"}),
+               PROGRESS + "OK.\n" + created("--help.bin"), 0);
+    EXPECT_EQ(read_file(dir / "--help.bin"), data);
+    EXPECT_FALSE(file_exists(dir / "ignored.bin"));
+}
+
 TEST(Cli, ReportsInputThatCantBeOpened)
 {
     temp_dir dir;
