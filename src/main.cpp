@@ -22,6 +22,7 @@ unsigned char read_buffer[READ_BUFFER_BYTES];
 
 const char USAGE[] =
     "Usage: unhexdump NAME.hexdump\n"
+    "       unhexdump -h | --help | --version\n"
     "Turn a hexdump text file back into the bytes it shows.\n"
     "\n"
     "NAME.hexdump holds lines of 71 characters and a line feed, each carrying\n"
