@@ -3,6 +3,7 @@
 // status, and the output file's bytes and mode.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -252,11 +253,19 @@ TEST(Cli, FifoCantBeRewound)
     temp_dir dir;
     ASSERT_EQ(mkfifo((dir / "p.hexdump").c_str(), 0644), 0);
     const std::string text = make_hexdump(random_bytes(32, 8));
+    // The writer waits for the tool to open the pipe, but not forever, so a
+    // tool that never opens it fails the test instead of hanging it.
+    signal(SIGPIPE, SIG_IGN);
     std::thread writer([&] {
-        const int fd = open((dir / "p.hexdump").c_str(), O_WRONLY);
-        if (fd >= 0) {
-            (void)!write(fd, text.data(), text.size());
-            close(fd);
+        for (int tries = 0; tries < 10000; tries++) {
+            const int fd = open((dir / "p.hexdump").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                fcntl(fd, F_SETFL, 0);
+                (void)!write(fd, text.data(), text.size());
+                close(fd);
+                return;
+            }
+            usleep(1000);
         }
     });
     const auto result = run_unhexdump(dir.path, {"p.hexdump"});
