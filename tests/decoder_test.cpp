@@ -34,6 +34,9 @@ const unsigned char *as_bytes(const std::string &text)
 
 TEST(Decoder, EveryPairMatchesSscanf)
 {
+    const std::string base = well_formed_line(0);
+    unsigned char base_block[BYTES_PER_LINE];
+    ASSERT_EQ(decode_hexdump_line(as_bytes(base), base_block), 0);
     for (int c0 = 0; c0 < 256; c0++) {
         for (int c1 = 0; c1 < 256; c1++) {
             unsigned char expected = 0x5A;
@@ -45,13 +48,13 @@ TEST(Decoder, EveryPairMatchesSscanf)
 
             // The same pair inside a line, at a column that varies with it,
             // through the decoder's fast path and its fallback.
-            std::string line = well_formed_line(0);
+            std::string line = base;
             const size_t k = static_cast<size_t>(c0 * 7 + c1) % BYTES_PER_LINE;
             line[FIRST_PAIR_COLUMN + PAIR_STRIDE * k] = static_cast<char>(c0);
             line[FIRST_PAIR_COLUMN + PAIR_STRIDE * k + 1] = static_cast<char>(c1);
             unsigned char block[BYTES_PER_LINE];
             unsigned char reference[BYTES_PER_LINE];
-            ASSERT_EQ(decode_hexdump_line(as_bytes(well_formed_line(0)), reference), 0);
+            std::memcpy(reference, base_block, BYTES_PER_LINE);
             ASSERT_EQ(decode_hexdump_line(as_bytes(line), block), converted ? 0 : 1);
             reference[k] = converted ? expected : 0x00;
             ASSERT_EQ(std::memcmp(block, reference, BYTES_PER_LINE), 0)
