@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "hexdump_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -20,16 +22,9 @@
 
 std::string make_hexdump_line(size_t offset, const unsigned char *bytes, bool upper_case)
 {
-    const char *pair_format = upper_case ? " %02X" : " %02x";
-    char line[80];
-    int at = std::snprintf(line, sizeof line, "%04zx:", offset % 0x10000);
-    for (int k = 0; k < 16; k++)
-        at += std::snprintf(line + at, sizeof line - at, pair_format, bytes[k]);
-    at += std::snprintf(line + at, sizeof line - at, "  ");
-    for (int k = 0; k < 16; k++)
-        line[at++] = bytes[k] >= 0x20 && bytes[k] < 0x7f ? static_cast<char>(bytes[k]) : '.';
-    line[at++] = '\n';
-    return std::string(line, at);
+    char line[72];
+    format_hexdump_line(line, offset, bytes, upper_case);
+    return std::string(line, sizeof line);
 }
 
 std::string make_hexdump(const std::string &data, bool upper_case)
