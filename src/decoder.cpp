@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "hexdump_format.h"
 
@@ -30,21 +31,21 @@ constexpr std::array<unsigned char, 256> make_digit_table()
 
 constexpr std::array<unsigned char, 256> DIGIT_VALUE = make_digit_table();
 
-// The value of every pair of two hexadecimal digits, indexed by the first
-// character plus 256 times the second; NOT_A_PAIR for any other pair, which
-// convert_pair then handles. One lookup per byte, where SSSE3 is missing.
-constexpr unsigned short NOT_A_PAIR = 0x100;
+// The value of every pair of two hexadecimal digits, marked with IS_A_PAIR,
+// indexed by the first character plus 256 times the second; 0 for any other
+// pair, which convert_pair then handles. One lookup per byte, where SSSE3 is
+// missing. Only the 22 x 22 digit pairs are set, which keeps the table within
+// what every compiler evaluates at compile time.
+constexpr unsigned short IS_A_PAIR = 0x100;
 
 constexpr std::array<unsigned short, 65536> make_pair_table()
 {
+    constexpr char digits[] = "0123456789ABCDEFabcdef";
     std::array<unsigned short, 65536> table{};
-    for (unsigned index = 0; index < table.size(); index++) {
-        const unsigned char high = DIGIT_VALUE[index & 0xff];
-        const unsigned char low = DIGIT_VALUE[index >> 8];
-        table[index] = high == NOT_A_DIGIT || low == NOT_A_DIGIT
-                           ? NOT_A_PAIR
-                           : static_cast<unsigned short>(high << 4 | low);
-    }
+    for (const unsigned char high : std::string_view(digits))
+        for (const unsigned char low : std::string_view(digits))
+            table[high | low << 8] =
+                static_cast<unsigned short>(IS_A_PAIR | DIGIT_VALUE[high] << 4 | DIGIT_VALUE[low]);
     return table;
 }
 
@@ -94,15 +95,15 @@ bool convert_pair(unsigned char c0, unsigned char c1, unsigned char *value)
 bool decode_digit_pairs_portable(const unsigned char *line, unsigned char *block)
 {
     const unsigned char *pair = line + FIRST_PAIR_COLUMN;
-    unsigned flags = 0;
+    unsigned flags = IS_A_PAIR;
     unsigned char values[BYTES_PER_LINE];
     for (size_t k = 0; k < BYTES_PER_LINE; k++, pair += PAIR_STRIDE) {
         const unsigned short entry = PAIR_VALUE[pair[0] | pair[1] << 8];
-        flags |= entry;
+        flags &= entry;
         values[k] = static_cast<unsigned char>(entry);
     }
     std::memcpy(block, values, BYTES_PER_LINE);
-    return (flags & NOT_A_PAIR) == 0;
+    return (flags & IS_A_PAIR) != 0;
 }
 
 #if UNHEXDUMP_HAVE_SSSE3
