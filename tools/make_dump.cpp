@@ -16,13 +16,20 @@
 
 namespace {
 
-FILE *create(const char *path)
+// Large writes, as a copying tool makes them: the page cache keeps a file
+// written 4 KiB at a time in small pieces, which are slower to read back.
+constexpr size_t WRITE_BUFFER_BYTES = 1 << 20;
+char dump_buffer[WRITE_BUFFER_BYTES];
+char raw_buffer[WRITE_BUFFER_BYTES];
+
+FILE *create(const char *path, char *buffer)
 {
     FILE *file = std::fopen(path, "wb");
     if (file == nullptr) {
         std::fprintf(stderr, "make_dump: can't create %s: %s\n", path, std::strerror(errno));
         std::exit(1);
     }
+    std::setvbuf(file, buffer, _IOFBF, WRITE_BUFFER_BYTES);
     return file;
 }
 
@@ -57,8 +64,8 @@ unsigned long long number(const char *text)
 void write_random_dump(unsigned long long lines, unsigned long long seed, const char *dump_path,
                        const char *raw_path)
 {
-    FILE *dump = create(dump_path);
-    FILE *raw = create(raw_path);
+    FILE *dump = create(dump_path, dump_buffer);
+    FILE *raw = create(raw_path, raw_buffer);
     std::mt19937_64 random(seed);
     unsigned char bytes[16];
     char line[72];
@@ -75,7 +82,7 @@ void write_random_dump(unsigned long long lines, unsigned long long seed, const 
 
 void write_every_length(unsigned long long longest, const char *dump_path)
 {
-    FILE *dump = create(dump_path);
+    FILE *dump = create(dump_path, dump_buffer);
     // Text that looks like a dump line, repeated to any length.
     const std::string pattern = "0000: 00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF  ..\"3DUfw........";
     std::string line;
