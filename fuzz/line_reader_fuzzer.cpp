@@ -51,8 +51,11 @@ ssize_t read_cut_source(int, void *buffer, size_t size)
     size_t n = source.size - source.position;
     if (size < n)
         n = size;
-    if (!source.read_sizes.empty() && source.read_sizes[source.calls % source.read_sizes.size()] < n)
-        n = source.read_sizes[source.calls % source.read_sizes.size()];
+    if (!source.read_sizes.empty()) {
+        const size_t cut = source.read_sizes[source.calls % source.read_sizes.size()];
+        if (cut < n)
+            n = cut;
+    }
     if (source.fail_at != SIZE_MAX && source.fail_at - source.position < n)
         n = source.fail_at - source.position;
     std::memcpy(buffer, source.data + source.position, n);
@@ -189,16 +192,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     line_reader_init(&reader, 0, buffer.data(), capacity, read_cut_source);
     check_one_pass(&reader);
 
-    // The conversion pass reads the input again after a rewind.
+    // The conversion pass reads the input again after a rewind, and an end
+    // stays an end.
     if (source.fail_at > source.size) {
         source.position = 0;
         line_reader_restart(&reader);
         check_one_pass(&reader);
+        input_line line;
+        if (read_line(&reader, &line) != INPUT_END)
+            finding("a line after the end", 0);
     }
-
-    // And an end stays an end.
-    input_line line;
-    if (source.fail_at > source.size && read_line(&reader, &line) != INPUT_END)
-        finding("a line after the end", 0);
     return 0;
 }
