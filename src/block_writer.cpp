@@ -3,23 +3,29 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include "hexdump_format.h"
 
-void block_writer_init(block_writer *writer, int fd, unsigned char *buffer, size_t size)
+void block_writer_init(block_writer *writer, const output_calls *calls, int fd,
+                       unsigned char *buffer, size_t size)
 {
+    writer->calls = calls;
     writer->fd = fd;
     writer->buffer = buffer;
     writer->capacity = (size / BYTES_PER_LINE - 1) * BYTES_PER_LINE;
     writer->used = 0;
 }
 
-int write_all(int fd, const unsigned char *data, size_t size, size_t *written)
+namespace {
+
+// Writes all size bytes, continuing after short writes and EINTR. Returns 0,
+// or the errno of the call that failed; *written tells how far it got.
+int write_all(const block_writer *writer, const unsigned char *data, size_t size, size_t *written)
 {
     size_t done = 0;
     while (done < size) {
-        const ssize_t put = write(fd, data + done, size - done);
+        const ssize_t put = writer->calls->write(writer->fd, data + done, size - done);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
@@ -33,6 +39,20 @@ int write_all(int fd, const unsigned char *data, size_t size, size_t *written)
     return 0;
 }
 
+// Removes the last stored bytes of a block that could not be finished, so
+// that the blocks after it don't land out of step. Only a regular file can
+// give bytes back; what reached a pipe or a device is gone either way.
+void take_back(const block_writer *writer, size_t stored)
+{
+    struct stat info;
+    if (stored == 0 || writer->calls->status(writer->fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size < static_cast<off_t>(stored))
+        return;
+    (void)writer->calls->truncate(writer->fd, info.st_size - static_cast<off_t>(stored));
+}
+
+} // namespace
+
 bool commit_block(block_writer *writer)
 {
     writer->used += BYTES_PER_LINE;
@@ -42,18 +62,19 @@ bool commit_block(block_writer *writer)
 bool flush_blocks(block_writer *writer)
 {
     size_t written = 0;
-    int error = write_all(writer->fd, writer->buffer, writer->used, &written);
+    int error = write_all(writer, writer->buffer, writer->used, &written);
     bool complete = true;
     if (error != 0) {
         // Go on block by block from where the batch stopped, finishing the
         // block it stopped in, so that each lost block is reported alone.
         size_t offset = written - written % BYTES_PER_LINE;
-        size_t part = written % BYTES_PER_LINE;
-        for (; offset < writer->used; offset += BYTES_PER_LINE, part = 0) {
-            size_t ignored;
-            error = write_all(writer->fd, writer->buffer + offset + part, BYTES_PER_LINE - part,
-                              &ignored);
+        size_t stored = written % BYTES_PER_LINE;
+        for (; offset < writer->used; offset += BYTES_PER_LINE, stored = 0) {
+            size_t rest_written = 0;
+            error = write_all(writer, writer->buffer + offset + stored, BYTES_PER_LINE - stored,
+                              &rest_written);
             if (error != 0) {
+                take_back(writer, stored + rest_written);
                 std::printf("WRITE ERROR %d: %s\n", error, std::strerror(error));
                 complete = false;
             }

@@ -2,34 +2,36 @@
 
 #include <cstddef>
 
+#include "output_file.h"
+
 // Gathers blocks and writes them to the output descriptor in large writes.
 // A write that fails is reported the way one write per block would report
 // it: one "WRITE ERROR" message for each block that did not reach the file,
-// in block order.
+// in block order. The file only ever holds whole blocks: when part of a block
+// was stored and the rest can't be, the stored part is taken back.
 //
-// A block is decoded straight into the writer's free slot, then committed.
+// A block is decoded straight into the writer's slot for the next block,
+// then committed.
 struct block_writer {
+    const output_calls *calls;
     int fd;
     unsigned char *buffer;
-    size_t capacity; // whole blocks, leaving room for the free slot after them
+    size_t capacity; // whole blocks, leaving room for the next block's slot after them
     size_t used;
 };
 
 // size is the buffer's size in bytes; it must hold at least two blocks.
-void block_writer_init(block_writer *writer, int fd, unsigned char *buffer, size_t size);
+void block_writer_init(block_writer *writer, const output_calls *calls, int fd,
+                       unsigned char *buffer, size_t size);
 
 // Where the next block goes: 16 bytes, valid until the next commit or flush.
-inline unsigned char *free_block(block_writer *writer)
+inline unsigned char *next_block_slot(block_writer *writer)
 {
     return writer->buffer + writer->used;
 }
 
 // Both return false when some block was lost (and has been reported).
-// commit_block adds the free slot's block and writes when the buffer is full;
-// flush_blocks writes every committed block and keeps the free slot's bytes.
+// commit_block adds the slot's block and writes when the buffer is full;
+// flush_blocks writes every committed block and keeps the slot's bytes.
 bool commit_block(block_writer *writer);
 bool flush_blocks(block_writer *writer);
-
-// Writes all size bytes, continuing after short writes and EINTR. Returns 0,
-// or the errno of the call that failed; *written tells how far it got.
-int write_all(int fd, const unsigned char *data, size_t size, size_t *written);

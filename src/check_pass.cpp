@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-check_result check_hexdump_lines(line_reader *reader, const char *input_name)
+check_result check_hexdump_lines(line_reader *reader, const char *input_name,
+                                 int64_t *lines_checked)
 {
     // Flushed so that a terminal shows it while a large file is checked.
     std::fputs("Performing hexdump file format initial check ... ", stdout);
@@ -23,6 +24,7 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name)
             bad_lines = true;
         }
     }
+    *lines_checked = line_number;
     if (result == READ_FAILED) {
         std::printf("\nError %d reading file %s: %s\n", reader->error, input_name,
                     std::strerror(reader->error));

@@ -4,9 +4,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "block_writer.h"
 #include "decoder.h"
@@ -16,21 +13,41 @@ namespace {
 constexpr size_t WRITE_BUFFER_BYTES = 64 * 1024 + BYTES_PER_LINE;
 unsigned char write_buffer[WRITE_BUFFER_BYTES];
 
+// Opens the output, refusing it when it is the input under another name (a
+// link, or a name that leads back to it), which appending would damage.
+// Returns the descriptor, or -1 after the message.
+int open_output(const char *output_name, const struct stat &input_status,
+                const output_calls *output)
+{
+    const int fd = output->open_output(output_name);
+    struct stat output_status;
+    if (fd < 0 || output->status(fd, &output_status) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            output->close(fd);
+        std::printf("Error %d creating output file: %s\n", error, std::strerror(error));
+        return -1;
+    }
+    if (output_status.st_dev == input_status.st_dev && output_status.st_ino == input_status.st_ino) {
+        output->close(fd);
+        std::printf("Error: output file %s is the input file\n", output_name);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
-int convert_hexdump_file(line_reader *reader, const char *input_name, const char *output_name)
+int convert_hexdump_file(line_reader *reader, const char *input_name,
+                         const struct stat &input_status, int64_t lines_checked,
+                         const char *output_name, const output_calls *output)
 {
-    // A new output file gets rw-rw-rw- whatever the caller's mask is.
-    umask(0);
-    const int fd = open(output_name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int error = errno;
-        std::printf("Error %d creating output file: %s\n", error, std::strerror(error));
+    const int fd = open_output(output_name, input_status, output);
+    if (fd < 0)
         return 1;
-    }
 
     block_writer writer;
-    block_writer_init(&writer, fd, write_buffer, sizeof write_buffer);
+    block_writer_init(&writer, output, fd, write_buffer, sizeof write_buffer);
     bool complete = true;
     int64_t line_number = 0;
     input_line line;
@@ -46,7 +63,7 @@ int convert_hexdump_file(line_reader *reader, const char *input_name, const char
             complete = false;
             continue;
         }
-        const int non_hex = decode_hexdump_line(line.text, free_block(&writer));
+        const int non_hex = decode_hexdump_line(line.text, next_block_slot(&writer));
         if (non_hex > 0) {
             complete = flush_blocks(&writer) && complete;
             std::printf("Warning: hexdump line %" PRId64
@@ -60,14 +77,20 @@ int convert_hexdump_file(line_reader *reader, const char *input_name, const char
         std::printf("Error %d reading file %s: %s\n", reader->error, input_name,
                     std::strerror(reader->error));
         complete = false;
+    } else if (line_number < lines_checked) {
+        // Cut short after the check, by a writer or a rotation in place:
+        // reading fewer lines without an error is not a whole conversion.
+        std::printf("Error: hexdump file %s ended after %lld of the %lld lines checked\n",
+                    input_name, static_cast<long long>(line_number),
+                    static_cast<long long>(lines_checked));
+        complete = false;
     }
 
-    if (close(fd) != 0) {
+    if (output->close(fd) != 0) {
         const int error = errno;
         std::printf("Error %d closing output file: %s\n", error, std::strerror(error));
         complete = false;
     }
-    close(reader->fd);
 
     if (!complete) {
         std::printf("Hexdump to binary conversion failed: file %s is incomplete.\n", output_name);

@@ -4,15 +4,18 @@
 // input, check every line's length, and only when all pass, rewind and
 // append the bytes to the ".bin" file. Every message goes to standard output.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "check_pass.h"
 #include "convert_pass.h"
 #include "line_reader.h"
+#include "output_file.h"
 #include "output_name.h"
 
 namespace {
@@ -39,10 +42,40 @@ const char USAGE[] =
     "Exit status: 0 when every line's bytes reached the output file,\n"
     "1 when the run was refused or any line failed.\n";
 
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// neither the input nor the output can become standard output and take the
+// messages in. Returns false when one can't be opened.
+bool open_standard_descriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // The lowest free descriptor is this one: those below it are open.
+        const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null != fd) {
+            if (null >= 0)
+                close(null);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The settings of the whole process, all made here.
+    if (!open_standard_descriptors())
+        return 1;
+    // Standard output carries only messages: a reader that leaves costs the
+    // messages, never the conversion. Past the file size limit a write fails
+    // with EFBIG and is reported like any other instead of killing the run.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    // A new output file gets rw-rw-rw- whatever the caller's mask is.
+    umask(0);
+
     if (argc <= 1) {
         std::puts("Argument missing, please specify hexdump file name");
         return 1;
@@ -70,10 +103,25 @@ int main(int argc, char **argv)
         std::printf("Error %d opening file %s: %s\n", error, input_name, std::strerror(error));
         return 1;
     }
+    struct stat input_status;
+    if (fstat(fd, &input_status) != 0) {
+        const int error = errno;
+        std::printf("Error %d opening file %s: %s\n", error, input_name, std::strerror(error));
+        return 1;
+    }
+    // Both passes read the file from its start. Refuse a stream (a pipe, a
+    // terminal) before reading a byte of it, so its data stays for the next
+    // reader instead of being drained by a check that can't be repeated.
+    if (lseek(fd, 0, SEEK_CUR) < 0) {
+        const int error = errno;
+        std::printf("Error %d rewinding file %s: %s\n", error, input_name, std::strerror(error));
+        return 1;
+    }
     line_reader reader;
     line_reader_init(&reader, fd, read_buffer, sizeof read_buffer, read);
 
-    switch (check_hexdump_lines(&reader, input_name)) {
+    int64_t lines_checked = 0;
+    switch (check_hexdump_lines(&reader, input_name, &lines_checked)) {
     case CHECK_READ_FAILED:
         return 1;
     case BAD_LINES_FOUND:
@@ -85,13 +133,14 @@ int main(int argc, char **argv)
         break;
     }
 
-    // A pipe can't be read twice: without this the second pass would read
-    // nothing and report an empty output as a success.
     if (lseek(fd, 0, SEEK_SET) != 0) {
         const int error = errno;
         std::printf("Error %d rewinding file %s: %s\n", error, input_name, std::strerror(error));
         return 1;
     }
     line_reader_restart(&reader);
-    return convert_hexdump_file(&reader, input_name, output_name.c_str());
+    const int status = convert_hexdump_file(&reader, input_name, input_status, lines_checked,
+                                            output_name.c_str(), &SYSTEM_OUTPUT_CALLS);
+    close(fd);
+    return status;
 }

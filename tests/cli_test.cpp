@@ -3,7 +3,7 @@
 // status, and the output file's bytes and mode.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -248,29 +248,23 @@ TEST(Cli, DirectoryAsInputIsAReadError)
     EXPECT_FALSE(file_exists(dir / "x.bin"));
 }
 
-TEST(Cli, FifoCantBeRewound)
+TEST(Cli, StreamIsRefusedBeforeAByteIsRead)
 {
     temp_dir dir;
     ASSERT_EQ(mkfifo((dir / "p.hexdump").c_str(), 0644), 0);
     const std::string text = make_hexdump(random_bytes(32, 8));
-    // The writer waits for the tool to open the pipe, but not forever, so a
-    // tool that never opens it fails the test instead of hanging it.
-    signal(SIGPIPE, SIG_IGN);
-    std::thread writer([&] {
-        for (int tries = 0; tries < 10000; tries++) {
-            const int fd = open((dir / "p.hexdump").c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                fcntl(fd, F_SETFL, 0);
-                (void)!write(fd, text.data(), text.size());
-                close(fd);
-                return;
-            }
-            usleep(1000);
-        }
-    });
-    const auto result = run_unhexdump(dir.path, {"p.hexdump"});
-    writer.join();
-    expect_run(result, PROGRESS + "OK.\n" + "Error 29 rewinding file p.hexdump: Illegal seek\n", 1);
+    // Held open for reading and writing, so the tool's open doesn't wait
+    // and the data stays in the pipe for whoever reads it next.
+    const int fd = open((dir / "p.hexdump").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    expect_run(run_unhexdump(dir.path, {"p.hexdump"}),
+               "Error 29 rewinding file p.hexdump: Illegal seek\n", 1);
+    std::string left(text.size() + 1, '\0');
+    EXPECT_EQ(read(fd, left.data(), left.size()), static_cast<ssize_t>(text.size()));
+    left.resize(text.size());
+    EXPECT_EQ(left, text) << "the tool read nothing from the stream";
+    close(fd);
     EXPECT_FALSE(file_exists(dir / "p.bin"));
 }
 
@@ -313,6 +307,7 @@ TEST(Cli, ShortWritesAreFinishedOrReported)
 {
     // The file size limit lets a write store part of a block and fails the
     // next: the blocks before reach the file whole, each later one is lost.
+    // The harness leaves SIGXFSZ at its default, which would kill the tool.
     const struct {
         size_t lines;
         size_t limit;
@@ -330,7 +325,8 @@ TEST(Cli, ShortWritesAreFinishedOrReported)
                    PROGRESS + "OK.\n" + repeat("WRITE ERROR 27: File too large\n", c.lines - whole) +
                        (status == 0 ? created("big.bin") : incomplete("big.bin")),
                    status);
-        EXPECT_EQ(read_file(dir / "big.bin"), data.substr(0, c.limit));
+        EXPECT_EQ(read_file(dir / "big.bin"), data.substr(0, 16 * whole))
+            << "whole blocks only: the stored part of a cut block is taken back";
     }
 }
 
@@ -344,4 +340,140 @@ TEST(Cli, LineLengthsBeyond32Bits)
                PROGRESS + "\nError: hexdump line 1 has 3221225471 characters instead of 71." +
                    ABORTED,
                1);
+}
+
+TEST(Cli, MessagesThatCantBeWrittenCostNothing)
+{
+    // Each of the 2000 lines has a pair with no number, so a warning each.
+    const size_t lines = 2000;
+    const std::string data = random_bytes(16 * lines, 14);
+    std::string text = make_hexdump(data);
+    std::string expected = data;
+    for (size_t n = 0; n < lines; n++) {
+        text.replace(72 * n + 6, 2, "zz");
+        expected[16 * n] = '\0';
+    }
+    const struct {
+        const char *what;
+        message_sink sink;
+    } cases[] = {
+        {"a pipe whose reader has gone", message_sink::PIPE_READER_GONE},
+        {"a full device", message_sink::FULL_DEVICE},
+        {"a descriptor open for reading only", message_sink::READ_ONLY},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        write_file(dir / "w.hexdump", text);
+        run_options options;
+        options.messages = c.sink;
+        const auto result = run_unhexdump(dir.path, {"w.hexdump"}, options);
+        EXPECT_EQ(result.status, 0) << "the conversion's own status, not a signal's";
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(read_file(dir / "w.bin"), expected);
+    }
+
+    // The conversion's failure still shows in the status.
+    temp_dir dir;
+    write_file(dir / "w.hexdump", text);
+    ASSERT_EQ(symlink("/dev/full", (dir / "w.bin").c_str()), 0);
+    run_options gone;
+    gone.messages = message_sink::PIPE_READER_GONE;
+    EXPECT_EQ(run_unhexdump(dir.path, {"w.hexdump"}, gone).status, 1);
+}
+
+TEST(Cli, OutputPipeWhoseReaderLeaves)
+{
+    temp_dir dir;
+    const size_t lines = 20000; // more than the pipe holds
+    write_file(dir / "f.hexdump", make_hexdump(random_bytes(16 * lines, 15)));
+    ASSERT_EQ(mkfifo((dir / "f.bin").c_str(), 0644), 0);
+    // Opened before the tool runs, so its open finds a reader; closed as
+    // soon as the first bytes arrive.
+    const int reader = open((dir / "f.bin").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::thread leaver([reader] {
+        pollfd ready = {reader, POLLIN, 0};
+        poll(&ready, 1, 10000);
+        char some[16];
+        (void)!read(reader, some, sizeof some);
+        close(reader);
+    });
+    const auto result = run_unhexdump(dir.path, {"f.hexdump"});
+    leaver.join();
+    const std::string lost = "WRITE ERROR 32: Broken pipe\n";
+    const std::string head = PROGRESS + "OK.\n";
+    const std::string tail = incomplete("f.bin");
+    ASSERT_EQ(result.status, 1) << result.out.substr(0, 500);
+    ASSERT_GT(result.out.size(), head.size() + tail.size());
+    EXPECT_EQ(result.out.substr(0, head.size()), head);
+    EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
+    const std::string middle =
+        result.out.substr(head.size(), result.out.size() - head.size() - tail.size());
+    ASSERT_EQ(middle.size() % lost.size(), 0u) << middle.substr(0, 200);
+    EXPECT_EQ(middle, repeat(lost, middle.size() / lost.size()));
+    EXPECT_GT(middle.size() / lost.size(), 0u);
+}
+
+TEST(Cli, RefusesAnOutputThatIsTheInput)
+{
+    const struct {
+        const char *what;
+        const char *input;
+        const char *output;
+        bool hard;
+    } cases[] = {
+        {"symbolic link", "x.hexdump", "x.bin", false},
+        {"hard link", "x.hexdump", "x.bin", true},
+        {"link through a folder name", "d.hexdump/x.hexdump", "d.bin", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        mkdir((dir / "d.hexdump").c_str(), 0755);
+        const std::string text = make_hexdump(random_bytes(16 * 100, 16));
+        write_file(dir / c.input, text);
+        if (c.hard)
+            ASSERT_EQ(link((dir / c.input).c_str(), (dir / c.output).c_str()), 0);
+        else
+            ASSERT_EQ(symlink(c.input, (dir / c.output).c_str()), 0);
+        expect_run(run_unhexdump(dir.path, {c.input}),
+                   PROGRESS + "OK.\n" + "Error: output file " + c.output + " is the input file\n",
+                   1);
+        EXPECT_EQ(read_file(dir / c.input), text) << "the input is left as it was";
+    }
+}
+
+TEST(Cli, ClosedStandardDescriptorsDontBecomeFilesOfTheRun)
+{
+    const size_t lines = 2000;
+    const std::string data = random_bytes(16 * lines, 17);
+    std::string text = make_hexdump(data);
+    std::string expected = data;
+    for (size_t n = 0; n < lines; n++) {
+        text.replace(72 * n + 6, 2, "zz");
+        expected[16 * n] = '\0';
+    }
+    for (const std::vector<int> &closed :
+         {std::vector<int>{0, 1}, std::vector<int>{1}, std::vector<int>{0, 1, 2}}) {
+        SCOPED_TRACE("closed: " + std::to_string(closed.size()) + " descriptors");
+        temp_dir dir;
+        write_file(dir / "w.hexdump", text);
+        run_options options;
+        options.closed_descriptors = closed;
+        const auto result = run_unhexdump(dir.path, {"w.hexdump"}, options);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(read_file(dir / "w.bin"), expected) << "no message inside the output";
+        EXPECT_EQ(read_file(dir / "w.hexdump"), text);
+    }
+
+    // With standard output open, its messages still arrive.
+    temp_dir dir;
+    write_file(dir / "w.hexdump", make_hexdump(data));
+    run_options no_input;
+    no_input.closed_descriptors = {0, 2};
+    expect_run(run_unhexdump(dir.path, {"w.hexdump"}, no_input),
+               PROGRESS + "OK.\n" + created("w.bin"), 0);
+    EXPECT_EQ(read_file(dir / "w.bin"), data);
 }

@@ -1,63 +1,162 @@
-// The conversion pass on its own, for what the check pass normally rules
-// out: lines that changed between the passes, and a read that fails late.
+// The conversion pass on its own, with a scripted input and output: writes
+// that store part of a block, fail, are interrupted or store nothing, a
+// close that fails, lines that changed between the passes, and an input that
+// shrank or fails late. Each case checks the exact bytes that end up in the
+// output, the messages in order and the status.
 #include <cerrno>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 #include "convert_pass.h"
 #include "line_reader.h"
+#include "scripted_io.h"
 #include "test_support.h"
 
 namespace {
 
-struct pass_result {
-    int status;
-    std::string out;
-};
+const std::string DATA = random_bytes(16 * 5, 3);
+const std::string TEXT = make_hexdump(DATA);
+const std::string INCOMPLETE = "Hexdump to binary conversion failed: file out.bin is incomplete.\n";
+const std::string CREATED = "File out.bin successfully created.\n";
 
-pass_result convert(memory_source &source, const std::string &output_name)
+std::string lines(std::initializer_list<int> numbers)
 {
-    current_source = &source;
-    unsigned char buffer[100];
-    line_reader reader;
-    line_reader_init(&reader, -1, buffer, sizeof buffer, read_memory_source);
-    testing::internal::CaptureStdout();
-    const int status = convert_hexdump_file(&reader, "in.hexdump", output_name.c_str());
-    std::fflush(stdout);
-    return {status, testing::internal::GetCapturedStdout()};
+    std::string text;
+    for (int n : numbers)
+        text += TEXT.substr(72 * n, 72);
+    return text;
+}
+
+std::string blocks(std::initializer_list<int> numbers)
+{
+    std::string bytes;
+    for (int n : numbers)
+        bytes += DATA.substr(16 * n, 16);
+    return bytes;
+}
+
+const write_outcome FAILS_NO_SPACE = {0, ENOSPC};
+const write_outcome FAILS_IO = {0, EIO};
+const write_outcome INTERRUPTED = {0, EINTR};
+const write_outcome STORES_NOTHING = {0, 0};
+write_outcome stores(size_t bytes)
+{
+    return {bytes, 0};
 }
 
 } // namespace
 
-TEST(ConvertPass, LineThatChangedLengthFailsTheRun)
+TEST(ConvertPass, ScriptedOutcomes)
 {
-    temp_dir dir;
-    const std::string data = random_bytes(48, 3);
-    const std::string text = make_hexdump(data);
-    memory_source source;
-    source.data = text.substr(0, 72) + "short\n" + text.substr(72) + std::string(80, 'z');
-    const auto result = convert(source, dir / "out.bin");
-    EXPECT_EQ(result.out, "Error: hexdump line has 6 characters instead of 72\n"
-                          "Error: hexdump line has 80 characters instead of 72\n"
-                          "Hexdump to binary conversion failed: file " + dir / "out.bin" +
-                              " is incomplete.\n");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(read_file(dir / "out.bin"), data) << "the well-formed lines are still written";
+    const std::string no_space = "WRITE ERROR 28: No space left on device\n";
+    const std::string io_error = "WRITE ERROR 5: Input/output error\n";
+    const struct {
+        const char *what;
+        std::string input;
+        int64_t lines_checked;
+        std::vector<write_outcome> writes; // the first calls; the rest store everything
+        int close_error;
+        size_t fail_at; // where reading the input fails with EIO
+        std::string content;
+        std::string messages;
+        int status;
+    } cases[] = {
+        {"every write succeeds", TEXT, 5, {}, 0, SIZE_MAX, DATA, CREATED, 0},
+        {"a short write, a failing one, then the cut block is finished", TEXT, 5,
+         {stores(40), FAILS_NO_SPACE}, 0, SIZE_MAX, DATA, CREATED, 0},
+        {"a short write, then the rest of the cut block fails: its stored part is taken back",
+         TEXT, 5, {stores(40), FAILS_NO_SPACE, FAILS_NO_SPACE}, 0, SIZE_MAX,
+         blocks({0, 1, 3, 4}), no_space + INCOMPLETE, 1},
+        {"the cut block gets a little further before it fails", TEXT, 5,
+         {stores(40), FAILS_NO_SPACE, stores(3), FAILS_NO_SPACE}, 0, SIZE_MAX,
+         blocks({0, 1, 3, 4}), no_space + INCOMPLETE, 1},
+        {"a cut at a block boundary loses only the next block", TEXT, 5,
+         {stores(48), FAILS_NO_SPACE, FAILS_NO_SPACE}, 0, SIZE_MAX, blocks({0, 1, 2, 4}),
+         no_space + INCOMPLETE, 1},
+        {"interrupted writes are retried", TEXT, 5, {INTERRUPTED, stores(20), INTERRUPTED}, 0,
+         SIZE_MAX, DATA, CREATED, 0},
+        {"a write that stores nothing is a failure, and the retry stores nothing either", TEXT, 5,
+         {STORES_NOTHING, STORES_NOTHING}, 0, SIZE_MAX, blocks({1, 2, 3, 4}),
+         io_error + INCOMPLETE, 1},
+        {"every write fails: one message per line", TEXT, 5,
+         std::vector<write_outcome>(6, FAILS_IO), 0, SIZE_MAX, "",
+         io_error + io_error + io_error + io_error + io_error + INCOMPLETE, 1},
+        {"a failing close", TEXT, 5, {}, EIO, SIZE_MAX, DATA,
+         "Error 5 closing output file: Input/output error\n" + INCOMPLETE, 1},
+        {"earlier blocks are written, and their loss reported, before a changed line's message",
+         lines({0, 1}) + "short\n" + lines({3}), 4, {FAILS_IO, FAILS_IO}, 0, SIZE_MAX,
+         blocks({1, 3}),
+         io_error + "Error: hexdump line has 6 characters instead of 72\n" + INCOMPLETE, 1},
+        {"a line longer than checked is skipped", lines({0}) + std::string(80, 'z') + "\n" +
+         lines({2}), 3, {}, 0, SIZE_MAX, blocks({0, 2}),
+         "Error: hexdump line has 81 characters instead of 72\n" + INCOMPLETE, 1},
+        {"an input that shrank by whole lines", TEXT, 7, {}, EIO, SIZE_MAX, DATA,
+         "Error: hexdump file in.hexdump ended after 5 of the 7 lines checked\n"
+         "Error 5 closing output file: Input/output error\n" + INCOMPLETE, 1},
+        {"an input cut inside a line: the cut line counts as read", TEXT.substr(0, 72 * 4 + 30),
+         7, {}, 0, SIZE_MAX, blocks({0, 1, 2, 3}),
+         "Error: hexdump line has 30 characters instead of 72\n"
+         "Error: hexdump file in.hexdump ended after 5 of the 7 lines checked\n" + INCOMPLETE, 1},
+        {"an input cut inside its last checked line", TEXT.substr(0, 72 * 4 + 30), 5, {}, 0,
+         SIZE_MAX, blocks({0, 1, 2, 3}),
+         "Error: hexdump line has 30 characters instead of 72\n" + INCOMPLETE, 1},
+        {"an input that grew by whole lines is converted whole", TEXT, 3, {}, 0, SIZE_MAX, DATA,
+         CREATED, 0},
+        {"a read that fails is reported instead of the shrinking", TEXT, 5, {}, 0, 72 * 2 + 10,
+         blocks({0, 1}), "Error 5 reading file in.hexdump: Input/output error\n" + INCOMPLETE, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        scripted_source source;
+        source.data = c.input;
+        source.fail_at = c.fail_at;
+        current_source = &source;
+        scripted_output output;
+        output.writes = c.writes;
+        output.close_error = c.close_error;
+        current_output = &output;
+
+        unsigned char buffer[100];
+        line_reader reader;
+        line_reader_init(&reader, -1, buffer, sizeof buffer, read_scripted_source);
+        struct stat input_status = {};
+        input_status.st_ino = SCRIPTED_OUTPUT_INODE + 1;
+        testing::internal::CaptureStdout();
+        const int status = convert_hexdump_file(&reader, "in.hexdump", input_status,
+                                                c.lines_checked, "out.bin", &SCRIPTED_OUTPUT_CALLS);
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.messages);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(output.content, c.content);
+        EXPECT_FALSE(output.open) << "the output is closed";
+    }
 }
 
-TEST(ConvertPass, ReadFailureEndsThePassAsFailure)
+TEST(ConvertPass, RefusesAnOutputThatIsTheInput)
 {
-    temp_dir dir;
-    const std::string data = random_bytes(16 * 3, 4);
-    memory_source source;
-    source.data = make_hexdump(data);
-    source.fail_at = 72 * 2 + 10; // inside the third line
-    source.fail_errno = EIO;
-    const auto result = convert(source, dir / "out.bin");
-    EXPECT_EQ(result.out, "Error 5 reading file in.hexdump: Input/output error\n"
-                          "Hexdump to binary conversion failed: file " + dir / "out.bin" +
-                              " is incomplete.\n");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(read_file(dir / "out.bin"), data.substr(0, 32));
+    scripted_source source;
+    source.data = TEXT;
+    current_source = &source;
+    scripted_output output;
+    current_output = &output;
+    unsigned char buffer[100];
+    line_reader reader;
+    line_reader_init(&reader, -1, buffer, sizeof buffer, read_scripted_source);
+    struct stat input_status = {};
+    input_status.st_ino = SCRIPTED_OUTPUT_INODE;
+    testing::internal::CaptureStdout();
+    const int status = convert_hexdump_file(&reader, "in.hexdump", input_status, 5, "out.bin",
+                                            &SCRIPTED_OUTPUT_CALLS);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: output file out.bin is the input file\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(output.content, "");
+    EXPECT_EQ(output.write_calls, 0u);
+    EXPECT_FALSE(output.open);
+    EXPECT_EQ(source.position, 0u) << "not a byte of the input is read";
 }

@@ -1,5 +1,3 @@
-#include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -8,16 +6,10 @@
 
 #include "decoder.h"
 #include "hexdump_format.h"
+#include "pair_model.h"
 #include "test_support.h"
 
 namespace {
-
-// What the platform's own conversion makes of a pair.
-bool sscanf_pair(unsigned char c0, unsigned char c1, unsigned char *value)
-{
-    const char text[3] = {static_cast<char>(c0), static_cast<char>(c1), '\0'};
-    return std::sscanf(text, "%2hhX", value) == 1;
-}
 
 std::string well_formed_line(unsigned seed)
 {
@@ -84,7 +76,7 @@ TEST(Decoder, FastPathsMatchSscanfOnEveryPairAtEveryColumn)
                     line[FIRST_PAIR_COLUMN + PAIR_STRIDE * k + 1] = static_cast<char>(c1);
                     unsigned char expected[BYTES_PER_LINE];
                     std::memcpy(expected, reference, BYTES_PER_LINE);
-                    const bool digits = std::isxdigit(c0) && std::isxdigit(c1);
+                    const bool digits = is_hex_digit(c0) && is_hex_digit(c1);
                     if (digits) {
                         ASSERT_TRUE(sscanf_pair(c0, c1, &expected[k]));
                     }

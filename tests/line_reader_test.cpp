@@ -4,34 +4,23 @@
 #include <utility>
 #include <vector>
 
+#include "line_model.h"
 #include "line_reader.h"
+#include "scripted_io.h"
 #include "test_support.h"
 
 namespace {
 
-// The plain model: split after every line feed; a last line may lack one.
-std::vector<std::string> split_lines(const std::string &data)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < data.size()) {
-        size_t feed = data.find('\n', start);
-        size_t end = feed == std::string::npos ? data.size() : feed + 1;
-        lines.push_back(data.substr(start, end - start));
-        start = end;
-    }
-    return lines;
-}
-
 void expect_lines(const std::string &data, size_t capacity, size_t max_read)
 {
-    memory_source source;
+    scripted_source source;
     source.data = data;
-    source.max_read = max_read;
+    if (max_read != SIZE_MAX)
+        source.read_sizes = {max_read};
     current_source = &source;
     std::vector<unsigned char> buffer(capacity);
     line_reader reader;
-    line_reader_init(&reader, -1, buffer.data(), buffer.size(), read_memory_source);
+    line_reader_init(&reader, -1, buffer.data(), buffer.size(), read_scripted_source);
 
     const auto expected = split_lines(data);
     input_line line;
@@ -113,13 +102,14 @@ TEST(LineReader, FastLineCheckMatchesPlainCheck)
 
 TEST(LineReader, RetriesInterruptedReads)
 {
-    memory_source source;
+    scripted_source source;
     source.data = "one\ntwo";
-    source.interrupts = 3;
+    source.read_sizes = {2};
+    source.interrupt_every = 2;
     current_source = &source;
     unsigned char buffer[16];
     line_reader reader;
-    line_reader_init(&reader, -1, buffer, sizeof buffer, read_memory_source);
+    line_reader_init(&reader, -1, buffer, sizeof buffer, read_scripted_source);
     input_line line;
     ASSERT_EQ(read_line(&reader, &line), LINE_READ);
     EXPECT_EQ(line.length, 4);
@@ -131,14 +121,14 @@ TEST(LineReader, RetriesInterruptedReads)
 TEST(LineReader, ReportsReadFailureNotEnd)
 {
     for (size_t fail_at : {size_t{0}, size_t{2}, size_t{4}, size_t{6}}) {
-        memory_source source;
+        scripted_source source;
         source.data = "one\ntwo\n";
         source.fail_at = fail_at;
         source.fail_errno = EIO;
         current_source = &source;
         unsigned char buffer[3];
         line_reader reader;
-        line_reader_init(&reader, -1, buffer, sizeof buffer, read_memory_source);
+        line_reader_init(&reader, -1, buffer, sizeof buffer, read_scripted_source);
         input_line line;
         read_result result;
         int lines = 0;

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <ctime>
 #include <unistd.h>
 
 std::string make_hexdump_line(size_t offset, const unsigned char *bytes, bool upper_case)
@@ -105,9 +106,15 @@ static void child_setup(const std::string &cwd, const run_options &options, int 
     if (chdir(cwd.c_str()) != 0)
         _exit(126);
     umask(options.umask);
+    // The tool must make its own signal settings: a disposition or mask
+    // inherited from whatever runs the tests would hide a missing one.
+    for (int sig : {SIGPIPE, SIGXFSZ})
+        signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (options.file_size_limit != RLIM_INFINITY) {
         // The limit makes a write store part of its bytes and the next one fail.
-        signal(SIGXFSZ, SIG_IGN);
         const rlimit limit = {options.file_size_limit, options.file_size_limit};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(126);
@@ -119,22 +126,42 @@ static void child_setup(const std::string &cwd, const run_options &options, int 
     }
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
-    const int null = open("/dev/null", O_RDONLY);
+    const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
     dup2(null, STDIN_FILENO);
+    if (options.messages == message_sink::FULL_DEVICE)
+        dup2(open("/dev/full", O_WRONLY | O_CLOEXEC), STDOUT_FILENO);
+    if (options.messages == message_sink::READ_ONLY)
+        dup2(null, STDOUT_FILENO);
+    for (int fd : options.closed_descriptors)
+        close(fd);
 }
 
 // Reads both pipes to their end; pipes, not files, so that a file size
-// limit set for the tool doesn't cut what it prints.
-static void read_pipes(int out_fd, int err_fd, std::string *out, std::string *err)
+// limit set for the tool doesn't cut what it prints. A tool still running
+// after RUN_DEADLINE_SECONDS is killed, so that a hang fails the test
+// instead of stopping the suite.
+constexpr int RUN_DEADLINE_SECONDS = 60;
+
+static void read_pipes(pid_t pid, int out_fd, int err_fd, std::string *out, std::string *err)
 {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string *texts[2] = {out, err};
-    int open_pipes = 2;
+    int open_pipes = out_fd < 0 ? 1 : 2;
+    const time_t deadline = time(nullptr) + RUN_DEADLINE_SECONDS;
+    bool killed = false;
     while (open_pipes > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        const int ready = poll(fds, 2, 1000);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             throw std::runtime_error("poll failed");
+        }
+        if (ready == 0) {
+            if (!killed && time(nullptr) > deadline) {
+                kill(pid, SIGKILL);
+                killed = true;
+            }
+            continue;
         }
         for (int i = 0; i < 2; i++) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
@@ -175,6 +202,11 @@ run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> 
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    if (options.messages == message_sink::PIPE_READER_GONE) {
+        // Closed before the fork, so the tool never has a reader to write to.
+        close(out_pipe[0]);
+        out_pipe[0] = -1;
+    }
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -185,7 +217,7 @@ run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> 
     close(out_pipe[1]);
     close(err_pipe[1]);
     run_result result;
-    read_pipes(out_pipe[0], err_pipe[0], &result.out, &result.err);
+    read_pipes(pid, out_pipe[0], err_pipe[0], &result.out, &result.err);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -193,23 +225,3 @@ run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> 
     return result;
 }
 
-memory_source *current_source = nullptr;
-
-ssize_t read_memory_source(int, void *buffer, size_t size)
-{
-    memory_source &source = *current_source;
-    if (source.interrupts > 0) {
-        source.interrupts--;
-        errno = EINTR;
-        return -1;
-    }
-    if (source.position >= source.fail_at) {
-        errno = source.fail_errno;
-        return -1;
-    }
-    size_t take = std::min({size, source.max_read, source.data.size() - source.position,
-                            source.fail_at - source.position});
-    std::memcpy(buffer, source.data.data() + source.position, take);
-    source.position += take;
-    return static_cast<ssize_t>(take);
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
@@ -27,10 +28,20 @@ struct temp_dir {
     std::string operator/(const std::string &name) const { return path + "/" + name; }
 };
 
+// Where the tool's standard output goes.
+enum class message_sink {
+    PIPE,             // a pipe the test reads: run_result.out
+    PIPE_READER_GONE, // a pipe whose every reader has closed it
+    FULL_DEVICE,      // /dev/full: every write fails with ENOSPC
+    READ_ONLY,        // a descriptor open for reading only: writes fail with EBADF
+};
+
 struct run_options {
     mode_t umask = 022;
     bool unprivileged = false; // run as nobody when the tests run as root
     rlim_t file_size_limit = RLIM_INFINITY;
+    message_sink messages = message_sink::PIPE;
+    std::vector<int> closed_descriptors; // of 0, 1 and 2, closed when the tool starts
 };
 
 struct run_result {
@@ -43,15 +54,3 @@ struct run_result {
 run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> &args,
                          const run_options &options = {});
 
-// A source for line_reader that serves a string in reads of at most max_read
-// bytes, and fails with fail_errno once fail_at bytes have been served.
-struct memory_source {
-    std::string data;
-    size_t position = 0;
-    size_t max_read = SIZE_MAX;
-    size_t fail_at = SIZE_MAX;
-    int fail_errno = 0;
-    int interrupts = 0; // calls that fail with EINTR before any data
-};
-extern memory_source *current_source;
-ssize_t read_memory_source(int fd, void *buffer, size_t size);
