@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary bytes, cut into arbitrary reads, go through the
 // line reader and the decoder, and every line and block is held against a
 // plain model: the input split at each line feed, and each pair converted

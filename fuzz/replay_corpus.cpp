@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the fuzz target's checks on the files named on the command line, so
 // that the seeds (and any input a fuzzer once found) are checked by every
 // build, not only by the clang one that can fuzz.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "line_model.h"
 
 std::vector<std::string> split_lines(const std::string &data)

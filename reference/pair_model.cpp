@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pair_model.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What the platform's own conversion makes of a pair: sscanf("%2hhX") on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hexdump text format: one line per 16 bytes, 71 characters and a line
 // feed, each byte a pair of hexadecimal characters at a fixed column.
 //

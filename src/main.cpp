@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // unhexdump: turns a hexdump text file back into the bytes it shows.
 //
 // The run: refuse a missing argument or a name without ".hexdump", open the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built unhexdump on real files and compares everything a caller
 // sees: standard output byte for byte, an empty standard error, the exit
 // status, and the output file's bytes and mode.

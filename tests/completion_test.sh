@@ -1,34 +1,106 @@
 #!/usr/bin/env bash
-# The bash completion offers .hexdump files, folders and the options.
+# SPDX-License-Identifier: MIT
+# The bash completion offers .hexdump files, folders and the options, names
+# that hold : or = included. Checked through the function, as bash calls it,
+# with and without the bash-completion helpers, and where tmux is installed,
+# through a real interactive bash.
 set -euo pipefail
-source "$1"
+completion=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+helpers=/usr/share/bash-completion/bash_completion
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+trap 'tmux -L unhexdump-test kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
 cd "$dir"
-mkdir sub dumps.hexdump
-touch -- a.hexdump b.txt 'with space.hexdump' sub/c.hexdump --help.hexdump
+mkdir sub dumps.hexdump 'dir:1'
+touch -- a.hexdump b.txt 'with space.hexdump' sub/c.hexdump --help.hexdump \
+  'x:y.hexdump' 'k=v.hexdump' 'dir:1/d.hexdump'
 
-complete_words() {
-    COMP_WORDS=("$@")
+# complete LINE: the replies for the word at the end of LINE, split into
+# words as bash splits them, at blanks and at : and =.
+complete_line() {
+    COMP_LINE=$1
+    COMP_POINT=${#COMP_LINE}
+    COMP_WORDS=()
+    local rest=$1 word
+    while [[ $rest =~ ^[[:space:]]*([:=]+|([^[:space:]:=\\]|\\.)+) ]]; do
+        word=${BASH_REMATCH[1]}
+        COMP_WORDS+=("$word")
+        rest=${rest#*"$word"}
+    done
+    [[ $COMP_LINE =~ [[:space:]]$ || ${#COMP_WORDS[@]} -eq 0 ]] && COMP_WORDS+=("")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     _unhexdump
-    printf '%s\n' "${COMPREPLY[@]}" | sort -u | paste -sd '|'
+    if [[ ${#COMPREPLY[@]} -gt 0 ]]; then printf '%s\n' "${COMPREPLY[@]}" | sort -u | paste -sd '|'; fi
 }
+
+failed=0
 check() {
-    local expected=$1
-    shift
-    local got
-    got=$(complete_words "$@")
+    local expected=$1 line=$2 got
+    got=$(complete_line "$line")
     if [[ $got != "$expected" ]]; then
-        echo "completing '${*: -1}': expected [$expected], got [$got]"
-        exit 1
+        echo "$mode: completing '$line': expected [$expected], got [$got]"
+        failed=1
     fi
 }
-check '--help.hexdump|a.hexdump|dumps.hexdump|sub|with space.hexdump' unhexdump ''
-check 'a.hexdump' unhexdump 'a'
-check 'sub' unhexdump 's'
-check 'sub/c.hexdump' unhexdump 'sub/'
-check '--help|--version' unhexdump '--'
-check '--help.hexdump' unhexdump '--help.'
-check '' unhexdump a.hexdump ''
-echo "completion: every case passed"
+
+run_cases() {
+    check '--help.hexdump|a.hexdump|dir:1|dumps.hexdump|k=v.hexdump|sub|with space.hexdump|x:y.hexdump' 'unhexdump '
+    check 'a.hexdump' 'unhexdump a'
+    check 'sub' 'unhexdump s'
+    check 'sub/c.hexdump' 'unhexdump sub/'
+    check '--help|--version' 'unhexdump --'
+    check '--help.hexdump' 'unhexdump --help.'
+    check '' 'unhexdump a.hexdump '
+    # Bash replaces only what follows the last : or =.
+    check 'y.hexdump' 'unhexdump x:'
+    check 'y.hexdump' 'unhexdump x:y'
+    check 'v.hexdump' 'unhexdump k='
+    check '1' 'unhexdump dir:'
+    check '1/d.hexdump' 'unhexdump dir:1/'
+    check '' 'unhexdump x:y.hexdump '
+}
+
+mode="plain bash"
+(source "$completion"; run_cases; exit "$failed") || failed=1
+if [[ -r $helpers ]]; then
+    mode="with bash-completion"
+    (source "$helpers"; source "$completion"; run_cases; exit "$failed") || failed=1
+else
+    echo "bash-completion not installed: checked without its helpers only"
+fi
+
+# A real interactive bash: type a partial name, press Tab, read the line.
+if command -v tmux >/dev/null; then
+    for loaded in no yes; do
+        [[ $loaded == yes && ! -r $helpers ]] && continue
+        setup="cd '$dir'; PS1='> '"
+        [[ $loaded == yes ]] && setup+="; source '$helpers'"
+        setup+="; source '$completion'; clear"
+        tmux -L unhexdump-test -f /dev/null new-session -d -x 200 -y 20 \
+            "env -i TERM=screen HOME='$dir' bash --norc --noprofile -i"
+        tmux -L unhexdump-test send-keys "$setup" Enter
+        for typed in 'x:' 'k=' 'dir:1/'; do
+            case $typed in
+                x:) want='x:y.hexdump' ;;
+                k=) want='k=v.hexdump' ;;
+                dir:1/) want='dir:1/d.hexdump' ;;
+            esac
+            tmux -L unhexdump-test send-keys C-u "unhexdump $typed" Tab
+            got=
+            for _ in $(seq 50); do
+                sleep 0.1
+                got=$(tmux -L unhexdump-test capture-pane -p | grep '^> unhexdump' | tail -n 1 | sed 's/ *$//')
+                [[ $got == "> unhexdump $want" ]] && break
+            done
+            if [[ $got != "> unhexdump $want" ]]; then
+                echo "interactive bash (helpers: $loaded): typed '$typed' + Tab, got [$got], expected [> unhexdump $want]"
+                failed=1
+            fi
+        done
+        tmux -L unhexdump-test kill-server
+    done
+else
+    echo "tmux not installed: no interactive check"
+fi
+
+[[ $failed -eq 0 ]] && echo "completion: every case passed"
+exit "$failed"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion pass on its own, with a scripted input and output: writes
 // that store part of a block, fail, are interrupted or store nothing, a
 // close that fails, lines that changed between the passes, and an input that

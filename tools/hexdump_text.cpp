@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hexdump_text.h"
 
 void format_hexdump_line(char *line, uint64_t offset, const unsigned char *bytes, bool upper_case)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes hexdump files for the benchmark:
 //
 //   make_dump random LINES SEED DUMP RAW

@@ -1,0 +1,8 @@
+# SPDX-License-Identifier: MIT
+# Fails when the top entry of CHANGELOG (-DCHANGELOG=...) is not VERSION.
+include("${CMAKE_CURRENT_LIST_DIR}/changelog.cmake")
+read_changelog_top("${CHANGELOG}" top)
+if(NOT top_VERSION STREQUAL VERSION)
+  message(FATAL_ERROR "CHANGELOG.md's top entry is ${top_VERSION}, the CMake project is ${VERSION}")
+endif()
+message(STATUS "CHANGELOG.md and the CMake project both say ${VERSION}")

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Round-trips files of several sizes through the util-linux hexdump command
+# that the manual page gives and the tool. Usage: hexdump_round_trip_test.sh TOOL...
+set -euo pipefail
+command -v hexdump >/dev/null || { echo "hexdump (util-linux, bsdextrautils) not found: skipped"; exit 77; }
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+# Sizes around a line, around 64 KiB (where a growing offset would break the
+# lines).
+for size in 0 1 15 16 17 4096 65535 65536 65552 65557 200000; do
+  head -c "$size" /dev/urandom > firmware.img
+  hexdump -v -e '"dump: " 16/1 "%02x "' -e '"  " 16/1 "%1_p" "\n"' firmware.img > firmware.hexdump
+  rm -f firmware.bin
+  status=0
+  "$@" firmware.hexdump > messages.txt || status=$?
+  lines=$(( (size + 15) / 16 ))
+  missing=$(( lines * 16 - size ))
+  expected="Performing hexdump file format initial check ... OK."
+  if [ "$missing" -ne 0 ]; then
+    # The short last line's missing pairs are blanks: written as 00, with a warning.
+    expected+=$'\n'"Warning: hexdump line $lines has $missing non-hexadecimal pairs, written as 00"
+  fi
+  expected+=$'\n'"File firmware.bin successfully created."
+  [ "$status" -eq 0 ] || fail "$size bytes: status $status"
+  [ "$(cat messages.txt)" = "$expected" ] || fail "$size bytes: messages: $(head -c 500 messages.txt)"
+  [ "$(stat -c %s firmware.bin)" -eq $(( size + missing )) ] || fail "$size bytes: $(stat -c %s firmware.bin) bytes out"
+  head -c "$size" firmware.bin | cmp -s - firmware.img || fail "$size bytes: other bytes came back"
+  [ "$(tail -c "$missing" firmware.bin | tr -d '\0' | wc -c)" -eq 0 ] || fail "$size bytes: the padding is not 0x00"
+done
+[ "$failed" -eq 0 ] && echo "hexdump round trip: every size came back"
+exit "$failed"
