@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,7 +96,13 @@ int main(int argc, char **argv)
         std::puts("Hexdump textfile name must end in .hexdump");
         return 1;
     }
-    const std::string output_name = make_output_name(input_name);
+    // Released by the end of the process, like the input on the early exits.
+    char *const output_name = static_cast<char *>(std::malloc(output_name_size(input_name)));
+    if (output_name == nullptr) {
+        std::printf("Error %d opening file %s: %s\n", ENOMEM, input_name, std::strerror(ENOMEM));
+        return 1;
+    }
+    make_output_name(input_name, output_name);
 
     const int fd = open(input_name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -141,7 +147,7 @@ int main(int argc, char **argv)
     }
     line_reader_restart(&reader);
     const int status = convert_hexdump_file(&reader, input_name, input_status, lines_checked,
-                                            output_name.c_str(), &SYSTEM_OUTPUT_CALLS);
+                                            output_name, &SYSTEM_OUTPUT_CALLS);
     close(fd);
     return status;
 }

@@ -13,9 +13,9 @@ bool has_input_suffix(const char *name)
            std::memcmp(name + length - suffix_length, INPUT_SUFFIX, suffix_length) == 0;
 }
 
-std::string make_output_name(const char *input_name)
+void make_output_name(const char *input_name, char *output_name)
 {
-    std::string name(input_name);
-    name.erase(name.find(INPUT_SUFFIX));
-    return name + OUTPUT_SUFFIX;
+    const size_t stem = static_cast<size_t>(std::strstr(input_name, INPUT_SUFFIX) - input_name);
+    std::memcpy(output_name, input_name, stem);
+    std::memcpy(output_name + stem, OUTPUT_SUFFIX, sizeof OUTPUT_SUFFIX);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <string>
+#include <cstring>
 
 // Whether the name ends in ".hexdump", exactly and case-sensitively.
 bool has_input_suffix(const char *name);
@@ -9,4 +9,10 @@ bool has_input_suffix(const char *name);
 // The input name cut before its first ".hexdump", directory part included,
 // with ".bin" appended: "dir/data.hexdump" gives "dir/data.bin", and
 // "d.hexdump/x.hexdump" gives "d.bin". The name must have the suffix.
-std::string make_output_name(const char *input_name);
+// output_name must hold output_name_size(input_name) bytes: the output name
+// is shorter than the input name, which has no length limit of its own.
+inline size_t output_name_size(const char *input_name)
+{
+    return std::strlen(input_name) + 1;
+}
+void make_output_name(const char *input_name, char *output_name);

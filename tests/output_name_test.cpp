@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "output_name.h"
 
@@ -32,10 +33,16 @@ TEST(OutputName, CutAtFirstSuffix)
         {".hexdump", ".bin"},
         {"/abs/path/x.y.hexdump", "/abs/path/x.y.bin"},
     };
+    const auto output_name = [](const std::string &input) {
+        // Exactly the size asked for, so that AddressSanitizer sees a write past it.
+        std::vector<char> buffer(output_name_size(input.c_str()));
+        make_output_name(input.c_str(), buffer.data());
+        return std::string(buffer.data());
+    };
     for (const auto &c : cases)
-        EXPECT_EQ(make_output_name(c.input), c.output) << c.input;
+        EXPECT_EQ(output_name(c.input), c.output) << c.input;
 
     // No fixed buffer: a long name keeps every character.
     const std::string stem(5000, 'n');
-    EXPECT_EQ(make_output_name((stem + ".hexdump").c_str()), stem + ".bin");
+    EXPECT_EQ(output_name(stem + ".hexdump"), stem + ".bin");
 }
