@@ -6,9 +6,10 @@
 # through a real interactive bash.
 set -euo pipefail
 completion=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+socket=unhexdump-test-$$
 helpers=/usr/share/bash-completion/bash_completion
 dir=$(mktemp -d)
-trap 'tmux -L unhexdump-test kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
 cd "$dir"
 mkdir sub dumps.hexdump 'dir:1'
 touch -- a.hexdump b.txt 'with space.hexdump' sub/c.hexdump --help.hexdump \
@@ -75,20 +76,20 @@ if command -v tmux >/dev/null; then
         setup="cd '$dir'; PS1='> '"
         [[ $loaded == yes ]] && setup+="; source '$helpers'"
         setup+="; source '$completion'; clear"
-        tmux -L unhexdump-test -f /dev/null new-session -d -x 200 -y 20 \
+        tmux -L "$socket" -f /dev/null new-session -d -x 200 -y 20 \
             "env -i TERM=screen HOME='$dir' bash --norc --noprofile -i"
-        tmux -L unhexdump-test send-keys "$setup" Enter
+        tmux -L "$socket" send-keys "$setup" Enter
         for typed in 'x:' 'k=' 'dir:1/'; do
             case $typed in
                 x:) want='x:y.hexdump' ;;
                 k=) want='k=v.hexdump' ;;
                 dir:1/) want='dir:1/d.hexdump' ;;
             esac
-            tmux -L unhexdump-test send-keys C-u "unhexdump $typed" Tab
+            tmux -L "$socket" send-keys C-u "unhexdump $typed" Tab
             got=
             for _ in $(seq 50); do
                 sleep 0.1
-                got=$(tmux -L unhexdump-test capture-pane -p | grep '^> unhexdump' | tail -n 1 | sed 's/ *$//')
+                got=$(tmux -L "$socket" capture-pane -p | grep '^> unhexdump' | tail -n 1 | sed 's/ *$//')
                 [[ $got == "> unhexdump $want" ]] && break
             done
             if [[ $got != "> unhexdump $want" ]]; then
@@ -96,7 +97,7 @@ if command -v tmux >/dev/null; then
                 failed=1
             fi
         done
-        tmux -L unhexdump-test kill-server
+        tmux -L "$socket" kill-server
     done
 else
     echo "tmux not installed: no interactive check"
