@@ -190,6 +190,15 @@ static bool (*const decode_digit_pairs)(const unsigned char *, unsigned char *) 
 
 #endif
 
+const char *decoder_fast_path_name()
+{
+#if UNHEXDUMP_HAVE_SSSE3
+    if (decode_digit_pairs == decode_digit_pairs_ssse3)
+        return "ssse3";
+#endif
+    return "portable";
+}
+
 int decode_hexdump_line(const unsigned char *line, unsigned char *block)
 {
     if (decode_digit_pairs(line, block))

@@ -13,6 +13,10 @@ bool convert_pair(unsigned char c0, unsigned char c1, unsigned char *value);
 // block. A pair that holds no number gives 0x00; returns how many did so.
 int decode_hexdump_line(const unsigned char *line, unsigned char *block);
 
+// The fast path that decode_hexdump_line takes on this processor, "ssse3" or
+// "portable", so that a test run on a given processor can say which it used.
+const char *decoder_fast_path_name();
+
 // Fast paths of decode_hexdump_line for lines whose pairs are all two
 // hexadecimal digits: each fills block and returns true for such a line, and
 // returns false for any other. Declared here for the tests that hold them

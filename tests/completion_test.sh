@@ -6,10 +6,12 @@
 # through a real interactive bash.
 set -euo pipefail
 completion=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-socket=unhexdump-test-$$
+# One tmux server per session, each on its own socket: a server just killed
+# may still hold its socket when the next one starts.
+socket_base=unhexdump-test-$$
 helpers=/usr/share/bash-completion/bash_completion
 dir=$(mktemp -d)
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
+trap 'for s in "$socket_base"-no "$socket_base"-yes; do tmux -L "$s" kill-server 2>/dev/null || true; done; rm -rf "$dir"' EXIT
 cd "$dir"
 mkdir sub dumps.hexdump 'dir:1'
 touch -- a.hexdump b.txt 'with space.hexdump' sub/c.hexdump --help.hexdump \
@@ -73,6 +75,7 @@ fi
 if command -v tmux >/dev/null; then
     for loaded in no yes; do
         [[ $loaded == yes && ! -r $helpers ]] && continue
+        socket=$socket_base-$loaded
         setup="cd '$dir'; PS1='> '"
         [[ $loaded == yes ]] && setup+="; source '$helpers'"
         setup+="; source '$completion'; clear"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -158,4 +159,15 @@ TEST(Decoder, CaseAndUnreadColumnsDontMatter)
             ASSERT_EQ(std::memcmp(block, expected, BYTES_PER_LINE), 0) << column << " " << c;
         }
     }
+}
+
+TEST(Decoder, SaysWhichFastPathItTakes)
+{
+    // CI runs the suite on a processor without SSSE3 and checks this line.
+    std::printf("decoder fast path in use: %s\n", decoder_fast_path_name());
+#if UNHEXDUMP_HAVE_SSSE3
+    EXPECT_STREQ(decoder_fast_path_name(), cpu_has_ssse3() ? "ssse3" : "portable");
+#else
+    EXPECT_STREQ(decoder_fast_path_name(), "portable");
+#endif
 }

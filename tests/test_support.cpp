@@ -196,7 +196,16 @@ run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> 
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
 
+    // A cross-built tool is started through its emulator, as CTest starts
+    // the tests; the kernel's binfmt_misc is never relied on.
+    std::vector<std::string> emulator;
+    std::stringstream words(UNHEXDUMP_EMULATOR);
+    for (std::string word; std::getline(words, word, '|');)
+        if (!word.empty())
+            emulator.push_back(word);
     std::vector<char *> argv;
+    for (auto &word : emulator)
+        argv.push_back(word.data());
     argv.push_back(binary.data());
     std::vector<std::string> copies = args;
     for (auto &arg : copies)
@@ -212,7 +221,7 @@ run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> 
     const pid_t pid = fork();
     if (pid == 0) {
         child_setup(cwd, options, out_pipe[1], err_pipe[1]);
-        execv(binary.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(out_pipe[1]);
