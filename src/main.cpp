@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,20 +96,22 @@ int main(int argc, char **argv)
         std::puts("Hexdump textfile name must end in .hexdump");
         return 1;
     }
-    // Released by the end of the process, like the input on the early exits.
-    char *const output_name = static_cast<char *>(std::malloc(output_name_size(input_name)));
-    if (output_name == nullptr) {
-        std::printf("Error %d opening file %s: %s\n", ENOMEM, input_name, std::strerror(ENOMEM));
-        return 1;
-    }
-    make_output_name(input_name, output_name);
-
     const int fd = open(input_name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         std::printf("Error %d opening file %s: %s\n", error, input_name, std::strerror(error));
         return 1;
     }
+    // Made once the input is open: the kernel opens no path of PATH_MAX bytes
+    // or more, so its name and the shorter output name fit the buffer.
+    char output_name[PATH_MAX];
+    if (output_name_size(input_name) > sizeof output_name) {
+        std::printf("Error %d opening file %s: %s\n", ENAMETOOLONG, input_name,
+                    std::strerror(ENAMETOOLONG));
+        return 1;
+    }
+    make_output_name(input_name, output_name);
+
     struct stat input_status;
     if (fstat(fd, &input_status) != 0) {
         const int error = errno;
