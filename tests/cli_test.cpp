@@ -8,9 +8,11 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
+#include "hexdump_format.h"
 #include "test_support.h"
 
 namespace {
@@ -36,6 +38,20 @@ std::string repeat(const std::string &text, size_t times)
     for (size_t i = 0; i < times; i++)
         all += text;
     return all;
+}
+
+// A dump of 2000 lines, each with a pair that holds no number, so a run
+// prints a warning per line: the text, and the bytes it converts to.
+std::pair<std::string, std::string> noisy_dump(unsigned seed)
+{
+    const size_t lines = 2000;
+    std::string bytes = random_bytes(16 * lines, seed);
+    std::string text = make_hexdump(bytes);
+    for (size_t n = 0; n < lines; n++) {
+        text.replace(72 * n + FIRST_PAIR_COLUMN, 2, "zz");
+        bytes[16 * n] = '\0';
+    }
+    return {text, bytes};
 }
 
 void expect_run(const run_result &result, const std::string &out, int status)
@@ -345,15 +361,7 @@ TEST(Cli, LineLengthsBeyond32Bits)
 
 TEST(Cli, MessagesThatCantBeWrittenCostNothing)
 {
-    // Each of the 2000 lines has a pair with no number, so a warning each.
-    const size_t lines = 2000;
-    const std::string data = random_bytes(16 * lines, 14);
-    std::string text = make_hexdump(data);
-    std::string expected = data;
-    for (size_t n = 0; n < lines; n++) {
-        text.replace(72 * n + 6, 2, "zz");
-        expected[16 * n] = '\0';
-    }
+    const auto [text, expected] = noisy_dump(14);
     const struct {
         const char *what;
         message_sink sink;
@@ -447,14 +455,7 @@ TEST(Cli, RefusesAnOutputThatIsTheInput)
 
 TEST(Cli, ClosedStandardDescriptorsDontBecomeFilesOfTheRun)
 {
-    const size_t lines = 2000;
-    const std::string data = random_bytes(16 * lines, 17);
-    std::string text = make_hexdump(data);
-    std::string expected = data;
-    for (size_t n = 0; n < lines; n++) {
-        text.replace(72 * n + 6, 2, "zz");
-        expected[16 * n] = '\0';
-    }
+    const auto [text, expected] = noisy_dump(17);
     for (const std::vector<int> &closed :
          {std::vector<int>{0, 1}, std::vector<int>{1}, std::vector<int>{0, 1, 2}}) {
         SCOPED_TRACE("closed: " + std::to_string(closed.size()) + " descriptors");
@@ -471,10 +472,11 @@ TEST(Cli, ClosedStandardDescriptorsDontBecomeFilesOfTheRun)
 
     // With standard output open, its messages still arrive.
     temp_dir dir;
-    write_file(dir / "w.hexdump", make_hexdump(data));
+    const std::string clean = random_bytes(16 * 100, 18);
+    write_file(dir / "w.hexdump", make_hexdump(clean));
     run_options no_input;
     no_input.closed_descriptors = {0, 2};
     expect_run(run_unhexdump(dir.path, {"w.hexdump"}, no_input),
                PROGRESS + "OK.\n" + created("w.bin"), 0);
-    EXPECT_EQ(read_file(dir / "w.bin"), data);
+    EXPECT_EQ(read_file(dir / "w.bin"), clean);
 }
