@@ -78,10 +78,15 @@ if command -v tmux >/dev/null; then
         socket=$socket_base-$loaded
         setup="cd '$dir'; PS1='> '"
         [[ $loaded == yes ]] && setup+="; source '$helpers'"
-        setup+="; source '$completion'; clear"
+        setup+="; source '$completion'; clear; echo ready"
         tmux -L "$socket" -f /dev/null new-session -d -x 200 -y 20 \
             "env -i TERM=screen HOME='$dir' bash --norc --noprofile -i"
         tmux -L "$socket" send-keys "$setup" Enter
+        # On a loaded machine the shell may take a while to get there.
+        for _ in $(seq 100); do
+            tmux -L "$socket" capture-pane -p | grep -qx 'ready' && break
+            sleep 0.1
+        done
         for typed in 'x:' 'k=' 'dir:1/'; do
             case $typed in
                 x:) want='x:y.hexdump' ;;
@@ -92,7 +97,7 @@ if command -v tmux >/dev/null; then
             got=
             for _ in $(seq 50); do
                 sleep 0.1
-                got=$(tmux -L "$socket" capture-pane -p | grep '^> unhexdump' | tail -n 1 | sed 's/ *$//')
+                got=$(tmux -L "$socket" capture-pane -p | grep '^> unhexdump' | tail -n 1 | sed 's/ *$//' || true)
                 [[ $got == "> unhexdump $want" ]] && break
             done
             if [[ $got != "> unhexdump $want" ]]; then
