@@ -5,9 +5,9 @@
 // input, check every line's length, and only when all pass, rewind and
 // append the bytes to the ".bin" file. Every message goes to standard output.
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
