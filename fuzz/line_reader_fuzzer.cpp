@@ -62,6 +62,34 @@ void check_decoders(const unsigned char *line, size_t line_number)
 #endif
 }
 
+// A run that take_hexdump_lines handed out, from expected[from] on: each
+// line must be the model's, and a hexdump line; decode_digit_lines must
+// decode the run up to its first line with a pair that isn't two digits.
+void check_run(const unsigned char *first, size_t taken, const std::vector<std::string> &expected,
+               size_t from)
+{
+    std::vector<unsigned char> blocks(taken * BYTES_PER_LINE);
+    size_t digit_lines = taken;
+    for (size_t k = 0; k < taken; k++) {
+        const size_t line_number = from + k + 1;
+        const unsigned char *line = first + k * HEXDUMP_LINE_BYTES;
+        if (from + k >= expected.size() || expected[from + k].size() != HEXDUMP_LINE_BYTES)
+            finding("a run holds a line that isn't a hexdump line", line_number);
+        if (std::memcmp(line, expected[from + k].data(), HEXDUMP_LINE_BYTES) != 0)
+            finding("a run's line differs from the input's", line_number);
+        check_decoders(line, line_number);
+        bool all_digit_pairs;
+        model_decode_line(line, &blocks[k * BYTES_PER_LINE], &all_digit_pairs);
+        if (!all_digit_pairs && digit_lines == taken)
+            digit_lines = k;
+    }
+    std::vector<unsigned char> decoded(taken * BYTES_PER_LINE);
+    if (decode_digit_lines(first, taken, decoded.data()) != digit_lines)
+        finding("decode_digit_lines stops at another line", from + digit_lines + 1);
+    if (std::memcmp(decoded.data(), blocks.data(), digit_lines * BYTES_PER_LINE) != 0)
+        finding("decode_digit_lines gives other blocks", from + 1);
+}
+
 // Reads the whole source once and holds each line against the model: the
 // bytes that can be read, split at each line feed. When a read fails, a last
 // piece without a line feed is no line: the failure ends the pass before it.
@@ -75,6 +103,16 @@ void check_one_pass(line_reader *reader)
 
     input_line line;
     for (size_t n = 0; n < expected.size(); n++) {
+        // Before some lines, runs of whole hexdump lines are taken, as both
+        // passes do: of any length, or a few, in turn.
+        const size_t asked = n % 3 == 0 ? SIZE_MAX : n % 3 == 1 ? 2 : 0;
+        const unsigned char *first = nullptr;
+        const size_t taken = asked == 0 ? 0 : take_hexdump_lines(reader, asked, &first);
+        if (taken > 0)
+            check_run(first, taken, expected, n);
+        n += taken;
+        if (n == expected.size())
+            break;
         const size_t line_number = n + 1;
         const std::string &text = expected[n];
         if (read_line(reader, &line) != LINE_READ)

@@ -54,10 +54,15 @@ void take_back(const block_writer *writer, size_t stored)
 
 } // namespace
 
+bool commit_blocks(block_writer *writer, size_t count)
+{
+    writer->used += count * BYTES_PER_LINE;
+    return writer->used < writer->capacity || flush_blocks(writer);
+}
+
 bool commit_block(block_writer *writer)
 {
-    writer->used += BYTES_PER_LINE;
-    return writer->used < writer->capacity || flush_blocks(writer);
+    return commit_blocks(writer, 1);
 }
 
 bool flush_blocks(block_writer *writer)

@@ -16,7 +16,12 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name,
     bool bad_lines = false;
     input_line line;
     read_result result;
-    while ((result = read_line(reader, &line)) == LINE_READ) {
+    for (;;) {
+        // Runs of sound lines are only counted; any other line comes alone.
+        const unsigned char *first;
+        line_number += static_cast<int64_t>(take_hexdump_lines(reader, SIZE_MAX, &first));
+        if ((result = read_line(reader, &line)) != LINE_READ)
+            break;
         line_number++;
         if (line.length != static_cast<int64_t>(HEXDUMP_LINE_BYTES)) {
             std::printf("\nError: hexdump line %" PRId64 " has %" PRId64

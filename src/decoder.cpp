@@ -132,7 +132,7 @@ constexpr shuffle_mask HIGH_SHUFFLES[3] = {pair_byte_shuffle(0, 0), pair_byte_sh
 constexpr shuffle_mask LOW_SHUFFLES[3] = {pair_byte_shuffle(0, 1), pair_byte_shuffle(1, 1),
                                           pair_byte_shuffle(2, 1)};
 
-__attribute__((target("ssse3"))) __m128i gather(const __m128i parts[3],
+__attribute__((target("ssse3"), always_inline)) inline __m128i gather(const __m128i parts[3],
                                                 const shuffle_mask masks[3])
 {
     __m128i lanes = _mm_setzero_si128();
@@ -144,7 +144,7 @@ __attribute__((target("ssse3"))) __m128i gather(const __m128i parts[3],
 }
 
 // The digit value of each byte, and in *valid all ones where it is a digit.
-__attribute__((target("ssse3"))) __m128i digit_values(__m128i text, __m128i *valid)
+__attribute__((target("ssse3"), always_inline)) inline __m128i digit_values(__m128i text, __m128i *valid)
 {
     const __m128i digit = _mm_sub_epi8(text, _mm_set1_epi8('0'));
     const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
@@ -155,10 +155,10 @@ __attribute__((target("ssse3"))) __m128i digit_values(__m128i text, __m128i *val
                         _mm_and_si128(_mm_add_epi8(letter, _mm_set1_epi8(10)), is_letter));
 }
 
-} // namespace
-
-__attribute__((target("ssse3"))) bool decode_digit_pairs_ssse3(const unsigned char *line,
-                                                                unsigned char *block)
+// Inlined into the loop over a run of lines, so that its constants are
+// loaded once per run rather than once per line.
+__attribute__((target("ssse3"), always_inline)) inline bool
+decode_line_ssse3(const unsigned char *line, unsigned char *block)
 {
     const unsigned char *pairs = line + FIRST_PAIR_COLUMN;
     const __m128i parts[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i *>(pairs)),
@@ -173,6 +173,25 @@ __attribute__((target("ssse3"))) bool decode_digit_pairs_ssse3(const unsigned ch
     return _mm_movemask_epi8(_mm_and_si128(high_valid, low_valid)) == 0xFFFF;
 }
 
+} // namespace
+
+__attribute__((target("ssse3"))) bool decode_digit_pairs_ssse3(const unsigned char *line,
+                                                                unsigned char *block)
+{
+    return decode_line_ssse3(line, block);
+}
+
+__attribute__((target("ssse3"))) size_t decode_digit_lines_ssse3(const unsigned char *lines,
+                                                                  size_t count,
+                                                                  unsigned char *blocks)
+{
+    size_t done = 0;
+    for (; done < count; done++)
+        if (!decode_line_ssse3(lines + done * HEXDUMP_LINE_BYTES, blocks + done * BYTES_PER_LINE))
+            break;
+    return done;
+}
+
 bool cpu_has_ssse3()
 {
     // Called from a static initializer, possibly before the library's own.
@@ -180,28 +199,53 @@ bool cpu_has_ssse3()
     return __builtin_cpu_supports("ssse3");
 }
 
-static bool (*const decode_digit_pairs)(const unsigned char *, unsigned char *) =
-    cpu_has_ssse3() ? decode_digit_pairs_ssse3 : decode_digit_pairs_portable;
-
-#else
-
-static bool (*const decode_digit_pairs)(const unsigned char *, unsigned char *) =
-    decode_digit_pairs_portable;
-
 #endif
+
+size_t decode_digit_lines_portable(const unsigned char *lines, size_t count, unsigned char *blocks)
+{
+    size_t done = 0;
+    for (; done < count; done++)
+        if (!decode_digit_pairs_portable(lines + done * HEXDUMP_LINE_BYTES,
+                                         blocks + done * BYTES_PER_LINE))
+            break;
+    return done;
+}
+
+// The one place where the fast paths are chosen, once, for this processor.
+namespace {
+
+struct fast_paths {
+    const char *name;
+    bool (*decode_pairs)(const unsigned char *, unsigned char *);
+    size_t (*decode_lines)(const unsigned char *, size_t, unsigned char *);
+};
+
+fast_paths choose_fast_paths()
+{
+#if UNHEXDUMP_HAVE_SSSE3
+    if (cpu_has_ssse3())
+        return {"ssse3", decode_digit_pairs_ssse3, decode_digit_lines_ssse3};
+#endif
+    return {"portable", decode_digit_pairs_portable, decode_digit_lines_portable};
+}
+
+const fast_paths FAST_PATHS = choose_fast_paths();
+
+} // namespace
+
+size_t decode_digit_lines(const unsigned char *lines, size_t count, unsigned char *blocks)
+{
+    return FAST_PATHS.decode_lines(lines, count, blocks);
+}
 
 const char *decoder_fast_path_name()
 {
-#if UNHEXDUMP_HAVE_SSSE3
-    if (decode_digit_pairs == decode_digit_pairs_ssse3)
-        return "ssse3";
-#endif
-    return "portable";
+    return FAST_PATHS.name;
 }
 
 int decode_hexdump_line(const unsigned char *line, unsigned char *block)
 {
-    if (decode_digit_pairs(line, block))
+    if (FAST_PATHS.decode_pairs(line, block))
         return 0;
 
     // Some pair isn't two digits: blanks, a sign, or no number at all.

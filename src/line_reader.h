@@ -96,6 +96,25 @@ inline bool is_hexdump_line(const unsigned char *text)
 // Lines of any length, and lines that cross the end of the buffer.
 read_result read_any_line(line_reader *reader, input_line *line);
 
+// Hands out in one go the hexdump lines that lie whole in the buffer from the
+// current position, at most max_lines of them: *first is the first, the
+// others follow at HEXDUMP_LINE_BYTES strides, valid until the next read.
+// Returns how many; 0 when the next line isn't a hexdump line or doesn't lie
+// whole in the buffer, which read_line then hands out on its own.
+inline size_t take_hexdump_lines(line_reader *reader, size_t max_lines,
+                                 const unsigned char **first)
+{
+    const unsigned char *start = reader->buffer + reader->start;
+    const size_t whole = (reader->end - reader->start) / HEXDUMP_LINE_BYTES;
+    const size_t limit = whole < max_lines ? whole : max_lines;
+    size_t lines = 0;
+    while (lines < limit && is_hexdump_line(start + lines * HEXDUMP_LINE_BYTES))
+        lines++;
+    reader->start += lines * HEXDUMP_LINE_BYTES;
+    *first = start;
+    return lines;
+}
+
 inline read_result read_line(line_reader *reader, input_line *line)
 {
     // Nearly every line of a sound dump takes this path.

@@ -60,11 +60,20 @@ TEST(Decoder, EveryPairMatchesSscanf)
 TEST(Decoder, FastPathsMatchSscanfOnEveryPairAtEveryColumn)
 {
     using fast_path = bool(const unsigned char *, unsigned char *);
+    // Each line fast path, and each run fast path on a run of one line.
     std::vector<std::pair<const char *, fast_path *>> paths = {
-        {"portable", decode_digit_pairs_portable}};
+        {"portable", decode_digit_pairs_portable},
+        {"portable lines",
+         [](const unsigned char *line, unsigned char *block) {
+             return decode_digit_lines_portable(line, 1, block) == 1;
+         }}};
 #if UNHEXDUMP_HAVE_SSSE3
-    if (cpu_has_ssse3())
+    if (cpu_has_ssse3()) {
         paths.push_back({"ssse3", decode_digit_pairs_ssse3});
+        paths.push_back({"ssse3 lines", [](const unsigned char *line, unsigned char *block) {
+                             return decode_digit_lines_ssse3(line, 1, block) == 1;
+                         }});
+    }
 #endif
     const std::string base = well_formed_line(1);
     unsigned char reference[BYTES_PER_LINE];
@@ -170,4 +179,39 @@ TEST(Decoder, SaysWhichFastPathItTakes)
 #else
     EXPECT_STREQ(decoder_fast_path_name(), "portable");
 #endif
+}
+
+TEST(Decoder, RunsStopAtTheFirstLineWithAnotherPair)
+{
+    using run_path = size_t(const unsigned char *, size_t, unsigned char *);
+    std::vector<std::pair<const char *, run_path *>> paths = {
+        {"chosen", decode_digit_lines}, {"portable", decode_digit_lines_portable}};
+#if UNHEXDUMP_HAVE_SSSE3
+    if (cpu_has_ssse3())
+        paths.push_back({"ssse3", decode_digit_lines_ssse3});
+#endif
+    const size_t lines = 40;
+    const std::string data = random_bytes(16 * lines, 9);
+    const std::string clean = make_hexdump(data);
+    // The line that holds another pair, and the pair: lines before it are
+    // decoded, and nothing is read of it or after it as a block.
+    const struct {
+        size_t line;
+        const char *pair;
+    } cases[] = {{0, "zz"}, {1, " 7"}, {17, "+1"}, {38, "-F"}, {39, "g0"}, {lines, nullptr}};
+    for (const auto &[name, decode] : paths) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(name) + ", other pair on line " + std::to_string(c.line));
+            std::string text = clean;
+            if (c.pair != nullptr)
+                text.replace(72 * c.line + FIRST_PAIR_COLUMN + PAIR_STRIDE * (c.line % 16), 2, c.pair);
+            std::string blocks(16 * lines, '\x5A');
+            const size_t decoded = decode(as_bytes(text), lines,
+                                          reinterpret_cast<unsigned char *>(blocks.data()));
+            EXPECT_EQ(decoded, c.line);
+            EXPECT_EQ(blocks.substr(0, 16 * decoded), data.substr(0, 16 * decoded));
+        }
+        // An empty run decodes nothing.
+        EXPECT_EQ(decode(as_bytes(clean), 0, nullptr), 0u) << name;
+    }
 }

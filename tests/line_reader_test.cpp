@@ -12,7 +12,11 @@
 
 namespace {
 
-void expect_lines(const std::string &data, size_t capacity, size_t max_read)
+// take_run: before each line, how many hexdump lines to ask take_hexdump_lines
+// for (0: none), used in turn; whatever it hands out must be the model's
+// next lines, and read_line the one after.
+void expect_lines(const std::string &data, size_t capacity, size_t max_read,
+                  const std::vector<size_t> &take_run = {0})
 {
     scripted_source source;
     source.data = data;
@@ -25,7 +29,19 @@ void expect_lines(const std::string &data, size_t capacity, size_t max_read)
 
     const auto expected = split_lines(data);
     input_line line;
+    size_t turn = 0;
     for (size_t i = 0; i < expected.size(); i++) {
+        const size_t asked = take_run[turn++ % take_run.size()];
+        const unsigned char *first = nullptr;
+        const size_t taken = asked == 0 ? 0 : take_hexdump_lines(&reader, asked, &first);
+        ASSERT_LE(taken, asked);
+        for (size_t k = 0; k < taken; k++, i++) {
+            ASSERT_LT(i, expected.size()) << "a line after the end";
+            ASSERT_EQ(std::string(reinterpret_cast<const char *>(first) + 72 * k, 72), expected[i])
+                << "line " << i << ", taken in a run";
+        }
+        if (i == expected.size())
+            break;
         ASSERT_EQ(read_line(&reader, &line), LINE_READ) << "line " << i;
         ASSERT_EQ(line.length, static_cast<int64_t>(expected[i].size())) << "line " << i;
         if (expected[i].size() <= HEXDUMP_LINE_BYTES) {
@@ -61,13 +77,17 @@ TEST(LineReader, MatchesModelAcrossBufferBoundaries)
     };
     const size_t capacities[] = {1, 2, 3, 7, 71, 72, 73, 144, 145, 4096};
     const size_t max_reads[] = {1, 5, 72, SIZE_MAX};
+    const std::vector<size_t> take_runs[] = {{0}, {SIZE_MAX}, {0, 1, 2}, {3, 0}};
     for (const auto &input : inputs)
         for (size_t capacity : capacities)
-            for (size_t max_read : max_reads) {
-                SCOPED_TRACE("input of " + std::to_string(input.size()) + " bytes, capacity " +
-                             std::to_string(capacity) + ", reads of " + std::to_string(max_read));
-                expect_lines(input, capacity, max_read);
-            }
+            for (size_t max_read : max_reads)
+                for (const auto &take_run : take_runs) {
+                    SCOPED_TRACE("input of " + std::to_string(input.size()) + " bytes, capacity " +
+                                 std::to_string(capacity) + ", reads of " +
+                                 std::to_string(max_read) + ", runs of " +
+                                 std::to_string(take_run[0]) + "...");
+                    expect_lines(input, capacity, max_read, take_run);
+                }
 }
 
 TEST(LineReader, FastLineCheckMatchesPlainCheck)
