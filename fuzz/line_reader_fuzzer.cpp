@@ -62,6 +62,28 @@ void check_decoders(const unsigned char *line, size_t line_number)
 #endif
 }
 
+// Every run decoder on the same run, which decode_digit_lines (the chosen
+// one) is checked against the model on in check_run.
+void check_run_decoders(const unsigned char *first, size_t taken, size_t expected_lines,
+                        const unsigned char *expected_blocks, size_t line_number)
+{
+    using run_decoder = size_t(const unsigned char *, size_t, unsigned char *);
+    std::vector<run_decoder *> decoders = {decode_digit_lines, decode_digit_lines_portable};
+#if UNHEXDUMP_HAVE_SSSE3
+    if (cpu_has_ssse3())
+        decoders.push_back(decode_digit_lines_ssse3);
+    if (cpu_has_avx2())
+        decoders.push_back(decode_digit_lines_avx2);
+#endif
+    std::vector<unsigned char> blocks(taken * BYTES_PER_LINE);
+    for (run_decoder *decode : decoders) {
+        if (decode(first, taken, blocks.data()) != expected_lines)
+            finding("a run decoder stops at another line", line_number);
+        if (std::memcmp(blocks.data(), expected_blocks, expected_lines * BYTES_PER_LINE) != 0)
+            finding("a run decoder gives other blocks", line_number);
+    }
+}
+
 // A run that take_hexdump_lines handed out, from expected[from] on: each
 // line must be the model's, and a hexdump line; decode_digit_lines must
 // decode the run up to its first line with a pair that isn't two digits.
@@ -83,11 +105,7 @@ void check_run(const unsigned char *first, size_t taken, const std::vector<std::
         if (!all_digit_pairs && digit_lines == taken)
             digit_lines = k;
     }
-    std::vector<unsigned char> decoded(taken * BYTES_PER_LINE);
-    if (decode_digit_lines(first, taken, decoded.data()) != digit_lines)
-        finding("decode_digit_lines stops at another line", from + digit_lines + 1);
-    if (std::memcmp(decoded.data(), blocks.data(), digit_lines * BYTES_PER_LINE) != 0)
-        finding("decode_digit_lines gives other blocks", from + 1);
+    check_run_decoders(first, taken, digit_lines, blocks.data(), from + 1);
 }
 
 // Reads the whole source once and holds each line against the model: the

@@ -192,6 +192,73 @@ __attribute__((target("ssse3"))) size_t decode_digit_lines_ssse3(const unsigned 
     return done;
 }
 
+namespace {
+
+// digit_values on two lines at once, one in each 128-bit lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i digit_values_avx2(__m256i text,
+                                                                               __m256i *valid)
+{
+    const __m256i digit = _mm256_sub_epi8(text, _mm256_set1_epi8('0'));
+    const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
+    const __m256i letter =
+        _mm256_sub_epi8(_mm256_or_si256(text, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+    const __m256i is_letter =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
+    *valid = _mm256_or_si256(is_digit, is_letter);
+    return _mm256_or_si256(_mm256_and_si256(digit, is_digit),
+                           _mm256_and_si256(_mm256_add_epi8(letter, _mm256_set1_epi8(10)), is_letter));
+}
+
+} // namespace
+
+__attribute__((target("avx2"))) size_t decode_digit_lines_avx2(const unsigned char *lines,
+                                                                size_t count,
+                                                                unsigned char *blocks)
+{
+    // The SSSE3 shuffles, the same in both lanes: the low lane holds a line,
+    // the high lane the next, and their two blocks lie side by side.
+    __m256i high_shuffles[3], low_shuffles[3];
+    for (int part = 0; part < 3; part++) {
+        high_shuffles[part] = _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i *>(HIGH_SHUFFLES[part].lanes)));
+        low_shuffles[part] = _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i *>(LOW_SHUFFLES[part].lanes)));
+    }
+    size_t done = 0;
+    for (; done + 2 <= count; done += 2) {
+        const unsigned char *first = lines + done * HEXDUMP_LINE_BYTES + FIRST_PAIR_COLUMN;
+        const unsigned char *second = first + HEXDUMP_LINE_BYTES;
+        __m256i high = _mm256_setzero_si256(), low = _mm256_setzero_si256();
+        for (int part = 0; part < 3; part++) {
+            const __m256i both = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(first + 16 * part))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(second + 16 * part)), 1);
+            high = _mm256_or_si256(high, _mm256_shuffle_epi8(both, high_shuffles[part]));
+            low = _mm256_or_si256(low, _mm256_shuffle_epi8(both, low_shuffles[part]));
+        }
+        __m256i high_valid, low_valid;
+        high = digit_values_avx2(high, &high_valid);
+        low = digit_values_avx2(low, &low_valid);
+        // A line of the two with another pair is settled below, one at a time.
+        if (static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(high_valid, low_valid))) !=
+            0xFFFFFFFFu)
+            break;
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(blocks + done * BYTES_PER_LINE),
+                            _mm256_or_si256(_mm256_slli_epi16(high, 4), low));
+    }
+    for (; done < count; done++)
+        if (!decode_line_ssse3(lines + done * HEXDUMP_LINE_BYTES, blocks + done * BYTES_PER_LINE))
+            break;
+    return done;
+}
+
+bool cpu_has_avx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
 bool cpu_has_ssse3()
 {
     // Called from a static initializer, possibly before the library's own.
@@ -223,6 +290,8 @@ struct fast_paths {
 fast_paths choose_fast_paths()
 {
 #if UNHEXDUMP_HAVE_SSSE3
+    if (cpu_has_avx2())
+        return {"avx2", decode_digit_pairs_ssse3, decode_digit_lines_avx2};
     if (cpu_has_ssse3())
         return {"ssse3", decode_digit_pairs_ssse3, decode_digit_lines_ssse3};
 #endif

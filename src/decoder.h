@@ -13,8 +13,9 @@ bool convert_pair(unsigned char c0, unsigned char c1, unsigned char *value);
 // block. A pair that holds no number gives 0x00; returns how many did so.
 int decode_hexdump_line(const unsigned char *line, unsigned char *block);
 
-// The fast path that decode_hexdump_line takes on this processor, "ssse3" or
-// "portable", so that a test run on a given processor can say which it used.
+// The fast path that decode_digit_lines takes on this processor, "avx2",
+// "ssse3" or "portable", so that a test run on a given processor can say
+// which it used. decode_hexdump_line takes SSSE3 wherever AVX2 is there.
 const char *decoder_fast_path_name();
 
 // Decodes a run of count well-formed lines, HEXDUMP_LINE_BYTES apart, into
@@ -34,8 +35,11 @@ size_t decode_digit_lines_portable(const unsigned char *lines, size_t count, uns
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define UNHEXDUMP_HAVE_SSSE3 1
 bool cpu_has_ssse3();
+bool cpu_has_avx2();
 bool decode_digit_pairs_ssse3(const unsigned char *line, unsigned char *block);
 size_t decode_digit_lines_ssse3(const unsigned char *lines, size_t count, unsigned char *blocks);
+// Two lines at a time, one in each 128-bit lane; only for runs of lines.
+size_t decode_digit_lines_avx2(const unsigned char *lines, size_t count, unsigned char *blocks);
 #else
 #define UNHEXDUMP_HAVE_SSSE3 0
 #endif

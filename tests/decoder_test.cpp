@@ -24,6 +24,35 @@ const unsigned char *as_bytes(const std::string &text)
     return reinterpret_cast<const unsigned char *>(text.data());
 }
 
+const std::string SOUND_LINE = well_formed_line(2);
+
+// A run decoder as a line decoder: the line goes into a run of two with
+// SOUND_LINE, once first and once second, and the run must decode both lines
+// when the line's pairs are all digits, and stop at it otherwise, leaving the
+// sound line's block, whichever lane the line was in, as it should be.
+using run_decoder = size_t(const unsigned char *, size_t, unsigned char *);
+template <run_decoder *decode> bool in_runs_of_two(const unsigned char *line, unsigned char *block)
+{
+    unsigned char sound_block[BYTES_PER_LINE];
+    decode_hexdump_line(as_bytes(SOUND_LINE), sound_block);
+    std::string first = std::string(reinterpret_cast<const char *>(line), 72) + SOUND_LINE;
+    std::string second = SOUND_LINE + std::string(reinterpret_cast<const char *>(line), 72);
+    unsigned char blocks_first[32], blocks_second[32];
+    const size_t decoded_first = decode(as_bytes(first), 2, blocks_first);
+    const size_t decoded_second = decode(as_bytes(second), 2, blocks_second);
+    if (decoded_first == 2 && decoded_second == 2 &&
+        std::memcmp(blocks_first + 16, sound_block, 16) == 0 &&
+        std::memcmp(blocks_second, sound_block, 16) == 0 &&
+        std::memcmp(blocks_first, blocks_second + 16, 16) == 0) {
+        std::memcpy(block, blocks_first, 16);
+        return true;
+    }
+    if (decoded_first == 0 && decoded_second == 1 && std::memcmp(blocks_second, sound_block, 16) == 0)
+        return false;
+    ADD_FAILURE() << "a run of two stopped at line " << decoded_first << " and " << decoded_second;
+    return false;
+}
+
 } // namespace
 
 TEST(Decoder, EveryPairMatchesSscanf)
@@ -60,20 +89,18 @@ TEST(Decoder, EveryPairMatchesSscanf)
 TEST(Decoder, FastPathsMatchSscanfOnEveryPairAtEveryColumn)
 {
     using fast_path = bool(const unsigned char *, unsigned char *);
-    // Each line fast path, and each run fast path on a run of one line.
+    // Each line fast path, and each run fast path on the line in a run of
+    // two, beside a sound line.
     std::vector<std::pair<const char *, fast_path *>> paths = {
         {"portable", decode_digit_pairs_portable},
-        {"portable lines",
-         [](const unsigned char *line, unsigned char *block) {
-             return decode_digit_lines_portable(line, 1, block) == 1;
-         }}};
+        {"portable lines", in_runs_of_two<decode_digit_lines_portable>}};
 #if UNHEXDUMP_HAVE_SSSE3
     if (cpu_has_ssse3()) {
         paths.push_back({"ssse3", decode_digit_pairs_ssse3});
-        paths.push_back({"ssse3 lines", [](const unsigned char *line, unsigned char *block) {
-                             return decode_digit_lines_ssse3(line, 1, block) == 1;
-                         }});
+        paths.push_back({"ssse3 lines", in_runs_of_two<decode_digit_lines_ssse3>});
     }
+    if (cpu_has_avx2())
+        paths.push_back({"avx2 lines", in_runs_of_two<decode_digit_lines_avx2>});
 #endif
     const std::string base = well_formed_line(1);
     unsigned char reference[BYTES_PER_LINE];
@@ -175,7 +202,8 @@ TEST(Decoder, SaysWhichFastPathItTakes)
     // CI runs the suite on a processor without SSSE3 and checks this line.
     std::printf("decoder fast path in use: %s\n", decoder_fast_path_name());
 #if UNHEXDUMP_HAVE_SSSE3
-    EXPECT_STREQ(decoder_fast_path_name(), cpu_has_ssse3() ? "ssse3" : "portable");
+    EXPECT_STREQ(decoder_fast_path_name(),
+                 cpu_has_avx2() ? "avx2" : cpu_has_ssse3() ? "ssse3" : "portable");
 #else
     EXPECT_STREQ(decoder_fast_path_name(), "portable");
 #endif
@@ -189,6 +217,8 @@ TEST(Decoder, RunsStopAtTheFirstLineWithAnotherPair)
 #if UNHEXDUMP_HAVE_SSSE3
     if (cpu_has_ssse3())
         paths.push_back({"ssse3", decode_digit_lines_ssse3});
+    if (cpu_has_avx2())
+        paths.push_back({"avx2", decode_digit_lines_avx2});
 #endif
     const size_t lines = 40;
     const std::string data = random_bytes(16 * lines, 9);
