@@ -34,14 +34,14 @@ inline unsigned char *next_block_slot(block_writer *writer)
 
 // How many blocks can be decoded from next_block_slot on before the batch is
 // full: at least one.
-inline size_t free_block_slots(const block_writer *writer)
+inline size_t block_slots_left(const block_writer *writer)
 {
     return (writer->capacity - writer->used) / BYTES_PER_LINE;
 }
 
 // All three return false when some block was lost (and has been reported).
 // commit_blocks adds count blocks decoded from the slot on (at most
-// free_block_slots) and writes when the batch is full; commit_block adds one;
+// block_slots_left) and writes when the batch is full; commit_block adds one;
 // flush_blocks writes every committed block and keeps the slot's bytes.
 bool commit_blocks(block_writer *writer, size_t count);
 bool commit_block(block_writer *writer);
