@@ -33,13 +33,17 @@ const std::string SOUND_LINE = well_formed_line(2);
 using run_decoder = size_t(const unsigned char *, size_t, unsigned char *);
 template <run_decoder *decode> bool in_runs_of_two(const unsigned char *line, unsigned char *block)
 {
-    unsigned char sound_block[BYTES_PER_LINE];
-    decode_hexdump_line(as_bytes(SOUND_LINE), sound_block);
-    std::string first = std::string(reinterpret_cast<const char *>(line), 72) + SOUND_LINE;
-    std::string second = SOUND_LINE + std::string(reinterpret_cast<const char *>(line), 72);
+    static unsigned char sound_block[BYTES_PER_LINE];
+    static const bool sound_decoded = decode_hexdump_line(as_bytes(SOUND_LINE), sound_block) == 0;
+    EXPECT_TRUE(sound_decoded);
+    unsigned char first[2 * HEXDUMP_LINE_BYTES], second[2 * HEXDUMP_LINE_BYTES];
+    std::memcpy(first, line, HEXDUMP_LINE_BYTES);
+    std::memcpy(first + HEXDUMP_LINE_BYTES, SOUND_LINE.data(), HEXDUMP_LINE_BYTES);
+    std::memcpy(second, SOUND_LINE.data(), HEXDUMP_LINE_BYTES);
+    std::memcpy(second + HEXDUMP_LINE_BYTES, line, HEXDUMP_LINE_BYTES);
     unsigned char blocks_first[32], blocks_second[32];
-    const size_t decoded_first = decode(as_bytes(first), 2, blocks_first);
-    const size_t decoded_second = decode(as_bytes(second), 2, blocks_second);
+    const size_t decoded_first = decode(first, 2, blocks_first);
+    const size_t decoded_second = decode(second, 2, blocks_second);
     if (decoded_first == 2 && decoded_second == 2 &&
         std::memcmp(blocks_first + 16, sound_block, 16) == 0 &&
         std::memcmp(blocks_second, sound_block, 16) == 0 &&
