@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "convert_pass.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -63,7 +64,7 @@ bool convert_lines(block_writer *writer, const unsigned char *lines, size_t coun
 {
     bool complete = true;
     while (count > 0) {
-        const size_t room = count < block_slots_left(writer) ? count : block_slots_left(writer);
+        const size_t room = std::min(count, block_slots_left(writer));
         const size_t decoded = decode_digit_lines(lines, room, next_block_slot(writer));
         complete = (decoded == 0 || commit_blocks(writer, decoded)) && complete;
         *line_number += static_cast<int64_t>(decoded);

@@ -247,10 +247,8 @@ __attribute__((target("avx2"))) size_t decode_digit_lines_avx2(const unsigned ch
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(blocks + done * BYTES_PER_LINE),
                             _mm256_or_si256(_mm256_slli_epi16(high, 4), low));
     }
-    for (; done < count; done++)
-        if (!decode_line_ssse3(lines + done * HEXDUMP_LINE_BYTES, blocks + done * BYTES_PER_LINE))
-            break;
-    return done;
+    return done + decode_digit_lines_ssse3(lines + done * HEXDUMP_LINE_BYTES, count - done,
+                                           blocks + done * BYTES_PER_LINE);
 }
 
 bool cpu_has_avx2()

@@ -62,6 +62,12 @@ bool open_standard_descriptors()
     return true;
 }
 
+// "Error N opening file NAME: TEXT" and its kin, for what was being done.
+void print_file_error(const char *doing, int error, const char *name)
+{
+    std::printf("Error %d %s file %s: %s\n", error, doing, name, std::strerror(error));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -98,32 +104,28 @@ int main(int argc, char **argv)
     }
     const int fd = open(input_name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        const int error = errno;
-        std::printf("Error %d opening file %s: %s\n", error, input_name, std::strerror(error));
+        print_file_error("opening", errno, input_name);
         return 1;
     }
     // Made once the input is open: the kernel opens no path of PATH_MAX bytes
     // or more, so its name and the shorter output name fit the buffer.
     char output_name[PATH_MAX];
     if (output_name_size(input_name) > sizeof output_name) {
-        std::printf("Error %d opening file %s: %s\n", ENAMETOOLONG, input_name,
-                    std::strerror(ENAMETOOLONG));
+        print_file_error("opening", ENAMETOOLONG, input_name);
         return 1;
     }
     make_output_name(input_name, output_name);
 
     struct stat input_status;
     if (fstat(fd, &input_status) != 0) {
-        const int error = errno;
-        std::printf("Error %d opening file %s: %s\n", error, input_name, std::strerror(error));
+        print_file_error("opening", errno, input_name);
         return 1;
     }
     // Both passes read the file from its start. Refuse a stream (a pipe, a
     // terminal) before reading a byte of it, so its data stays for the next
     // reader instead of being drained by a check that can't be repeated.
     if (lseek(fd, 0, SEEK_CUR) < 0) {
-        const int error = errno;
-        std::printf("Error %d rewinding file %s: %s\n", error, input_name, std::strerror(error));
+        print_file_error("rewinding", errno, input_name);
         return 1;
     }
     line_reader reader;
@@ -143,8 +145,7 @@ int main(int argc, char **argv)
     }
 
     if (lseek(fd, 0, SEEK_SET) != 0) {
-        const int error = errno;
-        std::printf("Error %d rewinding file %s: %s\n", error, input_name, std::strerror(error));
+        print_file_error("rewinding", errno, input_name);
         return 1;
     }
     line_reader_restart(&reader);
