@@ -49,6 +49,30 @@ write_outcome stores(size_t bytes)
     return {bytes, 0};
 }
 
+struct pass_result {
+    int status;
+    std::string messages;
+};
+
+// Runs the conversion pass over the scripted source and output, through a
+// 100-byte reader buffer, for an input whose inode is input_inode.
+pass_result convert(scripted_source &source, scripted_output &output, int64_t lines_checked,
+                    ino_t input_inode)
+{
+    current_source = &source;
+    current_output = &output;
+    unsigned char buffer[100];
+    line_reader reader;
+    line_reader_init(&reader, -1, buffer, sizeof buffer, read_scripted_source);
+    struct stat input_status = {};
+    input_status.st_ino = input_inode;
+    testing::internal::CaptureStdout();
+    const int status = convert_hexdump_file(&reader, "in.hexdump", input_status, lines_checked,
+                                            "out.bin", &SCRIPTED_OUTPUT_CALLS);
+    std::fflush(stdout);
+    return {status, testing::internal::GetCapturedStdout()};
+}
+
 } // namespace
 
 TEST(ConvertPass, ScriptedOutcomes)
@@ -115,23 +139,12 @@ TEST(ConvertPass, ScriptedOutcomes)
         scripted_source source;
         source.data = c.input;
         source.fail_at = c.fail_at;
-        current_source = &source;
         scripted_output output;
         output.writes = c.writes;
         output.close_error = c.close_error;
-        current_output = &output;
-
-        unsigned char buffer[100];
-        line_reader reader;
-        line_reader_init(&reader, -1, buffer, sizeof buffer, read_scripted_source);
-        struct stat input_status = {};
-        input_status.st_ino = SCRIPTED_OUTPUT_INODE + 1;
-        testing::internal::CaptureStdout();
-        const int status = convert_hexdump_file(&reader, "in.hexdump", input_status,
-                                                c.lines_checked, "out.bin", &SCRIPTED_OUTPUT_CALLS);
-        std::fflush(stdout);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.messages);
-        EXPECT_EQ(status, c.status);
+        const auto result = convert(source, output, c.lines_checked, SCRIPTED_OUTPUT_INODE + 1);
+        EXPECT_EQ(result.messages, c.messages);
+        EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(output.content, c.content);
         EXPECT_FALSE(output.open) << "the output is closed";
     }
@@ -141,21 +154,10 @@ TEST(ConvertPass, RefusesAnOutputThatIsTheInput)
 {
     scripted_source source;
     source.data = TEXT;
-    current_source = &source;
     scripted_output output;
-    current_output = &output;
-    unsigned char buffer[100];
-    line_reader reader;
-    line_reader_init(&reader, -1, buffer, sizeof buffer, read_scripted_source);
-    struct stat input_status = {};
-    input_status.st_ino = SCRIPTED_OUTPUT_INODE;
-    testing::internal::CaptureStdout();
-    const int status = convert_hexdump_file(&reader, "in.hexdump", input_status, 5, "out.bin",
-                                            &SCRIPTED_OUTPUT_CALLS);
-    std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Error: output file out.bin is the input file\n");
-    EXPECT_EQ(status, 1);
+    const auto result = convert(source, output, 5, SCRIPTED_OUTPUT_INODE);
+    EXPECT_EQ(result.messages, "Error: output file out.bin is the input file\n");
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(output.content, "");
     EXPECT_EQ(output.write_calls, 0u);
     EXPECT_FALSE(output.open);
