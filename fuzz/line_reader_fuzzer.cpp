@@ -146,7 +146,7 @@ void check_one_pass(line_reader *reader)
     }
     if (read_line(reader, &line) != (fails ? READ_FAILED : INPUT_END))
         finding("no line was expected here, nor this kind of end", expected.size() + 1);
-    if (fails && reader->error != EIO)
+    if (fails && line_reader_error(reader) != EIO)
         finding("the failed read's error number is lost", expected.size() + 1);
 }
 
@@ -184,8 +184,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The conversion pass reads the input again after a rewind, and an end
     // stays an end.
     if (source.fail_at > source.data.size()) {
-        source.position = 0;
-        line_reader_restart(&reader);
+        line_reader_rewind(&reader, [](int, off_t offset, int) {
+            source.position = static_cast<size_t>(offset);
+            return offset;
+        });
         check_one_pass(&reader);
         input_line line;
         if (read_line(&reader, &line) != INPUT_END)

@@ -5,8 +5,12 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 scripted_source *current_source = nullptr;
+scripted_output *current_output = nullptr;
+scripted_descriptor scripted_standard_output;
+scripted_descriptor scripted_standard_error;
 
 ssize_t read_scripted_source(int, void *buffer, size_t size)
 {
@@ -26,79 +30,183 @@ ssize_t read_scripted_source(int, void *buffer, size_t size)
         take = std::min(take, source.read_sizes[source.calls % source.read_sizes.size()]);
     std::memcpy(buffer, source.data.data() + source.position, take);
     source.position += take;
+    source.bytes_served += take;
+    if (source.position >= source.changes_at)
+        source.changed = true;
     return static_cast<ssize_t>(take);
 }
 
-scripted_output *current_output = nullptr;
-
 namespace {
 
-constexpr int SCRIPTED_OUTPUT_FD = 1000;
+constexpr int INPUT_FD = 999;
+constexpr int OUTPUT_FD = 1000;
+constexpr int UNNAMED_FD = 1001;
 
-int open_scripted(const char *)
+void describe(struct stat *info, mode_t mode, dev_t device, ino_t inode, size_t size)
+{
+    *info = {};
+    info->st_mode = mode;
+    info->st_dev = device;
+    info->st_ino = inode;
+    info->st_size = static_cast<off_t>(size);
+}
+
+int fail(int error)
+{
+    errno = error;
+    return -1;
+}
+
+int open_input_scripted(const char *)
+{
+    current_source->open = true;
+    return INPUT_FD;
+}
+
+off_t seek_scripted(int fd, off_t offset, int whence)
+{
+    if (fd != INPUT_FD || !current_source->open)
+        return fail(EBADF);
+    if (whence == SEEK_SET)
+        current_source->position = static_cast<size_t>(offset);
+    return static_cast<off_t>(current_source->position);
+}
+
+void describe_input(struct stat *info)
+{
+    const scripted_source &source = *current_source;
+    describe(info, S_IFREG | 0644, source.device, source.inode, source.data.size());
+    info->st_mtim.tv_sec = source.changed ? 2 : 1;
+}
+
+bool describe_name(const char *path, struct stat *info)
+{
+    if (path == current_source->name) {
+        describe_input(info);
+        return true;
+    }
+    const scripted_output &output = *current_output;
+    if (!output.exists)
+        return false;
+    describe(info, S_IFREG | 0666, output.device, output.inode, output.content.size());
+    return true;
+}
+
+int stat_scripted(const char *path, struct stat *info)
+{
+    return describe_name(path, info) ? 0 : fail(ENOENT);
+}
+
+int fstat_scripted(int fd, struct stat *info)
+{
+    const scripted_output &output = *current_output;
+    if (fd == STDOUT_FILENO || fd == STDERR_FILENO) {
+        const scripted_descriptor &d =
+            fd == STDOUT_FILENO ? scripted_standard_output : scripted_standard_error;
+        describe(info, d.mode, d.device, d.inode, 0);
+    } else if (fd == INPUT_FD && current_source->open) {
+        describe_input(info);
+    } else if (fd == OUTPUT_FD && output.open) {
+        describe(info, S_IFREG | 0666, output.device, output.inode, output.content.size());
+    } else if (fd == UNNAMED_FD && output.unnamed_open) {
+        describe(info, S_IFREG | 0666, output.device, SCRIPTED_UNNAMED_INODE,
+                 output.unnamed_content.size());
+    } else {
+        return fail(EBADF);
+    }
+    return 0;
+}
+
+int open_output_scripted(const char *)
 {
     current_output->open = true;
-    return SCRIPTED_OUTPUT_FD;
+    current_output->exists = true;
+    return OUTPUT_FD;
+}
+
+int open_unnamed_scripted(const char *)
+{
+    scripted_output &output = *current_output;
+    if (output.unnamed_error != 0)
+        return fail(output.unnamed_error);
+    output.made_unnamed = output.unnamed_open = true;
+    return UNNAMED_FD;
+}
+
+int link_unnamed_scripted(int fd, const char *)
+{
+    scripted_output &output = *current_output;
+    if (fd != UNNAMED_FD || !output.unnamed_open)
+        return fail(EBADF);
+    if (output.taken_before_link)
+        output.exists = true;
+    if (output.exists)
+        return fail(EEXIST);
+    if (output.link_error != 0)
+        return fail(output.link_error);
+    output.content = output.unnamed_content;
+    output.exists = output.linked = true;
+    return 0;
+}
+
+// The file behind an open output descriptor, or null.
+std::string *output_content(int fd)
+{
+    scripted_output &output = *current_output;
+    if (fd == OUTPUT_FD && output.open)
+        return &output.content;
+    if (fd == UNNAMED_FD && output.unnamed_open)
+        return &output.unnamed_content;
+    return nullptr;
 }
 
 ssize_t write_scripted(int fd, const void *data, size_t size)
 {
     scripted_output &output = *current_output;
-    if (fd != SCRIPTED_OUTPUT_FD || !output.open) {
-        errno = EBADF;
-        return -1;
-    }
+    std::string *content = output_content(fd);
+    if (content == nullptr)
+        return fail(EBADF);
     write_outcome outcome = {size, 0};
     if (output.write_calls < output.writes.size())
         outcome = output.writes[output.write_calls];
     output.write_calls++;
-    if (outcome.error != 0) {
-        errno = outcome.error;
-        return -1;
-    }
+    if (outcome.error != 0)
+        return fail(outcome.error);
     const size_t stored = std::min(outcome.stores, size);
-    output.content.append(static_cast<const char *>(data), stored);
+    content->append(static_cast<const char *>(data), stored);
     return static_cast<ssize_t>(stored);
-}
-
-int status_scripted(int fd, struct stat *info)
-{
-    if (fd != SCRIPTED_OUTPUT_FD || !current_output->open) {
-        errno = EBADF;
-        return -1;
-    }
-    *info = {};
-    info->st_mode = S_IFREG | 0666;
-    info->st_ino = SCRIPTED_OUTPUT_INODE;
-    info->st_size = static_cast<off_t>(current_output->content.size());
-    return 0;
 }
 
 int truncate_scripted(int fd, off_t length)
 {
-    if (fd != SCRIPTED_OUTPUT_FD || !current_output->open || length < 0) {
-        errno = EBADF;
-        return -1;
-    }
-    current_output->content.resize(static_cast<size_t>(length));
+    std::string *content = output_content(fd);
+    if (content == nullptr || length < 0)
+        return fail(EBADF);
+    content->resize(static_cast<size_t>(length));
     return 0;
 }
 
 int close_scripted(int fd)
 {
-    if (fd != SCRIPTED_OUTPUT_FD || !current_output->open) {
-        errno = EBADF;
-        return -1;
+    scripted_output &output = *current_output;
+    if (fd == INPUT_FD && current_source->open) {
+        current_source->open = false;
+        return 0;
     }
-    current_output->open = false;
-    if (current_output->close_error != 0) {
-        errno = current_output->close_error;
-        return -1;
+    if (fd == UNNAMED_FD && output.unnamed_open) {
+        output.unnamed_open = false;
+        return 0;
     }
-    return 0;
+    if (fd != OUTPUT_FD || !output.open)
+        return fail(EBADF);
+    output.open = false;
+    return output.close_error != 0 ? fail(output.close_error) : 0;
 }
 
 } // namespace
 
-const output_calls SCRIPTED_OUTPUT_CALLS = {open_scripted, write_scripted, status_scripted,
-                                            truncate_scripted, close_scripted};
+const file_calls SCRIPTED_FILE_CALLS = {
+    open_input_scripted, read_scripted_source, seek_scripted,   fstat_scripted,
+    stat_scripted,       stat_scripted,        open_output_scripted, open_unnamed_scripted,
+    link_unnamed_scripted, write_scripted,     truncate_scripted, close_scripted,
+};

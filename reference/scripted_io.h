@@ -5,14 +5,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
-#include "output_file.h"
+#include "file_calls.h"
+
+// A scripted world for the run: one input, one output name, and standard
+// output and error, each with an identity the test chooses. SCRIPTED_FILE_CALLS
+// reach current_source, current_output and the two standard descriptors,
+// whatever descriptor or name they are given: a name is the input's when it
+// is source.name, and the output's otherwise.
+constexpr dev_t SCRIPTED_DEVICE = 7;
+constexpr ino_t SCRIPTED_INPUT_INODE = 4241;
+constexpr ino_t SCRIPTED_OUTPUT_INODE = 4242;
+constexpr ino_t SCRIPTED_UNNAMED_INODE = 4243;
 
 // An input for line_reader that serves data in reads cut as the script says.
 // read_scripted_source serves current_source, whatever descriptor it is given.
 struct scripted_source {
+    std::string name = "in.hexdump";
     std::string data;
     size_t position = 0;
     std::vector<size_t> read_sizes; // used in turn; empty: reads as large as asked
@@ -20,6 +32,14 @@ struct scripted_source {
     size_t fail_at = SIZE_MAX;      // a read at this position fails with fail_errno
     int fail_errno = EIO;
     size_t calls = 0;
+    size_t bytes_served = 0;       // over every pass
+    dev_t device = SCRIPTED_DEVICE;
+    ino_t inode = SCRIPTED_INPUT_INODE;
+    // Once a read reaches this position, fstat shows a later modification
+    // time, as if the file had been written meanwhile.
+    size_t changes_at = SIZE_MAX;
+    bool changed = false;
+    bool open = false;
 };
 extern scripted_source *current_source;
 ssize_t read_scripted_source(int fd, void *buffer, size_t size);
@@ -30,15 +50,35 @@ struct write_outcome {
     int error;     // when not 0: stores nothing and fails with this errno, EINTR included
 };
 
-// An output file in memory whose writes and close go as the script says;
-// SCRIPTED_OUTPUT_CALLS reach current_output.
+// The output name, and an unnamed file in its folder, in memory; writes to
+// either and the named file's close go as the script says.
 struct scripted_output {
-    std::string content;
-    std::vector<write_outcome> writes; // the first write calls, in turn; later ones store all
+    bool exists = false; // whether the output name is taken
+    std::string content; // the named file's
+    dev_t device = SCRIPTED_DEVICE;
+    ino_t inode = SCRIPTED_OUTPUT_INODE;
+    std::vector<write_outcome> writes; // the first write calls, to either file, in turn
     size_t write_calls = 0;
-    int close_error = 0; // when not 0, close fails with it
+    int close_error = 0; // when not 0, closing the named file fails with it
     bool open = false;
+
+    int unnamed_error = 0;          // when not 0, open_unnamed fails with it
+    int link_error = 0;             // when not 0, link_unnamed fails with it
+    bool taken_before_link = false; // an empty file takes the name just before the link
+    std::string unnamed_content;
+    bool unnamed_open = false;
+    bool made_unnamed = false;
+    bool linked = false;
 };
 extern scripted_output *current_output;
-extern const output_calls SCRIPTED_OUTPUT_CALLS;
-constexpr ino_t SCRIPTED_OUTPUT_INODE = 4242;
+
+// Descriptors 1 and 2: a character device unless a test says otherwise.
+struct scripted_descriptor {
+    mode_t mode = S_IFCHR | 0620;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+extern scripted_descriptor scripted_standard_output;
+extern scripted_descriptor scripted_standard_error;
+
+extern const file_calls SCRIPTED_FILE_CALLS;

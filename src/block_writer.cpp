@@ -8,11 +8,12 @@
 
 #include "hexdump_format.h"
 
-void block_writer_init(block_writer *writer, const output_calls *calls, int fd,
-                       unsigned char *buffer, size_t size)
+void block_writer_init(block_writer *writer, const file_calls *calls, int fd,
+                       unsigned char *buffer, size_t size, bool reports_losses)
 {
     writer->calls = calls;
     writer->fd = fd;
+    writer->reports_losses = reports_losses;
     writer->buffer = buffer;
     writer->capacity = (size / BYTES_PER_LINE - 1) * BYTES_PER_LINE;
     writer->used = 0;
@@ -46,7 +47,7 @@ int write_all(const block_writer *writer, const unsigned char *data, size_t size
 void take_back(const block_writer *writer, size_t stored)
 {
     struct stat info;
-    if (stored == 0 || writer->calls->status(writer->fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+    if (stored == 0 || writer->calls->fstat(writer->fd, &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_size < static_cast<off_t>(stored))
         return;
     (void)writer->calls->truncate(writer->fd, info.st_size - static_cast<off_t>(stored));
@@ -69,8 +70,9 @@ bool flush_blocks(block_writer *writer)
 {
     size_t written = 0;
     int error = write_all(writer, writer->buffer, writer->used, &written);
-    bool complete = true;
-    if (error != 0) {
+    bool complete = error == 0;
+    if (error != 0 && writer->reports_losses) {
+        complete = true;
         // Go on block by block from where the batch stopped, finishing the
         // block it stopped in, so that each lost block is reported alone.
         size_t offset = written - written % BYTES_PER_LINE;

@@ -3,10 +3,27 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
+
+#include "messages.h"
+
+namespace {
+
+bool copying(const one_read_copy *copy, bool bad_lines)
+{
+    return copy != nullptr && copy->intact && !bad_lines;
+}
+
+void copy_lines(one_read_copy *copy, const unsigned char *lines, size_t count,
+                int64_t line_number)
+{
+    copy->intact = convert_lines(&copy->writer, lines, count, &line_number, &copy->warnings) &&
+                   !copy->warnings.overflowed;
+}
+
+} // namespace
 
 check_result check_hexdump_lines(line_reader *reader, const char *input_name,
-                                 int64_t *lines_checked)
+                                 int64_t *lines_checked, one_read_copy *copy)
 {
     // Flushed so that a terminal shows it while a large file is checked.
     std::fputs("Performing hexdump file format initial check ... ", stdout);
@@ -17,9 +34,13 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name,
     input_line line;
     read_result result;
     for (;;) {
-        // Runs of sound lines are only counted; any other line comes alone.
+        // Runs of sound lines are only counted, or copied; any other line
+        // comes alone.
         const unsigned char *first;
-        line_number += static_cast<int64_t>(take_hexdump_lines(reader, SIZE_MAX, &first));
+        const size_t count = take_hexdump_lines(reader, SIZE_MAX, &first);
+        if (count > 0 && copying(copy, bad_lines))
+            copy_lines(copy, first, count, line_number);
+        line_number += static_cast<int64_t>(count);
         if ((result = read_line(reader, &line)) != LINE_READ)
             break;
         line_number++;
@@ -28,13 +49,17 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name,
                         " characters instead of 71.",
                         line_number, line.length - 1);
             bad_lines = true;
+        } else if (copying(copy, bad_lines)) {
+            copy_lines(copy, line.text, 1, line_number - 1);
         }
     }
     *lines_checked = line_number;
     if (result == READ_FAILED) {
-        std::printf("\nError %d reading file %s: %s\n", reader->error, input_name,
-                    std::strerror(reader->error));
+        std::putchar('\n');
+        print_file_error("reading", line_reader_error(reader), input_name);
         return CHECK_READ_FAILED;
     }
+    if (copying(copy, bad_lines))
+        copy->intact = flush_blocks(&copy->writer);
     return bad_lines ? BAD_LINES_FOUND : ALL_LINES_WELL_FORMED;
 }

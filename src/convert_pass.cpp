@@ -1,108 +1,73 @@
 // SPDX-License-Identifier: MIT
 #include "convert_pass.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
 #include "block_writer.h"
-#include "decoder.h"
+#include "line_conversion.h"
+#include "messages.h"
 
 namespace {
 
 constexpr size_t WRITE_BUFFER_BYTES = 64 * 1024 + BYTES_PER_LINE;
 unsigned char write_buffer[WRITE_BUFFER_BYTES];
 
-// Decodes and writes one well-formed line, line_number, warning first when a
-// pair of it holds no number.
-bool convert_line(block_writer *writer, const unsigned char *line, int64_t line_number)
+// Opens the output, refusing it when it is standard output or the input
+// under another name (a link, or a name that leads back to it), which
+// appending would damage. Returns the descriptor, or -1 after the message.
+int open_output(const char *output_name, const input_file &input,
+                const standard_files &standard, const file_calls *calls)
 {
-    bool complete = true;
-    const int non_hex = decode_hexdump_line(line, next_block_slot(writer));
-    if (non_hex > 0) {
-        // Messages come in line order: the blocks of earlier lines are
-        // written, and their failures reported, before the warning.
-        complete = flush_blocks(writer);
-        std::printf("Warning: hexdump line %" PRId64
-                    " has %d non-hexadecimal pairs, written as 00\n",
-                    line_number, non_hex);
-    }
-    return commit_block(writer) && complete;
-}
-
-// Opens the output, refusing it when it is the input under another name (a
-// link, or a name that leads back to it), which appending would damage.
-// Returns the descriptor, or -1 after the message.
-int open_output(const char *output_name, const struct stat &input_status,
-                const output_calls *output)
-{
-    const int fd = output->open_output(output_name);
-    struct stat output_status;
-    if (fd < 0 || output->status(fd, &output_status) != 0) {
+    const int fd = calls->open_output(output_name);
+    struct stat output_identity;
+    if (fd < 0 || calls->fstat(fd, &output_identity) != 0) {
         const int error = errno;
         if (fd >= 0)
-            output->close(fd);
-        std::printf("Error %d creating output file: %s\n", error, std::strerror(error));
+            calls->close(fd);
+        print_output_file_error("creating", error);
         return -1;
     }
-    if (output_status.st_dev == input_status.st_dev && output_status.st_ino == input_status.st_ino) {
-        output->close(fd);
+    if (is_standard_output(standard, output_identity)) {
+        // The name changed during the check: standard output gets no more.
+        calls->close(fd);
+        refuse_standard_output(standard, "output", output_name, &input.identity, &output_identity);
+        return -1;
+    }
+    if (same_file(output_identity, input.identity)) {
+        calls->close(fd);
         std::printf("Error: output file %s is the input file\n", output_name);
         return -1;
     }
     return fd;
 }
 
-// Decodes and writes a run of well-formed lines that the reader handed out
-// together, counting them in *line_number. Runs of lines whose pairs are all
-// digits take the decoder's fast path; any other line is decoded alone, and
-// warned about when a pair of it holds no number.
-bool convert_lines(block_writer *writer, const unsigned char *lines, size_t count,
-                   int64_t *line_number)
-{
-    bool complete = true;
-    while (count > 0) {
-        const size_t room = std::min(count, block_slots_left(writer));
-        const size_t decoded = decode_digit_lines(lines, room, next_block_slot(writer));
-        complete = (decoded == 0 || commit_blocks(writer, decoded)) && complete;
-        *line_number += static_cast<int64_t>(decoded);
-        lines += decoded * HEXDUMP_LINE_BYTES;
-        count -= decoded;
-        if (decoded < room) {
-            (*line_number)++;
-            complete = convert_line(writer, lines, *line_number) && complete;
-            lines += HEXDUMP_LINE_BYTES;
-            count--;
-        }
-    }
-    return complete;
-}
-
 } // namespace
 
-int convert_hexdump_file(line_reader *reader, const char *input_name,
-                         const struct stat &input_status, int64_t lines_checked,
-                         const char *output_name, const output_calls *output)
+int convert_hexdump_file(line_reader *reader, const input_file &input, int64_t lines_checked,
+                         const char *output_name, const standard_files &standard,
+                         const file_calls *calls)
 {
-    const int fd = open_output(output_name, input_status, output);
+    const int fd = open_output(output_name, input, standard, calls);
     if (fd < 0)
         return 1;
 
     block_writer writer;
-    block_writer_init(&writer, output, fd, write_buffer, sizeof write_buffer);
+    block_writer_init(&writer, calls, fd, write_buffer, sizeof write_buffer);
     bool complete = true;
     int64_t line_number = 0;
     input_line line;
-    read_result result;
-    for (;;) {
+    read_result result = LINE_READ;
+    // Only the lines checked are converted: a line added since was never checked.
+    while (line_number < lines_checked) {
         // Nearly every line of a sound dump comes in a run from the buffer;
         // a line that crosses its end or has another length comes alone.
         const unsigned char *lines;
-        const size_t count = take_hexdump_lines(reader, SIZE_MAX, &lines);
-        complete = convert_lines(&writer, lines, count, &line_number) && complete;
-        if ((result = read_line(reader, &line)) != LINE_READ)
+        const size_t count =
+            take_hexdump_lines(reader, static_cast<size_t>(lines_checked - line_number), &lines);
+        complete = convert_lines(&writer, lines, count, &line_number, nullptr) && complete;
+        if (line_number == lines_checked || (result = read_line(reader, &line)) != LINE_READ)
             break;
         line_number++;
         if (line.length != static_cast<int64_t>(HEXDUMP_LINE_BYTES)) {
@@ -113,32 +78,35 @@ int convert_hexdump_file(line_reader *reader, const char *input_name,
             complete = false;
             continue;
         }
-        complete = convert_line(&writer, line.text, line_number) && complete;
+        complete = convert_line(&writer, line.text, line_number, nullptr) && complete;
     }
+    const bool grew = result == LINE_READ && (result = read_line(reader, &line)) == LINE_READ;
     complete = flush_blocks(&writer) && complete;
     if (result == READ_FAILED) {
-        std::printf("Error %d reading file %s: %s\n", reader->error, input_name,
-                    std::strerror(reader->error));
+        print_file_error("reading", line_reader_error(reader), input.name);
         complete = false;
     } else if (line_number < lines_checked) {
         // Cut short after the check, by a writer or a rotation in place:
         // reading fewer lines without an error is not a whole conversion.
-        std::printf("Error: hexdump file %s ended after %lld of the %lld lines checked\n",
-                    input_name, static_cast<long long>(line_number),
-                    static_cast<long long>(lines_checked));
+        std::printf("Error: hexdump file %s ended after %" PRId64 " of the %" PRId64
+                    " lines checked\n",
+                    input.name, line_number, lines_checked);
+        complete = false;
+    } else if (grew || input_changed(input, calls)) {
+        // The bytes written may belong to no single version of the file.
+        print_input_changed(input.name);
         complete = false;
     }
 
-    if (output->close(fd) != 0) {
-        const int error = errno;
-        std::printf("Error %d closing output file: %s\n", error, std::strerror(error));
+    if (calls->close(fd) != 0) {
+        print_output_file_error("closing", errno);
         complete = false;
     }
 
     if (!complete) {
-        std::printf("Hexdump to binary conversion failed: file %s is incomplete.\n", output_name);
+        print_incomplete(output_name);
         return 1;
     }
-    std::printf("File %s successfully created.\n", output_name);
+    print_created(output_name);
     return 0;
 }

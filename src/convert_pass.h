@@ -2,18 +2,18 @@
 #pragma once
 
 #include <cstdint>
-#include <sys/stat.h>
 
+#include "file_calls.h"
+#include "file_identity.h"
 #include "line_reader.h"
-#include "output_file.h"
 
-// The second pass, over a reader rewound to the start: creates or appends to
-// output_name, writes the 16 bytes of each line, closes the output and
-// reports the outcome. input_status is the open input's, to refuse an output
-// that is the input itself; lines_checked is the first pass's count, to tell
-// an input that shrank between the passes. Returns the exit status: 0 when
-// every line reached the file, 1 otherwise (and when the output can't be
-// opened or is the input).
-int convert_hexdump_file(line_reader *reader, const char *input_name,
-                         const struct stat &input_status, int64_t lines_checked,
-                         const char *output_name, const output_calls *output);
+// The second pass, over a reader rewound to the start of the input: creates
+// or appends to output_name, writes the 16 bytes of each of the
+// lines_checked lines that the first pass passed, closes the output and
+// reports the outcome. The output is refused when it is the input or
+// standard output. Fewer lines than checked, more lines, or an input that
+// changed in any way since it was opened, fail the run. Returns the exit
+// status: 0 when every line reached the file, 1 otherwise.
+int convert_hexdump_file(line_reader *reader, const input_file &input, int64_t lines_checked,
+                         const char *output_name, const standard_files &standard,
+                         const file_calls *calls);

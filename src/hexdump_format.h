@@ -16,5 +16,3 @@ constexpr size_t BYTES_PER_LINE = 16;
 constexpr size_t FIRST_PAIR_COLUMN = 6;
 constexpr size_t PAIR_STRIDE = 3;
 
-constexpr const char INPUT_SUFFIX[] = ".hexdump";
-constexpr const char OUTPUT_SUFFIX[] = ".bin";

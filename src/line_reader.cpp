@@ -3,6 +3,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
+
+static void restart(line_reader *reader)
+{
+    reader->start = 0;
+    reader->end = 0;
+    reader->at_end = false;
+    reader->error = 0;
+}
 
 void line_reader_init(line_reader *reader, int fd, unsigned char *buffer, size_t capacity,
                       read_function *read)
@@ -11,15 +20,16 @@ void line_reader_init(line_reader *reader, int fd, unsigned char *buffer, size_t
     reader->fd = fd;
     reader->buffer = buffer;
     reader->capacity = capacity;
-    line_reader_restart(reader);
+    restart(reader);
 }
 
-void line_reader_restart(line_reader *reader)
+
+bool line_reader_rewind(line_reader *reader, off_t (*seek)(int fd, off_t offset, int whence))
 {
-    reader->start = 0;
-    reader->end = 0;
-    reader->at_end = false;
-    reader->error = 0;
+    if (seek(reader->fd, 0, SEEK_SET) != 0)
+        return false;
+    restart(reader);
+    return true;
 }
 
 // Refills the empty buffer. Returns false at the end of the input or on a

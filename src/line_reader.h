@@ -44,8 +44,15 @@ enum read_result { LINE_READ, INPUT_END, READ_FAILED };
 void line_reader_init(line_reader *reader, int fd, unsigned char *buffer, size_t capacity,
                       read_function *read);
 
-// Drops what was read ahead, for a reader whose descriptor was rewound.
-void line_reader_restart(line_reader *reader);
+// Rewinds the descriptor to the start and drops what was read ahead.
+// Returns false, with the seek's errno, when the descriptor can't seek.
+bool line_reader_rewind(line_reader *reader, off_t (*seek)(int fd, off_t offset, int whence));
+
+// The errno of the failed read, after READ_FAILED.
+inline int line_reader_error(const line_reader *reader)
+{
+    return reader->error;
+}
 
 // Whether the 72 bytes at text are one hexdump line: a line feed at the end
 // and none before it.

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // unhexdump: turns a hexdump text file back into the bytes it shows.
 //
-// The run: refuse a missing argument or a name without ".hexdump", open the
-// input, check every line's length, and only when all pass, rewind and
-// append the bytes to the ".bin" file. Every message goes to standard output.
+// The run: refuse a missing argument or a name without ".hexdump", refuse a
+// standard output that is a file of the run, open the input, check every
+// line's length, and only when all pass, give the bytes to the ".bin" file.
+// Messages go to standard output, but those about standard output itself.
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -13,16 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "check_pass.h"
-#include "convert_pass.h"
-#include "line_reader.h"
-#include "output_file.h"
-#include "output_name.h"
+#include "file_calls.h"
+#include "messages.h"
+#include "name_rule.h"
+#include "run.h"
 
 namespace {
-
-constexpr size_t READ_BUFFER_BYTES = 128 * 1024;
-unsigned char read_buffer[READ_BUFFER_BYTES];
 
 const char USAGE[] =
     "Usage: unhexdump NAME.hexdump\n"
@@ -35,7 +31,8 @@ const char USAGE[] =
     "appended to the output file, whose name is the argument cut before its\n"
     "first \".hexdump\", with \".bin\" added: data.hexdump gives data.bin.\n"
     "The output is appended to, never truncated. Further arguments are\n"
-    "ignored, and all messages go to standard output.\n"
+    "ignored. Messages go to standard output, except when standard output\n"
+    "itself is at fault: it may not be the input or the output file.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
@@ -62,27 +59,39 @@ bool open_standard_descriptors()
     return true;
 }
 
-// "Error N opening file NAME: TEXT" and its kin, for what was being done.
-void print_file_error(const char *doing, int error, const char *name)
+// The settings of the whole process, all made here. Returns false when a
+// standard descriptor can't be opened.
+bool set_up_process()
 {
-    std::printf("Error %d %s file %s: %s\n", error, doing, name, std::strerror(error));
+    if (!open_standard_descriptors())
+        return false;
+    // A reader of the messages that leaves costs the messages, never the
+    // conversion. Past the file size limit a write fails with EFBIG and is
+    // reported like any other instead of killing the run.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    // A new output file gets rw-rw-rw- whatever the caller's mask is.
+    umask(0);
+    return true;
+}
+
+// The text of --help or --version is all that such a run makes, so a text
+// that doesn't reach standard output fails it.
+int print_text(const char *text)
+{
+    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+        print_standard_output_error(errno);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // The settings of the whole process, all made here.
-    if (!open_standard_descriptors())
+    if (!set_up_process())
         return 1;
-    // Standard output carries only messages: a reader that leaves costs the
-    // messages, never the conversion. Past the file size limit a write fails
-    // with EFBIG and is reported like any other instead of killing the run.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-    // A new output file gets rw-rw-rw- whatever the caller's mask is.
-    umask(0);
-
     if (argc <= 1) {
         std::puts("Argument missing, please specify hexdump file name");
         return 1;
@@ -90,67 +99,13 @@ int main(int argc, char **argv)
     const char *input_name = argv[1];
     // Only these exact words are options: any other argument is a file name
     // as it always was, so a file named --help.hexdump is still converted.
-    if (std::strcmp(input_name, "--help") == 0 || std::strcmp(input_name, "-h") == 0) {
-        std::fputs(USAGE, stdout);
-        return 0;
-    }
-    if (std::strcmp(input_name, "--version") == 0) {
-        std::puts("unhexdump " UNHEXDUMP_VERSION);
-        return 0;
-    }
+    if (std::strcmp(input_name, "--help") == 0 || std::strcmp(input_name, "-h") == 0)
+        return print_text(USAGE);
+    if (std::strcmp(input_name, "--version") == 0)
+        return print_text("unhexdump " UNHEXDUMP_VERSION "\n");
     if (!has_input_suffix(input_name)) {
         std::puts("Hexdump textfile name must end in .hexdump");
         return 1;
     }
-    const int fd = open(input_name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        print_file_error("opening", errno, input_name);
-        return 1;
-    }
-    // Made once the input is open: the kernel opens no path of PATH_MAX bytes
-    // or more, so its name and the shorter output name fit the buffer.
-    char output_name[PATH_MAX];
-    if (output_name_size(input_name) > sizeof output_name) {
-        print_file_error("opening", ENAMETOOLONG, input_name);
-        return 1;
-    }
-    make_output_name(input_name, output_name);
-
-    struct stat input_status;
-    if (fstat(fd, &input_status) != 0) {
-        print_file_error("opening", errno, input_name);
-        return 1;
-    }
-    // Both passes read the file from its start. Refuse a stream (a pipe, a
-    // terminal) before reading a byte of it, so its data stays for the next
-    // reader instead of being drained by a check that can't be repeated.
-    if (lseek(fd, 0, SEEK_CUR) < 0) {
-        print_file_error("rewinding", errno, input_name);
-        return 1;
-    }
-    line_reader reader;
-    line_reader_init(&reader, fd, read_buffer, sizeof read_buffer, read);
-
-    int64_t lines_checked = 0;
-    switch (check_hexdump_lines(&reader, input_name, &lines_checked)) {
-    case CHECK_READ_FAILED:
-        return 1;
-    case BAD_LINES_FOUND:
-        std::puts("\nHexdump to binary conversion aborted: errors encountered.\n"
-                  "Please check hexdump file, make sure EOL is UNIX style (LF and NOT CR+LF)");
-        return 1;
-    case ALL_LINES_WELL_FORMED:
-        std::puts("OK.");
-        break;
-    }
-
-    if (lseek(fd, 0, SEEK_SET) != 0) {
-        print_file_error("rewinding", errno, input_name);
-        return 1;
-    }
-    line_reader_restart(&reader);
-    const int status = convert_hexdump_file(&reader, input_name, input_status, lines_checked,
-                                            output_name, &SYSTEM_OUTPUT_CALLS);
-    close(fd);
-    return status;
+    return run_conversion(input_name, &SYSTEM_FILE_CALLS);
 }

@@ -55,20 +55,21 @@ struct pass_result {
 };
 
 // Runs the conversion pass over the scripted source and output, through a
-// 100-byte reader buffer, for an input whose inode is input_inode.
+// reader buffer of buffer_size bytes (100 hands out no run of two lines).
 pass_result convert(scripted_source &source, scripted_output &output, int64_t lines_checked,
-                    ino_t input_inode)
+                    size_t buffer_size = 100)
 {
     current_source = &source;
     current_output = &output;
-    unsigned char buffer[100];
+    const file_calls *calls = &SCRIPTED_FILE_CALLS;
+    input_file input = {source.name.c_str(), calls->open_input(source.name.c_str()), {}};
+    calls->fstat(input.fd, &input.identity);
+    std::vector<unsigned char> buffer(buffer_size);
     line_reader reader;
-    line_reader_init(&reader, -1, buffer, sizeof buffer, read_scripted_source);
-    struct stat input_status = {};
-    input_status.st_ino = input_inode;
+    line_reader_init(&reader, input.fd, buffer.data(), buffer.size(), calls->read);
     testing::internal::CaptureStdout();
-    const int status = convert_hexdump_file(&reader, "in.hexdump", input_status, lines_checked,
-                                            "out.bin", &SCRIPTED_OUTPUT_CALLS);
+    const int status = convert_hexdump_file(&reader, input, lines_checked, "out.bin",
+                                            look_at_standard_files(calls), calls);
     std::fflush(stdout);
     return {status, testing::internal::GetCapturedStdout()};
 }
@@ -129,8 +130,9 @@ TEST(ConvertPass, ScriptedOutcomes)
         {"an input cut inside its last checked line", TEXT.substr(0, 72 * 4 + 30), 5, {}, 0,
          SIZE_MAX, blocks({0, 1, 2, 3}),
          "Error: hexdump line has 30 characters instead of 72\n" + INCOMPLETE, 1},
-        {"an input that grew by whole lines is converted whole", TEXT, 3, {}, 0, SIZE_MAX, DATA,
-         CREATED, 0},
+        {"an input that grew by whole lines: only the lines checked are converted", TEXT, 3, {}, 0,
+         SIZE_MAX, blocks({0, 1, 2}),
+         "Error: hexdump file in.hexdump changed while it was converted\n" + INCOMPLETE, 1},
         {"a read that fails is reported instead of the shrinking", TEXT, 5, {}, 0, 72 * 2 + 10,
          blocks({0, 1}), "Error 5 reading file in.hexdump: Input/output error\n" + INCOMPLETE, 1},
     };
@@ -142,7 +144,7 @@ TEST(ConvertPass, ScriptedOutcomes)
         scripted_output output;
         output.writes = c.writes;
         output.close_error = c.close_error;
-        const auto result = convert(source, output, c.lines_checked, SCRIPTED_OUTPUT_INODE + 1);
+        const auto result = convert(source, output, c.lines_checked);
         EXPECT_EQ(result.messages, c.messages);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(output.content, c.content);
@@ -154,8 +156,9 @@ TEST(ConvertPass, RefusesAnOutputThatIsTheInput)
 {
     scripted_source source;
     source.data = TEXT;
+    source.inode = SCRIPTED_OUTPUT_INODE;
     scripted_output output;
-    const auto result = convert(source, output, 5, SCRIPTED_OUTPUT_INODE);
+    const auto result = convert(source, output, 5);
     EXPECT_EQ(result.messages, "Error: output file out.bin is the input file\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(output.content, "");

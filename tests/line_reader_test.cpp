@@ -156,7 +156,7 @@ TEST(LineReader, ReportsReadFailureNotEnd)
         while ((result = read_line(&reader, &line)) == LINE_READ)
             lines++;
         EXPECT_EQ(result, READ_FAILED) << fail_at;
-        EXPECT_EQ(reader.error, EIO);
+        EXPECT_EQ(line_reader_error(&reader), EIO);
         EXPECT_EQ(lines, static_cast<int>(fail_at / 4)) << "only whole lines before the failure";
     }
 }

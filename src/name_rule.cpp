@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "output_name.h"
+#include "name_rule.h"
 
 #include <cstring>
-
-#include "hexdump_format.h"
 
 bool has_input_suffix(const char *name)
 {
@@ -18,4 +16,17 @@ void make_output_name(const char *input_name, char *output_name)
     const size_t stem = static_cast<size_t>(std::strstr(input_name, INPUT_SUFFIX) - input_name);
     std::memcpy(output_name, input_name, stem);
     std::memcpy(output_name + stem, OUTPUT_SUFFIX, sizeof OUTPUT_SUFFIX);
+}
+
+void make_output_folder(const char *output_name, char *folder)
+{
+    const char *last_slash = std::strrchr(output_name, '/');
+    if (last_slash == nullptr) {
+        std::strcpy(folder, ".");
+        return;
+    }
+    // "/x.bin" is in "/", and "a//x.bin" in "a/", which names the same folder.
+    const size_t length = last_slash == output_name ? 1 : static_cast<size_t>(last_slash - output_name);
+    std::memcpy(folder, output_name, length);
+    folder[length] = '\0';
 }

@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+constexpr const char INPUT_SUFFIX[] = ".hexdump";
+constexpr const char OUTPUT_SUFFIX[] = ".bin";
+
 // Whether the name ends in ".hexdump", exactly and case-sensitively.
 bool has_input_suffix(const char *name);
 
@@ -16,3 +19,8 @@ inline size_t output_name_size(const char *input_name)
     return std::strlen(input_name) + 1;
 }
 void make_output_name(const char *input_name, char *output_name);
+
+// The folder the output lands in: the output name up to its last '/', "/"
+// for a name right under the root, "." for a name without one. folder must
+// hold strlen(output_name) + 2 bytes.
+void make_output_folder(const char *output_name, char *folder);

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "output_name.h"
+#include "name_rule.h"
 
-TEST(OutputName, SuffixRule)
+TEST(NameRule, SuffixRule)
 {
     const struct {
         const char *name;
@@ -20,7 +21,7 @@ TEST(OutputName, SuffixRule)
         EXPECT_EQ(has_input_suffix(c.name), c.accepted) << '"' << c.name << '"';
 }
 
-TEST(OutputName, CutAtFirstSuffix)
+TEST(NameRule, CutAtFirstSuffix)
 {
     const struct {
         const char *input;
@@ -45,4 +46,20 @@ TEST(OutputName, CutAtFirstSuffix)
     // No fixed buffer: a long name keeps every character.
     const std::string stem(5000, 'n');
     EXPECT_EQ(output_name(stem + ".hexdump"), stem + ".bin");
+}
+
+TEST(NameRule, OutputFolder)
+{
+    const struct {
+        const char *output;
+        const char *folder;
+    } cases[] = {
+        {"data.bin", "."},       {"dir/data.bin", "dir"}, {"/x.bin", "/"},
+        {"/a/b/x.bin", "/a/b"}, {"a//x.bin", "a/"},      {".bin", "."},
+    };
+    for (const auto &c : cases) {
+        std::vector<char> folder(std::strlen(c.output) + 2);
+        make_output_folder(c.output, folder.data());
+        EXPECT_STREQ(folder.data(), c.folder) << c.output;
+    }
 }

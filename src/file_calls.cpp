@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#include "file_calls.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int open_for_reading(const char *path)
+{
+    return open(path, O_RDONLY | O_CLOEXEC);
+}
+
+int open_for_appending(const char *path)
+{
+    return open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+}
+
+// Never O_EXCL: that would keep the file from ever being linked.
+int open_unnamed_file(const char *folder)
+{
+    return open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+int link_unnamed_file(int fd, const char *path)
+{
+    char proc_path[32];
+    std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, proc_path, AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+}
+
+} // namespace
+
+const file_calls SYSTEM_FILE_CALLS = {
+    open_for_reading, read, lseek, fstat, stat, lstat, open_for_appending,
+    open_unnamed_file, link_unnamed_file, write, ftruncate, close,
+};

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <sys/stat.h>
+
+#include "file_calls.h"
+
+inline bool same_file(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The open input, with what fstat said of it right after the open.
+struct input_file {
+    const char *name;
+    int fd;
+    struct stat identity;
+};
+
+// Whether the input is not the file it was when it was opened: a regular
+// file whose size, modification time or status-change time moved. The last
+// catches a rewrite of the same size in the same time-stamp tick on kernels
+// that keep finer change times, and a chmod or a new link, as tar does.
+bool input_changed(const input_file &input, const file_calls *calls);
+
+// Descriptors 1 and 2, looked at once when the run starts. Only a regular
+// file, a FIFO or a socket can be a file of the run; a device never is, so
+// "> /dev/null" stays fine when the output is a link to /dev/null.
+struct standard_files {
+    bool output_comparable;
+    struct stat output;
+    bool error_comparable;
+    struct stat error;
+};
+
+standard_files look_at_standard_files(const file_calls *calls);
+
+inline bool is_standard_output(const standard_files &standard, const struct stat &file)
+{
+    return standard.output_comparable && same_file(standard.output, file);
+}
+
+// Prints on standard error that standard output is the run's input (which is
+// "input") or output file, named name, unless standard error is one of the
+// run's files too (input or output, either may be null), where a message
+// would do the same damage.
+void refuse_standard_output(const standard_files &standard, const char *which, const char *name,
+                            const struct stat *input, const struct stat *output);

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#include "line_conversion.h"
+
+#include <algorithm>
+
+#include "decoder.h"
+#include "messages.h"
+
+void print_kept_warnings(const kept_warnings *kept)
+{
+    for (size_t n = 0; n < kept->count; n++)
+        print_non_hex_warning(kept->entries[n].line_number, kept->entries[n].pairs);
+}
+
+bool convert_line(block_writer *writer, const unsigned char *line, int64_t line_number,
+                  kept_warnings *kept)
+{
+    bool complete = true;
+    const int non_hex = decode_hexdump_line(line, next_block_slot(writer));
+    if (non_hex > 0 && kept != nullptr) {
+        if (kept->count < KEPT_WARNINGS_CAPACITY)
+            kept->entries[kept->count++] = {line_number, non_hex};
+        else
+            kept->overflowed = true;
+    } else if (non_hex > 0) {
+        // Messages come in line order: the blocks of earlier lines are
+        // written, and their failures reported, before the warning.
+        complete = flush_blocks(writer);
+        print_non_hex_warning(line_number, non_hex);
+    }
+    return commit_block(writer) && complete;
+}
+
+bool convert_lines(block_writer *writer, const unsigned char *lines, size_t count,
+                   int64_t *line_number, kept_warnings *kept)
+{
+    bool complete = true;
+    while (count > 0) {
+        const size_t room = std::min(count, block_slots_left(writer));
+        const size_t decoded = decode_digit_lines(lines, room, next_block_slot(writer));
+        complete = (decoded == 0 || commit_blocks(writer, decoded)) && complete;
+        *line_number += static_cast<int64_t>(decoded);
+        lines += decoded * HEXDUMP_LINE_BYTES;
+        count -= decoded;
+        if (decoded < room) {
+            (*line_number)++;
+            complete = convert_line(writer, lines, *line_number, kept) && complete;
+            lines += HEXDUMP_LINE_BYTES;
+            count--;
+        }
+    }
+    return complete;
+}
