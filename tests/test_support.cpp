@@ -180,36 +180,31 @@ static void read_pipes(pid_t pid, int out_fd, int err_fd, std::string *out, std:
     }
 }
 
-run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> &args,
-                         const run_options &options)
+namespace {
+
+// The words that start the built tool: its emulator's, then the binary.
+std::vector<std::string> tool_words(const std::string &binary)
 {
-    temp_dir public_copy;
-    std::string binary = UNHEXDUMP_BINARY;
-    if (options.unprivileged) {
-        // nobody may not reach the build folder: run a copy from a public place.
-        chmod(public_copy.path.c_str(), 0755);
-        binary = public_copy / "unhexdump";
-        std::filesystem::copy_file(UNHEXDUMP_BINARY, binary);
-        chmod(binary.c_str(), 0755);
-    }
+    // A cross-built tool is started through its emulator, as CTest starts
+    // the tests; the kernel's binfmt_misc is never relied on.
+    std::vector<std::string> words;
+    std::stringstream emulator(UNHEXDUMP_EMULATOR);
+    for (std::string word; std::getline(emulator, word, '|');)
+        if (!word.empty())
+            words.push_back(word);
+    words.push_back(binary);
+    return words;
+}
+
+run_result run_words(const std::string &cwd, std::vector<std::string> words,
+                     const run_options &options)
+{
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-
-    // A cross-built tool is started through its emulator, as CTest starts
-    // the tests; the kernel's binfmt_misc is never relied on.
-    std::vector<std::string> emulator;
-    std::stringstream words(UNHEXDUMP_EMULATOR);
-    for (std::string word; std::getline(words, word, '|');)
-        if (!word.empty())
-            emulator.push_back(word);
     std::vector<char *> argv;
-    for (auto &word : emulator)
+    for (auto &word : words)
         argv.push_back(word.data());
-    argv.push_back(binary.data());
-    std::vector<std::string> copies = args;
-    for (auto &arg : copies)
-        argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     if (options.messages == message_sink::PIPE_READER_GONE) {
@@ -235,3 +230,30 @@ run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> 
     return result;
 }
 
+} // namespace
+
+run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> &args,
+                         const run_options &options)
+{
+    temp_dir public_copy;
+    std::string binary = UNHEXDUMP_BINARY;
+    if (options.unprivileged) {
+        // nobody may not reach the build folder: run a copy from a public place.
+        chmod(public_copy.path.c_str(), 0755);
+        binary = public_copy / "unhexdump";
+        std::filesystem::copy_file(UNHEXDUMP_BINARY, binary);
+        chmod(binary.c_str(), 0755);
+    }
+    std::vector<std::string> words = tool_words(binary);
+    words.insert(words.end(), args.begin(), args.end());
+    return run_words(cwd, words, options);
+}
+
+run_result run_in_shell(const std::string &cwd, const std::string &script,
+                        const run_options &options)
+{
+    std::string tool;
+    for (const auto &word : tool_words(UNHEXDUMP_BINARY))
+        tool += (tool.empty() ? "" : " ") + word;
+    return run_words(cwd, {"bash", "-c", "set -o pipefail; U='" + tool + "'; " + script}, options);
+}

@@ -55,3 +55,7 @@ struct run_result {
 run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> &args,
                          const run_options &options = {});
 
+// Runs script with bash in folder cwd, for the shell's own redirections;
+// $U starts the built tool, and pipelines fail when any part fails.
+run_result run_in_shell(const std::string &cwd, const std::string &script,
+                        const run_options &options = {});
