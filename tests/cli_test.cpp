@@ -328,7 +328,7 @@ TEST(Cli, ShortWritesAreFinishedOrReported)
     const struct {
         size_t lines;
         size_t limit;
-    } cases[] = {{4, 40}, {4, 64}, {10000, 70000}, {10000, 16 * 10000 - 1}};
+    } cases[] = {{1, 10}, {4, 40}, {4, 64}, {10000, 70000}, {10000, 16 * 10000 - 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.lines) + " lines, limit " + std::to_string(c.limit));
         temp_dir dir;

@@ -6,6 +6,7 @@
 // output, the messages in order and the status.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
@@ -23,6 +24,7 @@ const std::string DATA = random_bytes(16 * 5, 3);
 const std::string TEXT = make_hexdump(DATA);
 const std::string INCOMPLETE = "Hexdump to binary conversion failed: file out.bin is incomplete.\n";
 const std::string CREATED = "File out.bin successfully created.\n";
+const std::string EIO_TEXT = std::strerror(EIO);
 
 std::string lines(std::initializer_list<int> numbers)
 {
@@ -78,8 +80,8 @@ pass_result convert(scripted_source &source, scripted_output &output, int64_t li
 
 TEST(ConvertPass, ScriptedOutcomes)
 {
-    const std::string no_space = "WRITE ERROR 28: No space left on device\n";
-    const std::string io_error = "WRITE ERROR 5: Input/output error\n";
+    const std::string no_space = "WRITE ERROR 28: " + std::string(std::strerror(ENOSPC)) + "\n";
+    const std::string io_error = "WRITE ERROR 5: " + EIO_TEXT + "\n";
     const struct {
         const char *what;
         std::string input;
@@ -112,7 +114,7 @@ TEST(ConvertPass, ScriptedOutcomes)
          std::vector<write_outcome>(6, FAILS_IO), 0, SIZE_MAX, "",
          io_error + io_error + io_error + io_error + io_error + INCOMPLETE, 1},
         {"a failing close", TEXT, 5, {}, EIO, SIZE_MAX, DATA,
-         "Error 5 closing output file: Input/output error\n" + INCOMPLETE, 1},
+         "Error 5 closing output file: " + EIO_TEXT + "\n" + INCOMPLETE, 1},
         {"earlier blocks are written, and their loss reported, before a changed line's message",
          lines({0, 1}) + "short\n" + lines({3}), 4, {FAILS_IO, FAILS_IO}, 0, SIZE_MAX,
          blocks({1, 3}),
@@ -122,7 +124,7 @@ TEST(ConvertPass, ScriptedOutcomes)
          "Error: hexdump line has 81 characters instead of 72\n" + INCOMPLETE, 1},
         {"an input that shrank by whole lines", TEXT, 7, {}, EIO, SIZE_MAX, DATA,
          "Error: hexdump file in.hexdump ended after 5 of the 7 lines checked\n"
-         "Error 5 closing output file: Input/output error\n" + INCOMPLETE, 1},
+         "Error 5 closing output file: " + EIO_TEXT + "\n" + INCOMPLETE, 1},
         {"an input cut inside a line: the cut line counts as read", TEXT.substr(0, 72 * 4 + 30),
          7, {}, 0, SIZE_MAX, blocks({0, 1, 2, 3}),
          "Error: hexdump line has 30 characters instead of 72\n"
@@ -134,7 +136,11 @@ TEST(ConvertPass, ScriptedOutcomes)
          SIZE_MAX, blocks({0, 1, 2}),
          "Error: hexdump file in.hexdump changed while it was converted\n" + INCOMPLETE, 1},
         {"a read that fails is reported instead of the shrinking", TEXT, 5, {}, 0, 72 * 2 + 10,
-         blocks({0, 1}), "Error 5 reading file in.hexdump: Input/output error\n" + INCOMPLETE, 1},
+         blocks({0, 1}), "Error 5 reading file in.hexdump: " + EIO_TEXT + "\n" + INCOMPLETE, 1},
+        {"a read that fails, then a flush that fails: the read's error is reported", TEXT, 5,
+         {FAILS_NO_SPACE, FAILS_NO_SPACE, FAILS_NO_SPACE}, 0, 72 * 2 + 10, "",
+         no_space + no_space + "Error 5 reading file in.hexdump: " + EIO_TEXT + "\n" + INCOMPLETE,
+         1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,4 +171,20 @@ TEST(ConvertPass, RefusesAnOutputThatIsTheInput)
     EXPECT_EQ(output.write_calls, 0u);
     EXPECT_FALSE(output.open);
     EXPECT_EQ(source.position, 0u) << "not a byte of the input is read";
+}
+
+TEST(ConvertPass, ALossInsideALongRunIsReported)
+{
+    // More lines than one batch holds, handed out in long runs: the batch
+    // write fails and so does the first block's own, then writes recover.
+    const size_t lines = 5000;
+    const std::string data = random_bytes(16 * lines, 35);
+    scripted_source source;
+    source.data = make_hexdump(data);
+    scripted_output output;
+    output.writes = {FAILS_IO, FAILS_IO};
+    const auto result = convert(source, output, lines, 128 * 1024);
+    EXPECT_EQ(result.messages, "WRITE ERROR 5: " + EIO_TEXT + "\n" + INCOMPLETE);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(output.content, data.substr(16));
 }

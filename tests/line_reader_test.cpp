@@ -70,13 +70,15 @@ TEST(LineReader, MatchesModelAcrossBufferBoundaries)
         hexdump,
         hexdump.substr(0, hexdump.size() - 1),     // last line of 71 without a line feed
         hexdump + std::string(72, 'x'),            // last line of 72 without a line feed
+        hexdump + hexdump.substr(0, 30),           // a cut last line
         hexdump.substr(0, 144) + "\n" + hexdump,   // a blank line between
         std::string(71, 'a') + "\r\n" + hexdump,   // a CR+LF line of 73 bytes
         std::string("ab\0cd\n\0\0\n", 9) + hexdump, // zero bytes inside lines
         std::string(300, 'L') + "\n" + std::string(73, 's') + "\n" + std::string(72, 'e'),
     };
     const size_t capacities[] = {1, 2, 3, 7, 71, 72, 73, 144, 145, 4096};
-    const size_t max_reads[] = {1, 5, 72, SIZE_MAX};
+    // Reads of two lines leave the tail of a line behind a shorter last read.
+    const size_t max_reads[] = {1, 5, 72, 144, SIZE_MAX};
     const std::vector<size_t> take_runs[] = {{0}, {SIZE_MAX}, {0, 1, 2}, {3, 0}};
     for (const auto &input : inputs)
         for (size_t capacity : capacities)
