@@ -61,6 +61,24 @@ void expect_run(const run_result &result, const std::string &out, int status)
     EXPECT_EQ(result.err, "") << "nothing goes to standard error";
 }
 
+// Runs a conversion twice, into a new output and into an existing empty
+// one: both give the same messages, status and bytes. A new output gets
+// rw-rw-rw- whatever the umask; an existing one keeps its mode.
+void expect_conversion(const temp_dir &dir, const std::string &input, const std::string &output,
+                       const std::string &out, int status, const std::string &bytes,
+                       const run_options &options = {})
+{
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "into an existing empty output" : "into a new output");
+        unlink((dir / output).c_str());
+        if (existing)
+            write_file(dir / output, "", 0640);
+        expect_run(run_unhexdump(dir.path, {input}, options), out, status);
+        EXPECT_EQ(read_file(dir / output), bytes);
+        EXPECT_EQ(file_mode(dir / output), existing ? 0640u : 0666u);
+    }
+}
+
 } // namespace
 
 TEST(Cli, MissingArgument)
@@ -101,9 +119,8 @@ TEST(Cli, HelpAndVersion)
         expect_run(run_unhexdump(dir.path, {name}), "Hexdump textfile name must end in .hexdump\n", 1);
     const std::string data = random_bytes(16, 13);
     write_file(dir / "--help.hexdump", make_hexdump(data));
-    expect_run(run_unhexdump(dir.path, {"--help.hexdump"}),
-               PROGRESS + "OK.\n" + created("--help.bin"), 0);
-    EXPECT_EQ(read_file(dir / "--help.bin"), data);
+    expect_conversion(dir, "--help.hexdump", "--help.bin", PROGRESS + "OK.\n" + created("--help.bin"),
+                      0, data);
     EXPECT_FALSE(file_exists(dir / "ignored.bin"));
 }
 
@@ -136,10 +153,8 @@ TEST(Cli, ConvertsAndAppends)
     run_options strict;
     strict.umask = 077;
 
-    expect_run(run_unhexdump(dir.path, {"data.hexdump"}, strict),
-               PROGRESS + "OK.\n" + created("data.bin"), 0);
-    EXPECT_EQ(read_file(dir / "data.bin"), data);
-    EXPECT_EQ(file_mode(dir / "data.bin"), 0666u) << "whatever the caller's umask";
+    expect_conversion(dir, "data.hexdump", "data.bin", PROGRESS + "OK.\n" + created("data.bin"), 0,
+                      data, strict);
 
     // A second run appends; an existing file keeps its mode and content.
     chmod((dir / "data.bin").c_str(), 0600);
@@ -167,8 +182,8 @@ TEST(Cli, OutputNameCutAtFirstSuffix)
             mkdir((dir / c.folder).c_str(), 0755);
         const std::string data = random_bytes(32, 4);
         write_file(dir / c.input, make_hexdump(data));
-        expect_run(run_unhexdump(dir.path, {c.input}), PROGRESS + "OK.\n" + created(c.output), 0);
-        EXPECT_EQ(read_file(dir / c.output), data) << c.input;
+        SCOPED_TRACE(c.input);
+        expect_conversion(dir, c.input, c.output, PROGRESS + "OK.\n" + created(c.output), 0, data);
     }
 }
 
@@ -176,10 +191,8 @@ TEST(Cli, EmptyInputMakesOrKeepsTheOutput)
 {
     temp_dir dir;
     write_file(dir / "empty.hexdump", "");
-    expect_run(run_unhexdump(dir.path, {"empty.hexdump"}),
-               PROGRESS + "OK.\n" + created("empty.bin"), 0);
-    EXPECT_TRUE(file_exists(dir / "empty.bin"));
-    EXPECT_EQ(read_file(dir / "empty.bin"), "");
+    expect_conversion(dir, "empty.hexdump", "empty.bin", PROGRESS + "OK.\n" + created("empty.bin"),
+                      0, "");
 
     write_file(dir / "empty.bin", "kept");
     expect_run(run_unhexdump(dir.path, {"empty.hexdump"}),
@@ -231,9 +244,13 @@ TEST(Cli, LinesOf72BytesPassWhateverTheyEndIn)
     text[72 + 70] = '\r'; // 70 characters, CR and LF: still 72 bytes
     text.back() = 'x';    // a last line of 72 characters without a line feed
     write_file(dir / "data.hexdump", text);
-    expect_run(run_unhexdump(dir.path, {"data.hexdump"}), PROGRESS + "OK.\n" + created("data.bin"),
-               0);
-    EXPECT_EQ(read_file(dir / "data.bin"), data);
+    expect_conversion(dir, "data.hexdump", "data.bin", PROGRESS + "OK.\n" + created("data.bin"), 0,
+                      data);
+
+    // One line alone.
+    write_file(dir / "data.hexdump", text.substr(0, 72));
+    expect_conversion(dir, "data.hexdump", "data.bin", PROGRESS + "OK.\n" + created("data.bin"), 0,
+                      data.substr(0, 16));
 }
 
 TEST(Cli, NonHexPairsAreWrittenAsZeroWithAWarning)
@@ -247,13 +264,34 @@ TEST(Cli, NonHexPairsAreWrittenAsZeroWithAWarning)
     text.replace(144 + 6 + 3 * 15, 2, "+ "); // line 3, pair 15: a sign alone
     expected[16] = expected[16 + 9] = expected[32 + 15] = '\0';
     write_file(dir / "data.hexdump", text);
-    expect_run(run_unhexdump(dir.path, {"data.hexdump"}),
-               PROGRESS + "OK.\n" +
-                   "Warning: hexdump line 2 has 2 non-hexadecimal pairs, written as 00\n"
-                   "Warning: hexdump line 3 has 1 non-hexadecimal pairs, written as 00\n" +
-                   created("data.bin"),
-               0);
-    EXPECT_EQ(read_file(dir / "data.bin"), expected);
+    expect_conversion(dir, "data.hexdump", "data.bin",
+                      PROGRESS + "OK.\n" +
+                          "Warning: hexdump line 2 has 2 non-hexadecimal pairs, written as 00\n"
+                          "Warning: hexdump line 3 has 1 non-hexadecimal pairs, written as 00\n" +
+                          created("data.bin"),
+                      0, expected);
+
+    // A warning on every line, more of them than a run keeps for later.
+    const auto [noisy_text, noisy_bytes] = noisy_dump(19);
+    std::string warnings;
+    for (int n = 1; n <= 2000; n++)
+        warnings += "Warning: hexdump line " + std::to_string(n) +
+                    " has 1 non-hexadecimal pairs, written as 00\n";
+    write_file(dir / "data.hexdump", noisy_text);
+    expect_conversion(dir, "data.hexdump", "data.bin",
+                      PROGRESS + "OK.\n" + warnings + created("data.bin"), 0, noisy_bytes);
+
+    // The short last line of a file whose size isn't a multiple of 16.
+    std::string short_last = make_hexdump(data.substr(0, 32));
+    short_last.replace(72 + FIRST_PAIR_COLUMN + 3 * 10, 3 * 6 - 1, std::string(17, ' '));
+    std::string padded = data.substr(0, 32);
+    padded.replace(26, 6, std::string(6, '\0'));
+    write_file(dir / "data.hexdump", short_last);
+    expect_conversion(dir, "data.hexdump", "data.bin",
+                      PROGRESS + "OK.\n" +
+                          "Warning: hexdump line 2 has 6 non-hexadecimal pairs, written as 00\n" +
+                          created("data.bin"),
+                      0, padded);
 }
 
 TEST(Cli, DirectoryAsInputIsAReadError)
@@ -376,10 +414,8 @@ TEST(Cli, MessagesThatCantBeWrittenCostNothing)
         write_file(dir / "w.hexdump", text);
         run_options options;
         options.messages = c.sink;
-        const auto result = run_unhexdump(dir.path, {"w.hexdump"}, options);
-        EXPECT_EQ(result.status, 0) << "the conversion's own status, not a signal's";
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(read_file(dir / "w.bin"), expected);
+        // Status 0: the conversion's own, not a signal's.
+        expect_conversion(dir, "w.hexdump", "w.bin", "", 0, expected, options);
     }
 
     // The conversion's failure still shows in the status.
@@ -463,10 +499,8 @@ TEST(Cli, ClosedStandardDescriptorsDontBecomeFilesOfTheRun)
         write_file(dir / "w.hexdump", text);
         run_options options;
         options.closed_descriptors = closed;
-        const auto result = run_unhexdump(dir.path, {"w.hexdump"}, options);
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(read_file(dir / "w.bin"), expected) << "no message inside the output";
+        // No message inside the output.
+        expect_conversion(dir, "w.hexdump", "w.bin", "", 0, expected, options);
         EXPECT_EQ(read_file(dir / "w.hexdump"), text);
     }
 
@@ -476,7 +510,6 @@ TEST(Cli, ClosedStandardDescriptorsDontBecomeFilesOfTheRun)
     write_file(dir / "w.hexdump", make_hexdump(clean));
     run_options no_input;
     no_input.closed_descriptors = {0, 2};
-    expect_run(run_unhexdump(dir.path, {"w.hexdump"}, no_input),
-               PROGRESS + "OK.\n" + created("w.bin"), 0);
-    EXPECT_EQ(read_file(dir / "w.bin"), clean);
+    expect_conversion(dir, "w.hexdump", "w.bin", PROGRESS + "OK.\n" + created("w.bin"), 0, clean,
+                      no_input);
 }

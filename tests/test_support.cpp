@@ -180,9 +180,6 @@ static void read_pipes(pid_t pid, int out_fd, int err_fd, std::string *out, std:
     }
 }
 
-namespace {
-
-// The words that start the built tool: its emulator's, then the binary.
 std::vector<std::string> tool_words(const std::string &binary)
 {
     // A cross-built tool is started through its emulator, as CTest starts
@@ -195,6 +192,8 @@ std::vector<std::string> tool_words(const std::string &binary)
     words.push_back(binary);
     return words;
 }
+
+namespace {
 
 run_result run_words(const std::string &cwd, std::vector<std::string> words,
                      const run_options &options)

@@ -51,6 +51,10 @@ struct run_result {
     int status; // exit status, or 128 + signal
 };
 
+// The words that start binary, a build of the tool: its emulator's first
+// when it is cross-built. UNHEXDUMP_BINARY is the one under test.
+std::vector<std::string> tool_words(const std::string &binary = UNHEXDUMP_BINARY);
+
 // Runs the built unhexdump in folder cwd with the given arguments.
 run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> &args,
                          const run_options &options = {});
