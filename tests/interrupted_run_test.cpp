@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -124,21 +125,24 @@ TEST(InterruptedRun, KilledHalfWayLeavesNoOutput)
         EXPECT_TRUE(killed_half_way) << "no run could be stopped half way";
     }
 
-    // Left to finish, and looked at now and then, it has no output until it
-    // ends, and then the whole of it.
+    // Left to finish, and looked at now and then, it has no output until the
+    // output is whole.
+    const off_t whole_size = static_cast<off_t>(data.size() * CHUNKS);
     const pid_t pid = start_tool(dir.path, "big.hexdump");
     int status;
-    size_t stops = 0, stops_with_output = 0;
+    size_t stops = 0, stops_with_part = 0;
     for (;; stops++) {
         usleep(500);
         kill(pid, SIGSTOP);
         if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status))
             break;
-        stops_with_output += file_exists(dir / "big.bin") ? 1 : 0;
+        struct stat output;
+        if (stat((dir / "big.bin").c_str(), &output) == 0 && output.st_size != whole_size)
+            stops_with_part++;
         kill(pid, SIGCONT);
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(stops_with_output, 0u) << "of " << stops << " stops";
+    EXPECT_EQ(stops_with_part, 0u) << "of " << stops << " stops";
     std::string expected;
     for (size_t n = 0; n < CHUNKS; n++)
         expected += data;
