@@ -4,6 +4,12 @@
 // plain model: the input split at each line feed, and each pair converted
 // with sscanf("%2hhX").
 //
+// The same reads then go through the check pass of a run into a new output,
+// which decodes every line into an unnamed file as it checks: the file must
+// hold the model's blocks and the kept warnings the model's, and a text with
+// more warnings than the table holds, made by repeating the input, must give
+// the copy up.
+//
 // The first bytes of an input say how to cut the rest:
 //   byte 0      reader buffer size: 1 + 3 * byte, or 128 KiB for 0xFF
 //   byte 1      bits 0-3: how many read sizes follow (0: reads as large as asked)
@@ -14,11 +20,14 @@
 //   the rest    the text read
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "check_pass.h"
 #include "decoder.h"
 #include "hexdump_format.h"
 #include "line_model.h"
@@ -150,6 +159,116 @@ void check_one_pass(line_reader *reader)
         finding("the failed read's error number is lost", expected.size() + 1);
 }
 
+// Runs the check pass over text, read as source is cut, decoding into the
+// scripted unnamed file through a batch of batch_blocks blocks; its
+// messages go to /dev/null.
+check_result check_with_copy(const std::string &text, size_t capacity, size_t batch_blocks,
+                             scripted_output *output, one_read_copy *copy,
+                             int64_t *lines_checked)
+{
+    scripted_source cut = source;
+    cut.data = text;
+    cut.position = 0;
+    cut.fail_at = SIZE_MAX;
+    current_source = &cut;
+    current_output = output;
+    std::vector<unsigned char> write_buffer(batch_blocks * BYTES_PER_LINE);
+    const int fd = SCRIPTED_FILE_CALLS.open_unnamed(".");
+    block_writer_init(&copy->writer, &SCRIPTED_FILE_CALLS, fd, write_buffer.data(),
+                      write_buffer.size(), false);
+    copy->warnings.count = 0;
+    copy->warnings.overflowed = false;
+    copy->intact = true;
+    std::vector<unsigned char> buffer(capacity);
+    line_reader reader;
+    line_reader_init(&reader, 0, buffer.data(), capacity, read_scripted_source);
+
+    std::fflush(stdout);
+    const int saved_stdout = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+    const check_result result = check_hexdump_lines(&reader, "fuzz.hexdump", lines_checked, copy);
+    std::fflush(stdout);
+    dup2(saved_stdout, STDOUT_FILENO);
+    close(saved_stdout);
+    SCRIPTED_FILE_CALLS.close(fd);
+    current_source = &source;
+    return result;
+}
+
+// The one read of a new output over text, held against the model.
+void check_one_read(const std::string &text, size_t capacity, size_t batch_blocks)
+{
+    const std::vector<std::string> lines = split_lines(text);
+    std::string blocks;
+    std::vector<kept_warnings::warning> warnings;
+    bool well_formed = true;
+    for (size_t n = 0; n < lines.size() && well_formed; n++) {
+        well_formed = lines[n].size() == HEXDUMP_LINE_BYTES;
+        unsigned char block[BYTES_PER_LINE];
+        bool all_digit_pairs;
+        const int non_hex = well_formed ? model_decode_line(
+            reinterpret_cast<const unsigned char *>(lines[n].data()), block, &all_digit_pairs) : 0;
+        blocks.append(reinterpret_cast<const char *>(block), sizeof block);
+        if (non_hex > 0)
+            warnings.push_back({static_cast<int64_t>(n + 1), non_hex});
+    }
+
+    static one_read_copy copy;
+    scripted_output output;
+    int64_t lines_checked = 0;
+    const check_result result =
+        check_with_copy(text, capacity, batch_blocks, &output, &copy, &lines_checked);
+    if (result != (well_formed ? ALL_LINES_WELL_FORMED : BAD_LINES_FOUND))
+        finding("the check with a copy gives another outcome", 0);
+    if (lines_checked != static_cast<int64_t>(lines.size()))
+        finding("the check with a copy counts other lines", 0);
+    if (!well_formed)
+        return;
+    if (warnings.size() > KEPT_WARNINGS_CAPACITY) {
+        if (copy.intact)
+            finding("a copy whose warnings overflow the table is kept", 0);
+        return;
+    }
+    if (!copy.intact)
+        finding("a sound copy is given up", 0);
+    if (output.unnamed_content != blocks)
+        finding("the copy's bytes differ from the model's", 0);
+    if (copy.warnings.count != warnings.size())
+        finding("the copy keeps another number of warnings", 0);
+    for (size_t n = 0; n < warnings.size(); n++)
+        if (copy.warnings.entries[n].line_number != warnings[n].line_number ||
+            copy.warnings.entries[n].pairs != warnings[n].pairs)
+            finding("a kept warning differs from the model's", static_cast<size_t>(
+                                                                   warnings[n].line_number));
+}
+
+// Whole hexdump lines with at least one warning, repeated until their
+// warnings overflow the table, as long as that stays small.
+void check_one_read_overflow(size_t capacity, size_t batch_blocks)
+{
+    const std::vector<std::string> lines = split_lines(source.data);
+    size_t warning_lines = 0;
+    for (const auto &line : lines) {
+        if (line.size() != HEXDUMP_LINE_BYTES)
+            return;
+        unsigned char block[BYTES_PER_LINE];
+        bool all_digit_pairs;
+        warning_lines += model_decode_line(reinterpret_cast<const unsigned char *>(line.data()),
+                                           block, &all_digit_pairs) > 0;
+    }
+    if (warning_lines == 0)
+        return;
+    const size_t copies = KEPT_WARNINGS_CAPACITY / warning_lines + 1;
+    if (copies * source.data.size() > 256 * 1024)
+        return;
+    std::string text;
+    for (size_t n = 0; n < copies; n++)
+        text += source.data;
+    check_one_read(text, capacity, batch_blocks);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -180,6 +299,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     line_reader reader;
     line_reader_init(&reader, 0, buffer.data(), capacity, read_scripted_source);
     check_one_pass(&reader);
+
+    if (source.fail_at > source.data.size()) {
+        const size_t batch_blocks = 2 + data[0] % 8;
+        check_one_read(source.data, capacity, batch_blocks);
+        check_one_read_overflow(capacity, batch_blocks);
+    }
 
     // The conversion pass reads the input again after a rewind, and an end
     // stays an end.
