@@ -2,6 +2,8 @@
 // Runs the built unhexdump on real files and compares everything a caller
 // sees: standard output byte for byte, an empty standard error, the exit
 // status, and the output file's bytes and mode.
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -30,6 +32,13 @@ std::string created(const std::string &output_name)
 std::string incomplete(const std::string &output_name)
 {
     return "Hexdump to binary conversion failed: file " + output_name + " is incomplete.\n";
+}
+
+// The machine's own text for an error number, and the line feed after it:
+// C libraries word them differently.
+std::string text_of(int error)
+{
+    return std::string(std::strerror(error)) + "\n";
 }
 
 std::string repeat(const std::string &text, size_t times)
@@ -128,11 +137,11 @@ TEST(Cli, ReportsInputThatCantBeOpened)
 {
     temp_dir dir;
     expect_run(run_unhexdump(dir.path, {"missing.hexdump"}),
-               "Error 2 opening file missing.hexdump: No such file or directory\n", 1);
+               "Error 2 opening file missing.hexdump: " + text_of(ENOENT), 1);
 
     const std::string long_name = std::string(300, 'n') + ".hexdump";
     expect_run(run_unhexdump(dir.path, {long_name}),
-               "Error 36 opening file " + long_name + ": File name too long\n", 1);
+               "Error 36 opening file " + long_name + ": " + text_of(ENAMETOOLONG), 1);
 
     chmod(dir.path.c_str(), 0755);
     write_file(dir / "secret.hexdump", make_hexdump(random_bytes(16, 2)), 0000);
@@ -140,7 +149,7 @@ TEST(Cli, ReportsInputThatCantBeOpened)
     unprivileged.unprivileged = true;
     if (geteuid() == 0 || access((dir / "secret.hexdump").c_str(), R_OK) != 0)
         expect_run(run_unhexdump(dir.path, {"secret.hexdump"}, unprivileged),
-                   "Error 13 opening file secret.hexdump: Permission denied\n", 1);
+                   "Error 13 opening file secret.hexdump: " + text_of(EACCES), 1);
     EXPECT_FALSE(file_exists(dir / "missing.bin"));
     EXPECT_FALSE(file_exists(dir / "secret.bin"));
 }
@@ -299,7 +308,7 @@ TEST(Cli, DirectoryAsInputIsAReadError)
     temp_dir dir;
     mkdir((dir / "x.hexdump").c_str(), 0755);
     expect_run(run_unhexdump(dir.path, {"x.hexdump"}),
-               PROGRESS + "\nError 21 reading file x.hexdump: Is a directory\n", 1);
+               PROGRESS + "\nError 21 reading file x.hexdump: " + text_of(EISDIR), 1);
     EXPECT_FALSE(file_exists(dir / "x.bin"));
 }
 
@@ -314,7 +323,7 @@ TEST(Cli, StreamIsRefusedBeforeAByteIsRead)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     expect_run(run_unhexdump(dir.path, {"p.hexdump"}),
-               "Error 29 rewinding file p.hexdump: Illegal seek\n", 1);
+               "Error 29 rewinding file p.hexdump: " + text_of(ESPIPE), 1);
     std::string left(text.size() + 1, '\0');
     EXPECT_EQ(read(fd, left.data(), left.size()), static_cast<ssize_t>(text.size()));
     left.resize(text.size());
@@ -333,7 +342,7 @@ TEST(Cli, OutputFolderNotWritable)
     run_options unprivileged;
     unprivileged.unprivileged = true;
     expect_run(run_unhexdump(dir.path, {"ro/data.hexdump"}, unprivileged),
-               PROGRESS + "OK.\n" + "Error 13 creating output file: Permission denied\n", 1);
+               PROGRESS + "OK.\n" + "Error 13 creating output file: " + text_of(EACCES), 1);
     EXPECT_FALSE(file_exists(dir / "ro/data.bin"));
 }
 
@@ -344,7 +353,7 @@ TEST(Cli, EveryLostBlockIsReportedInLineOrder)
     text.replace(72 + 6, 2, "zz");
     write_file(dir / "full.hexdump", text);
     ASSERT_EQ(symlink("/dev/full", (dir / "full.bin").c_str()), 0);
-    const std::string lost = "WRITE ERROR 28: No space left on device\n";
+    const std::string lost = "WRITE ERROR 28: " + text_of(ENOSPC);
     expect_run(run_unhexdump(dir.path, {"full.hexdump"}),
                PROGRESS + "OK.\n" + lost +
                    "Warning: hexdump line 2 has 1 non-hexadecimal pairs, written as 00\n" + lost +
@@ -377,7 +386,7 @@ TEST(Cli, ShortWritesAreFinishedOrReported)
         const size_t whole = c.limit >= data.size() ? c.lines : c.limit / 16;
         const int status = whole == c.lines ? 0 : 1;
         expect_run(run_unhexdump(dir.path, {"big.hexdump"}, limited),
-                   PROGRESS + "OK.\n" + repeat("WRITE ERROR 27: File too large\n", c.lines - whole) +
+                   PROGRESS + "OK.\n" + repeat("WRITE ERROR 27: " + text_of(EFBIG), c.lines - whole) +
                        (status == 0 ? created("big.bin") : incomplete("big.bin")),
                    status);
         EXPECT_EQ(read_file(dir / "big.bin"), data.substr(0, 16 * whole))
@@ -446,7 +455,7 @@ TEST(Cli, OutputPipeWhoseReaderLeaves)
     });
     const auto result = run_unhexdump(dir.path, {"f.hexdump"});
     leaver.join();
-    const std::string lost = "WRITE ERROR 32: Broken pipe\n";
+    const std::string lost = "WRITE ERROR 32: " + text_of(EPIPE);
     const std::string head = PROGRESS + "OK.\n";
     const std::string tail = incomplete("f.bin");
     ASSERT_EQ(result.status, 1) << result.out.substr(0, 500);

@@ -80,7 +80,7 @@ if command -v tmux >/dev/null; then
         [[ $loaded == yes ]] && setup+="; source '$helpers'"
         setup+="; source '$completion'; clear; echo ready"
         tmux -L "$socket" -f /dev/null new-session -d -x 200 -y 20 \
-            "env -i TERM=screen HOME='$dir' bash --norc --noprofile -i"
+            "env -i TERM=screen HOME='$dir' HISTFILE=/dev/null bash --norc --noprofile -i"
         tmux -L "$socket" send-keys "$setup" Enter
         # On a loaded machine the shell may take a while to get there.
         for _ in $(seq 100); do

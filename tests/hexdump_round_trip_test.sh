@@ -10,15 +10,17 @@ cd "$dir"
 
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
+# A hang costs seconds, not the whole test's timeout.
+deadline() { timeout 60 "$@"; }
 
 # Sizes around a line, around 64 KiB (where a growing offset would break the
 # lines).
 for size in 0 1 15 16 17 4096 65535 65536 65552 65557 200000; do
   head -c "$size" /dev/urandom > firmware.img
-  hexdump -v -e '"dump: " 16/1 "%02x "' -e '"  " 16/1 "%1_p" "\n"' firmware.img > firmware.hexdump
+  deadline hexdump -v -e '"dump: " 16/1 "%02x "' -e '"  " 16/1 "%1_p" "\n"' firmware.img > firmware.hexdump
   rm -f firmware.bin
   status=0
-  "$@" firmware.hexdump > messages.txt || status=$?
+  deadline "$@" firmware.hexdump > messages.txt || status=$?
   lines=$(( (size + 15) / 16 ))
   missing=$(( lines * 16 - size ))
   expected="Performing hexdump file format initial check ... OK."
