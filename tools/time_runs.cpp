@@ -2,9 +2,10 @@
 // Times two commands against each other, started directly (fork and exec,
 // no shell or wrapper, which would hide start-up), in turn: A, B, A, B, ...
 //
-//   time_runs RUNS -- COMMAND_A... -- COMMAND_B...
+//   time_runs RUNS [--remove FILE] -- COMMAND_A... -- COMMAND_B...
 //
-// Standard output of both goes to /dev/null. Prints the median time of a run
+// With --remove, FILE is removed before each run of A, untimed, so that A
+// makes it anew each time. Standard output of both goes to /dev/null. Prints the median time of a run
 // of each in milliseconds and the median of the pairwise ratios A / B, as
 // "median_a median_b ratio". Exits 1 if a run fails.
 #include <algorithm>
@@ -59,7 +60,12 @@ int main(int argc, char **argv)
     // argv: time_runs RUNS -- A... -- B...
     std::vector<char *> a, b;
     std::vector<char *> *filling = nullptr;
+    const char *removed = nullptr;
     for (int i = 2; i < argc; i++) {
+        if (filling == nullptr && std::strcmp(argv[i], "--remove") == 0 && i + 1 < argc) {
+            removed = argv[++i];
+            continue;
+        }
         if (std::strcmp(argv[i], "--") == 0) {
             filling = filling == nullptr ? &a : &b;
             continue;
@@ -69,7 +75,8 @@ int main(int argc, char **argv)
     }
     const long runs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
     if (runs <= 0 || a.empty() || b.empty()) {
-        std::fprintf(stderr, "usage: time_runs RUNS -- COMMAND_A... -- COMMAND_B...\n");
+        std::fprintf(stderr,
+                     "usage: time_runs RUNS [--remove FILE] -- COMMAND_A... -- COMMAND_B...\n");
         return 2;
     }
     a.push_back(nullptr);
@@ -77,6 +84,10 @@ int main(int argc, char **argv)
     const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
     std::vector<double> times_a, times_b, ratios;
     for (long n = 0; n < runs; n++) {
+        if (removed != nullptr && unlink(removed) != 0 && errno != ENOENT) {
+            std::fprintf(stderr, "time_runs: can't remove %s: %s\n", removed, std::strerror(errno));
+            return 1;
+        }
         const double ta = run_once(a.data(), null_fd);
         const double tb = run_once(b.data(), null_fd);
         if (ta < 0 || tb < 0) {
