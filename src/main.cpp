@@ -38,7 +38,7 @@ const char USAGE[] =
     "      --version  show the version and exit\n"
     "\n"
     "Exit status: 0 when every line's bytes reached the output file,\n"
-    "1 when the run was refused or any line failed.\n";
+    "1 when the run was refused, any line failed or the input changed.\n";
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
 // neither the input nor the output can become standard output and take the
