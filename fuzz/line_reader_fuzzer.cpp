@@ -172,13 +172,12 @@ check_result check_with_copy(const std::string &text, size_t capacity, size_t ba
     cut.fail_at = SIZE_MAX;
     current_source = &cut;
     current_output = output;
-    std::vector<unsigned char> write_buffer(batch_blocks * BYTES_PER_LINE);
     const int fd = SCRIPTED_FILE_CALLS.open_unnamed(".");
+    start_one_read_copy(copy, &SCRIPTED_FILE_CALLS, fd);
+    // A smaller batch than the tool's, so that runs cross its end.
+    std::vector<unsigned char> write_buffer(batch_blocks * BYTES_PER_LINE);
     block_writer_init(&copy->writer, &SCRIPTED_FILE_CALLS, fd, write_buffer.data(),
                       write_buffer.size(), false);
-    copy->warnings.count = 0;
-    copy->warnings.overflowed = false;
-    copy->intact = true;
     std::vector<unsigned char> buffer(capacity);
     line_reader reader;
     line_reader_init(&reader, 0, buffer.data(), capacity, read_scripted_source);
@@ -301,7 +300,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check_one_pass(&reader);
 
     if (source.fail_at > source.data.size()) {
-        const size_t batch_blocks = 2 + data[0] % 8;
+        const size_t batch_blocks = 1 + data[0] % 8;
         check_one_read(source.data, capacity, batch_blocks);
         check_one_read_overflow(capacity, batch_blocks);
     }

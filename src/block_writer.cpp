@@ -2,11 +2,11 @@
 #include "block_writer.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
 #include "hexdump_format.h"
+#include "messages.h"
 
 void block_writer_init(block_writer *writer, const file_calls *calls, int fd,
                        unsigned char *buffer, size_t size, bool reports_losses)
@@ -15,7 +15,7 @@ void block_writer_init(block_writer *writer, const file_calls *calls, int fd,
     writer->fd = fd;
     writer->reports_losses = reports_losses;
     writer->buffer = buffer;
-    writer->capacity = (size / BYTES_PER_LINE - 1) * BYTES_PER_LINE;
+    writer->capacity = size / BYTES_PER_LINE * BYTES_PER_LINE;
     writer->used = 0;
 }
 
@@ -61,8 +61,9 @@ bool commit_blocks(block_writer *writer, size_t count)
     return writer->used < writer->capacity || flush_blocks(writer);
 }
 
-bool commit_block(block_writer *writer)
+bool add_block(block_writer *writer, const unsigned char *block)
 {
+    std::memcpy(next_block_slot(writer), block, BYTES_PER_LINE);
     return commit_blocks(writer, 1);
 }
 
@@ -83,12 +84,11 @@ bool flush_blocks(block_writer *writer)
                               &rest_written);
             if (error != 0) {
                 take_back(writer, stored + rest_written);
-                std::printf("WRITE ERROR %d: %s\n", error, std::strerror(error));
+                print_write_error(error);
                 complete = false;
             }
         }
     }
-    std::memmove(writer->buffer, writer->buffer + writer->used, BYTES_PER_LINE);
     writer->used = 0;
     return complete;
 }

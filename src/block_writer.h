@@ -14,29 +14,30 @@
 // made without reports stops at the first failure, silently: its file is
 // given up as a whole.
 //
-// A block is decoded straight into the writer's slot for the next block,
-// then committed.
+// A run of blocks may be decoded straight into the writer's slots, then
+// committed; a lone block is copied in.
 struct block_writer {
     const file_calls *calls;
     int fd;
     bool reports_losses;
     unsigned char *buffer;
-    size_t capacity; // whole blocks, leaving room for the next block's slot after them
+    size_t capacity; // whole blocks
     size_t used;
 };
 
-// size is the buffer's size in bytes; it must hold at least two blocks.
+// size is the buffer's size in bytes; it must hold at least one block.
 void block_writer_init(block_writer *writer, const file_calls *calls, int fd,
                        unsigned char *buffer, size_t size, bool reports_losses = true);
 
-// Where the next block goes: 16 bytes, valid until the next commit or flush.
+// Where the next blocks go, block_slots_left of them, valid until the next
+// commit or flush.
 inline unsigned char *next_block_slot(block_writer *writer)
 {
     return writer->buffer + writer->used;
 }
 
 // How many blocks can be decoded from next_block_slot on before the batch is
-// full: at least one.
+// full: at least one, since a full batch is written as it fills.
 inline size_t block_slots_left(const block_writer *writer)
 {
     return (writer->capacity - writer->used) / BYTES_PER_LINE;
@@ -44,8 +45,8 @@ inline size_t block_slots_left(const block_writer *writer)
 
 // All three return false when some block was lost (and has been reported).
 // commit_blocks adds count blocks decoded from the slot on (at most
-// block_slots_left) and writes when the batch is full; commit_block adds one;
-// flush_blocks writes every committed block and keeps the slot's bytes.
+// block_slots_left) and writes when the batch is full; add_block copies one
+// block in and commits it; flush_blocks writes every committed block.
 bool commit_blocks(block_writer *writer, size_t count);
-bool commit_block(block_writer *writer);
+bool add_block(block_writer *writer, const unsigned char *block);
 bool flush_blocks(block_writer *writer);

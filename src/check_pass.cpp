@@ -8,6 +8,9 @@
 
 namespace {
 
+constexpr size_t COPY_BUFFER_BYTES = 64 * 1024;
+unsigned char copy_buffer[COPY_BUFFER_BYTES];
+
 bool copying(const one_read_copy *copy, bool bad_lines)
 {
     return copy != nullptr && copy->intact && !bad_lines;
@@ -21,6 +24,14 @@ void copy_lines(one_read_copy *copy, const unsigned char *lines, size_t count,
 }
 
 } // namespace
+
+void start_one_read_copy(one_read_copy *copy, const file_calls *calls, int fd)
+{
+    block_writer_init(&copy->writer, calls, fd, copy_buffer, sizeof copy_buffer, false);
+    copy->warnings.count = 0;
+    copy->warnings.overflowed = false;
+    copy->intact = true;
+}
 
 check_result check_hexdump_lines(line_reader *reader, const char *input_name,
                                  int64_t *lines_checked, one_read_copy *copy)

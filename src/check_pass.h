@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "block_writer.h"
+#include "file_calls.h"
 #include "line_conversion.h"
 #include "line_reader.h"
 
@@ -16,6 +17,10 @@ struct one_read_copy {
     kept_warnings warnings;
     bool intact; // every block so far is in the file, and every warning in the table
 };
+
+// Starts a copy into fd, a file open for writing, through the check pass's
+// own batch of blocks.
+void start_one_read_copy(one_read_copy *copy, const file_calls *calls, int fd);
 
 // The first pass: reads every line and reports each one whose length isn't
 // HEXDUMP_LINE_BYTES, printing the progress text first, and counts the lines

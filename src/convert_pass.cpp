@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr size_t WRITE_BUFFER_BYTES = 64 * 1024 + BYTES_PER_LINE;
+constexpr size_t WRITE_BUFFER_BYTES = 64 * 1024;
 unsigned char write_buffer[WRITE_BUFFER_BYTES];
 
 // Opens the output, refusing it when it is standard output or the input

@@ -16,7 +16,8 @@ bool convert_line(block_writer *writer, const unsigned char *line, int64_t line_
                   kept_warnings *kept)
 {
     bool complete = true;
-    const int non_hex = decode_hexdump_line(line, next_block_slot(writer));
+    unsigned char block[BYTES_PER_LINE];
+    const int non_hex = decode_hexdump_line(line, block);
     if (non_hex > 0 && kept != nullptr) {
         if (kept->count < KEPT_WARNINGS_CAPACITY)
             kept->entries[kept->count++] = {line_number, non_hex};
@@ -28,7 +29,7 @@ bool convert_line(block_writer *writer, const unsigned char *line, int64_t line_
         complete = flush_blocks(writer);
         print_non_hex_warning(line_number, non_hex);
     }
-    return commit_block(writer) && complete;
+    return add_block(writer, block) && complete;
 }
 
 bool convert_lines(block_writer *writer, const unsigned char *lines, size_t count,

@@ -18,8 +18,6 @@ namespace {
 
 constexpr size_t READ_BUFFER_BYTES = 128 * 1024;
 unsigned char read_buffer[READ_BUFFER_BYTES];
-constexpr size_t COPY_BUFFER_BYTES = 64 * 1024 + BYTES_PER_LINE;
-unsigned char copy_buffer[COPY_BUFFER_BYTES];
 one_read_copy copy;
 
 // Whether standard output is the output file as its name stands now, or the
@@ -92,12 +90,8 @@ int convert(const input_file &input, const char *output_name, const standard_fil
             const file_calls *calls)
 {
     int unnamed = open_unnamed_output(output_name, calls);
-    if (unnamed >= 0) {
-        block_writer_init(&copy.writer, calls, unnamed, copy_buffer, sizeof copy_buffer, false);
-        copy.warnings.count = 0;
-        copy.warnings.overflowed = false;
-        copy.intact = true;
-    }
+    if (unnamed >= 0)
+        start_one_read_copy(&copy, calls, unnamed);
     line_reader reader;
     line_reader_init(&reader, input.fd, read_buffer, sizeof read_buffer, calls->read);
 
