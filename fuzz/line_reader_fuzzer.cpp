@@ -29,6 +29,7 @@
 
 #include "check_pass.h"
 #include "decoder.h"
+#include "decoder_paths.h"
 #include "hexdump_format.h"
 #include "line_model.h"
 #include "line_reader.h"
@@ -57,18 +58,15 @@ void check_decoders(const unsigned char *line, size_t line_number)
     if (std::memcmp(block, expected, sizeof block) != 0)
         finding("decode_hexdump_line gives another block", line_number);
 
-    if (decode_digit_pairs_portable(line, block) != all_digit_pairs)
-        finding("decode_digit_pairs_portable takes another line", line_number);
-    if (all_digit_pairs && std::memcmp(block, expected, sizeof block) != 0)
-        finding("decode_digit_pairs_portable gives another block", line_number);
-#if UNHEXDUMP_HAVE_SSSE3
-    if (cpu_has_ssse3()) {
-        if (decode_digit_pairs_ssse3(line, block) != all_digit_pairs)
-            finding("decode_digit_pairs_ssse3 takes another line", line_number);
+    for (size_t n = 0; n < DECODER_PATH_COUNT; n++) {
+        const decoder_path &path = DECODER_PATHS[n];
+        if (!path.supported())
+            continue;
+        if (path.decode_pairs(line, block) != all_digit_pairs)
+            finding("a path's line decoder takes another line", line_number);
         if (all_digit_pairs && std::memcmp(block, expected, sizeof block) != 0)
-            finding("decode_digit_pairs_ssse3 gives another block", line_number);
+            finding("a path's line decoder gives another block", line_number);
     }
-#endif
 }
 
 // Every run decoder on the same run, which decode_digit_lines (the chosen
@@ -77,13 +75,10 @@ void check_run_decoders(const unsigned char *first, size_t taken, size_t expecte
                         const unsigned char *expected_blocks, size_t line_number)
 {
     using run_decoder = size_t(const unsigned char *, size_t, unsigned char *);
-    std::vector<run_decoder *> decoders = {decode_digit_lines, decode_digit_lines_portable};
-#if UNHEXDUMP_HAVE_SSSE3
-    if (cpu_has_ssse3())
-        decoders.push_back(decode_digit_lines_ssse3);
-    if (cpu_has_avx2())
-        decoders.push_back(decode_digit_lines_avx2);
-#endif
+    std::vector<run_decoder *> decoders = {decode_digit_lines};
+    for (size_t n = 0; n < DECODER_PATH_COUNT; n++)
+        if (DECODER_PATHS[n].supported())
+            decoders.push_back(DECODER_PATHS[n].decode_lines);
     std::vector<unsigned char> blocks(taken * BYTES_PER_LINE);
     for (run_decoder *decode : decoders) {
         if (decode(first, taken, blocks.data()) != expected_lines)

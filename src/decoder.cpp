@@ -5,7 +5,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "decoder_paths.h"
 #include "hexdump_format.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define UNHEXDUMP_HAVE_SSSE3 1
+#else
+#define UNHEXDUMP_HAVE_SSSE3 0
+#endif
 
 #if UNHEXDUMP_HAVE_SSSE3
 #include <immintrin.h>
@@ -93,6 +100,8 @@ bool convert_pair(unsigned char c0, unsigned char c1, unsigned char *value)
     return true;
 }
 
+namespace {
+
 bool decode_digit_pairs_portable(const unsigned char *line, unsigned char *block)
 {
     const unsigned char *pair = line + FIRST_PAIR_COLUMN;
@@ -108,8 +117,6 @@ bool decode_digit_pairs_portable(const unsigned char *line, unsigned char *block
 }
 
 #if UNHEXDUMP_HAVE_SSSE3
-
-namespace {
 
 // A shuffle that moves byte 3k + first of the 48 pair bytes, if it lies in
 // the 16 that vector part holds, into lane k; other lanes become 0.
@@ -173,8 +180,6 @@ decode_line_ssse3(const unsigned char *line, unsigned char *block)
     return _mm_movemask_epi8(_mm_and_si128(high_valid, low_valid)) == 0xFFFF;
 }
 
-} // namespace
-
 __attribute__((target("ssse3"))) bool decode_digit_pairs_ssse3(const unsigned char *line,
                                                                 unsigned char *block)
 {
@@ -192,8 +197,6 @@ __attribute__((target("ssse3"))) size_t decode_digit_lines_ssse3(const unsigned 
     return done;
 }
 
-namespace {
-
 // digit_values on two lines at once, one in each 128-bit lane.
 __attribute__((target("avx2"), always_inline)) inline __m256i digit_values_avx2(__m256i text,
                                                                                __m256i *valid)
@@ -208,8 +211,6 @@ __attribute__((target("avx2"), always_inline)) inline __m256i digit_values_avx2(
     return _mm256_or_si256(_mm256_and_si256(digit, is_digit),
                            _mm256_and_si256(_mm256_add_epi8(letter, _mm256_set1_epi8(10)), is_letter));
 }
-
-} // namespace
 
 __attribute__((target("avx2"))) size_t decode_digit_lines_avx2(const unsigned char *lines,
                                                                 size_t count,
@@ -266,6 +267,11 @@ bool cpu_has_ssse3()
 
 #endif
 
+bool always()
+{
+    return true;
+}
+
 size_t decode_digit_lines_portable(const unsigned char *lines, size_t count, unsigned char *blocks)
 {
     size_t done = 0;
@@ -276,43 +282,62 @@ size_t decode_digit_lines_portable(const unsigned char *lines, size_t count, uns
     return done;
 }
 
-// The one place where the fast paths are chosen, once, for this processor.
+} // namespace
+
+const decoder_path DECODER_PATHS[] = {
+#if UNHEXDUMP_HAVE_SSSE3
+    // Two lines at a time for runs; a lone line takes the SSSE3 code.
+    {"avx2", cpu_has_avx2, decode_digit_pairs_ssse3, decode_digit_lines_avx2},
+    {"ssse3", cpu_has_ssse3, decode_digit_pairs_ssse3, decode_digit_lines_ssse3},
+#endif
+    {"portable", always, decode_digit_pairs_portable, decode_digit_lines_portable},
+};
+const size_t DECODER_PATH_COUNT = sizeof DECODER_PATHS / sizeof DECODER_PATHS[0];
+
+// The one place where the path is chosen, once, for this processor: the
+// first it supports, or the one the build forces, if it supports that.
 namespace {
 
-struct fast_paths {
-    const char *name;
-    bool (*decode_pairs)(const unsigned char *, unsigned char *);
-    size_t (*decode_lines)(const unsigned char *, size_t, unsigned char *);
-};
-
-fast_paths choose_fast_paths()
+const decoder_path *choose_decoder_path()
 {
-#if UNHEXDUMP_HAVE_SSSE3
-    if (cpu_has_avx2())
-        return {"avx2", decode_digit_pairs_ssse3, decode_digit_lines_avx2};
-    if (cpu_has_ssse3())
-        return {"ssse3", decode_digit_pairs_ssse3, decode_digit_lines_ssse3};
+    for (const decoder_path &path : DECODER_PATHS) {
+#ifdef UNHEXDUMP_FORCED_DECODER
+        if (std::string_view(path.name) == UNHEXDUMP_FORCED_DECODER)
+            return path.supported() ? &path : nullptr;
+#else
+        if (path.supported())
+            return &path;
 #endif
-    return {"portable", decode_digit_pairs_portable, decode_digit_lines_portable};
+    }
+    return nullptr;
 }
 
-const fast_paths FAST_PATHS = choose_fast_paths();
+const decoder_path *const CHOSEN_PATH = choose_decoder_path();
 
 } // namespace
 
+const char *decoder_path_missing()
+{
+#ifdef UNHEXDUMP_FORCED_DECODER
+    return CHOSEN_PATH == nullptr ? UNHEXDUMP_FORCED_DECODER : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
 size_t decode_digit_lines(const unsigned char *lines, size_t count, unsigned char *blocks)
 {
-    return FAST_PATHS.decode_lines(lines, count, blocks);
+    return CHOSEN_PATH->decode_lines(lines, count, blocks);
 }
 
 const char *decoder_fast_path_name()
 {
-    return FAST_PATHS.name;
+    return CHOSEN_PATH->name;
 }
 
 int decode_hexdump_line(const unsigned char *line, unsigned char *block)
 {
-    if (FAST_PATHS.decode_pairs(line, block))
+    if (CHOSEN_PATH->decode_pairs(line, block))
         return 0;
 
     // Some pair isn't two digits: blanks, a sign, or no number at all.

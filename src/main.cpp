@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "decoder.h"
 #include "file_calls.h"
 #include "messages.h"
 #include "name_rule.h"
@@ -60,11 +61,16 @@ bool open_standard_descriptors()
 }
 
 // The settings of the whole process, all made here. Returns false when a
-// standard descriptor can't be opened.
+// standard descriptor can't be opened, or the decoder can't run here.
 bool set_up_process()
 {
     if (!open_standard_descriptors())
         return false;
+    if (const char *missing = decoder_path_missing()) {
+        std::fprintf(stderr, "unhexdump: built to decode with %s, which this processor lacks\n",
+                     missing);
+        return false;
+    }
     // A reader of the messages that leaves costs the messages, never the
     // conversion. Past the file size limit a write fails with EFBIG and is
     // reported like any other instead of killing the run.

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "decoder.h"
+#include "decoder_paths.h"
 #include "hexdump_format.h"
 #include "pair_model.h"
 #include "test_support.h"
@@ -26,15 +28,22 @@ const unsigned char *as_bytes(const std::string &text)
 
 const std::string SOUND_LINE = well_formed_line(2);
 
+// The oracle: each pair through sscanf.
+int model_block(const std::string &line, unsigned char *block)
+{
+    bool all_digit_pairs;
+    return model_decode_line(as_bytes(line), block, &all_digit_pairs);
+}
+
 // A run decoder as a line decoder: the line goes into a run of two with
 // SOUND_LINE, once first and once second, and the run must decode both lines
 // when the line's pairs are all digits, and stop at it otherwise, leaving the
 // sound line's block, whichever lane the line was in, as it should be.
 using run_decoder = size_t(const unsigned char *, size_t, unsigned char *);
-template <run_decoder *decode> bool in_runs_of_two(const unsigned char *line, unsigned char *block)
+bool in_runs_of_two(run_decoder *decode, const unsigned char *line, unsigned char *block)
 {
     static unsigned char sound_block[BYTES_PER_LINE];
-    static const bool sound_decoded = decode_hexdump_line(as_bytes(SOUND_LINE), sound_block) == 0;
+    static const bool sound_decoded = model_block(SOUND_LINE, sound_block) == 0;
     EXPECT_TRUE(sound_decoded);
     unsigned char first[2 * HEXDUMP_LINE_BYTES], second[2 * HEXDUMP_LINE_BYTES];
     std::memcpy(first, line, HEXDUMP_LINE_BYTES);
@@ -57,13 +66,23 @@ template <run_decoder *decode> bool in_runs_of_two(const unsigned char *line, un
     return false;
 }
 
+// Every path of the table that this processor can run.
+std::vector<const decoder_path *> supported_paths()
+{
+    std::vector<const decoder_path *> paths;
+    for (size_t n = 0; n < DECODER_PATH_COUNT; n++)
+        if (DECODER_PATHS[n].supported())
+            paths.push_back(&DECODER_PATHS[n]);
+    return paths;
+}
+
 } // namespace
 
 TEST(Decoder, EveryPairMatchesSscanf)
 {
     const std::string base = well_formed_line(0);
     unsigned char base_block[BYTES_PER_LINE];
-    ASSERT_EQ(decode_hexdump_line(as_bytes(base), base_block), 0);
+    ASSERT_EQ(model_block(base, base_block), 0);
     for (int c0 = 0; c0 < 256; c0++) {
         for (int c1 = 0; c1 < 256; c1++) {
             unsigned char expected = 0x5A;
@@ -92,23 +111,20 @@ TEST(Decoder, EveryPairMatchesSscanf)
 
 TEST(Decoder, FastPathsMatchSscanfOnEveryPairAtEveryColumn)
 {
-    using fast_path = bool(const unsigned char *, unsigned char *);
-    // Each line fast path, and each run fast path on the line in a run of
+    // Each path's line decoder, and its run decoder on the line in a run of
     // two, beside a sound line.
-    std::vector<std::pair<const char *, fast_path *>> paths = {
-        {"portable", decode_digit_pairs_portable},
-        {"portable lines", in_runs_of_two<decode_digit_lines_portable>}};
-#if UNHEXDUMP_HAVE_SSSE3
-    if (cpu_has_ssse3()) {
-        paths.push_back({"ssse3", decode_digit_pairs_ssse3});
-        paths.push_back({"ssse3 lines", in_runs_of_two<decode_digit_lines_ssse3>});
+    std::vector<std::pair<std::string, std::function<bool(const unsigned char *, unsigned char *)>>>
+        paths;
+    for (const decoder_path *path : supported_paths()) {
+        paths.push_back({path->name, path->decode_pairs});
+        paths.push_back({std::string(path->name) + " lines",
+                         [path](const unsigned char *line, unsigned char *block) {
+                             return in_runs_of_two(path->decode_lines, line, block);
+                         }});
     }
-    if (cpu_has_avx2())
-        paths.push_back({"avx2 lines", in_runs_of_two<decode_digit_lines_avx2>});
-#endif
     const std::string base = well_formed_line(1);
     unsigned char reference[BYTES_PER_LINE];
-    ASSERT_EQ(decode_hexdump_line(as_bytes(base), reference), 0);
+    ASSERT_EQ(model_block(base, reference), 0);
     for (const auto &[name, decode] : paths) {
         for (size_t k = 0; k < BYTES_PER_LINE; k++) {
             for (int c0 = 0; c0 < 256; c0++) {
@@ -205,25 +221,20 @@ TEST(Decoder, SaysWhichFastPathItTakes)
 {
     // CI runs the suite on a processor without SSSE3 and checks this line.
     std::printf("decoder fast path in use: %s\n", decoder_fast_path_name());
-#if UNHEXDUMP_HAVE_SSSE3
-    EXPECT_STREQ(decoder_fast_path_name(),
-                 cpu_has_avx2() ? "avx2" : cpu_has_ssse3() ? "ssse3" : "portable");
+#ifdef UNHEXDUMP_FORCED_DECODER
+    EXPECT_STREQ(decoder_fast_path_name(), UNHEXDUMP_FORCED_DECODER);
 #else
-    EXPECT_STREQ(decoder_fast_path_name(), "portable");
+    EXPECT_STREQ(decoder_fast_path_name(), supported_paths().front()->name)
+        << "the first path of the table that this processor runs";
 #endif
+    EXPECT_STREQ(DECODER_PATHS[DECODER_PATH_COUNT - 1].name, "portable");
 }
 
 TEST(Decoder, RunsStopAtTheFirstLineWithAnotherPair)
 {
-    using run_path = size_t(const unsigned char *, size_t, unsigned char *);
-    std::vector<std::pair<const char *, run_path *>> paths = {
-        {"chosen", decode_digit_lines}, {"portable", decode_digit_lines_portable}};
-#if UNHEXDUMP_HAVE_SSSE3
-    if (cpu_has_ssse3())
-        paths.push_back({"ssse3", decode_digit_lines_ssse3});
-    if (cpu_has_avx2())
-        paths.push_back({"avx2", decode_digit_lines_avx2});
-#endif
+    std::vector<std::pair<const char *, run_decoder *>> paths = {{"chosen", decode_digit_lines}};
+    for (const decoder_path *path : supported_paths())
+        paths.push_back({path->name, path->decode_lines});
     const size_t lines = 40;
     const std::string data = random_bytes(16 * lines, 9);
     const std::string clean = make_hexdump(data);
