@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: MIT
-// Times two commands against each other, started directly (fork and exec,
-// no shell or wrapper, which would hide start-up), in turn: A, B, A, B, ...
+// Times commands against each other, started directly (fork and exec, no
+// shell or wrapper, which would hide start-up), in turn: A, B, C, A, B, ...
 //
-//   time_runs RUNS [--remove FILE] -- COMMAND_A... -- COMMAND_B...
+//   time_runs RUNS [--remove FILE] [--sync] -- COMMAND_A... -- COMMAND_B... [-- ...]
 //
-// With --remove, FILE is removed before each run of A, untimed, so that A
-// makes it anew each time. Standard output of both goes to /dev/null. Prints the median time of a run
-// of each in milliseconds and the median of the pairwise ratios A / B, as
-// "median_a median_b ratio". Exits 1 if a run fails.
+// With --remove, FILE is removed before each run, untimed, so that each
+// command makes it anew; with --sync, sync(2) runs before each run, untimed,
+// so that none pays for writing back what an earlier one wrote. Standard
+// output of every command goes to /dev/null. Prints a line per command:
+// the median, lowest and highest wall time of a run in milliseconds, then
+// the median, lowest and highest CPU time (user + system, from the child's
+// rusage) in microseconds; then the median of the pairwise wall-time ratios
+// A / B. Exits 1 if a run fails.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -28,8 +33,13 @@ double now_ms()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// Runs the command once; returns its wall time in milliseconds, or -1.
-double run_once(char **command, int null_fd)
+struct timing {
+    double wall_ms;
+    double cpu_us;
+};
+
+// Runs the command once; returns false if it fails.
+bool run_once(char **command, int null_fd, timing *taken)
 {
     const double started = now_ms();
     const pid_t pid = fork();
@@ -39,11 +49,14 @@ double run_once(char **command, int null_fd)
         _exit(127);
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
+    rusage usage;
+    while (wait4(pid, &status, 0, &usage) < 0)
         if (errno != EINTR)
-            return -1;
-    const double ended = now_ms();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ended - started : -1;
+            return false;
+    taken->wall_ms = now_ms() - started;
+    taken->cpu_us = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+                    usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 double median(std::vector<double> values)
@@ -53,51 +66,65 @@ double median(std::vector<double> values)
     return n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+void print_spread(const std::vector<double> &values, const char *format)
+{
+    std::printf(format, median(values), *std::min_element(values.begin(), values.end()),
+                *std::max_element(values.begin(), values.end()));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // argv: time_runs RUNS -- A... -- B...
-    std::vector<char *> a, b;
-    std::vector<char *> *filling = nullptr;
+    std::vector<std::vector<char *>> commands;
     const char *removed = nullptr;
+    bool syncs = false;
     for (int i = 2; i < argc; i++) {
-        if (filling == nullptr && std::strcmp(argv[i], "--remove") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--") == 0)
+            commands.emplace_back();
+        else if (!commands.empty())
+            commands.back().push_back(argv[i]);
+        else if (std::strcmp(argv[i], "--remove") == 0 && i + 1 < argc)
             removed = argv[++i];
-            continue;
-        }
-        if (std::strcmp(argv[i], "--") == 0) {
-            filling = filling == nullptr ? &a : &b;
-            continue;
-        }
-        if (filling != nullptr)
-            filling->push_back(argv[i]);
+        else if (std::strcmp(argv[i], "--sync") == 0)
+            syncs = true;
     }
     const long runs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
-    if (runs <= 0 || a.empty() || b.empty()) {
-        std::fprintf(stderr,
-                     "usage: time_runs RUNS [--remove FILE] -- COMMAND_A... -- COMMAND_B...\n");
+    const bool empty = std::any_of(commands.begin(), commands.end(),
+                                   [](const auto &command) { return command.empty(); });
+    if (runs <= 0 || commands.size() < 2 || empty) {
+        std::fprintf(stderr, "usage: time_runs RUNS [--remove FILE] [--sync] -- COMMAND_A... "
+                             "-- COMMAND_B... [-- ...]\n");
         return 2;
     }
-    a.push_back(nullptr);
-    b.push_back(nullptr);
+    for (auto &command : commands)
+        command.push_back(nullptr);
     const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    std::vector<double> times_a, times_b, ratios;
+    std::vector<std::vector<double>> wall(commands.size()), cpu(commands.size());
+    std::vector<double> ratios;
     for (long n = 0; n < runs; n++) {
-        if (removed != nullptr && unlink(removed) != 0 && errno != ENOENT) {
-            std::fprintf(stderr, "time_runs: can't remove %s: %s\n", removed, std::strerror(errno));
-            return 1;
+        for (size_t c = 0; c < commands.size(); c++) {
+            if (removed != nullptr && unlink(removed) != 0 && errno != ENOENT) {
+                std::fprintf(stderr, "time_runs: can't remove %s: %s\n", removed,
+                             std::strerror(errno));
+                return 1;
+            }
+            if (syncs)
+                sync();
+            timing taken;
+            if (!run_once(commands[c].data(), null_fd, &taken)) {
+                std::fprintf(stderr, "time_runs: %s failed\n", commands[c][0]);
+                return 1;
+            }
+            wall[c].push_back(taken.wall_ms);
+            cpu[c].push_back(taken.cpu_us);
         }
-        const double ta = run_once(a.data(), null_fd);
-        const double tb = run_once(b.data(), null_fd);
-        if (ta < 0 || tb < 0) {
-            std::fprintf(stderr, "time_runs: %s failed\n", ta < 0 ? a[0] : b[0]);
-            return 1;
-        }
-        times_a.push_back(ta);
-        times_b.push_back(tb);
-        ratios.push_back(ta / tb);
+        ratios.push_back(wall[0].back() / wall[1].back());
     }
-    std::printf("%.3f %.3f %.3f\n", median(times_a), median(times_b), median(ratios));
+    for (size_t c = 0; c < commands.size(); c++) {
+        print_spread(wall[c], "%.3f %.3f %.3f ");
+        print_spread(cpu[c], "%.0f %.0f %.0f\n");
+    }
+    std::printf("%.3f\n", median(ratios));
     return 0;
 }
