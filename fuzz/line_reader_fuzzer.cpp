@@ -88,8 +88,8 @@ void check_run_decoders(const unsigned char *first, size_t taken, size_t expecte
     }
 }
 
-// A run that take_hexdump_lines handed out, from expected[from] on: each
-// line must be the model's, and a hexdump line; decode_digit_lines must
+// A run that take_well_formed_lines handed out, from expected[from] on: each
+// line must be the model's, and well-formed; decode_digit_lines must
 // decode the run up to its first line with a pair that isn't two digits.
 void check_run(const unsigned char *first, size_t taken, const std::vector<std::string> &expected,
                size_t from)
@@ -125,11 +125,11 @@ void check_one_pass(line_reader *reader)
 
     input_line line;
     for (size_t n = 0; n < expected.size(); n++) {
-        // Before some lines, runs of whole hexdump lines are taken, as both
+        // Before some lines, runs of whole well-formed lines are taken, as both
         // passes do: of any length, or a few, in turn.
         const size_t asked = n % 3 == 0 ? SIZE_MAX : n % 3 == 1 ? 2 : 0;
         const unsigned char *first = nullptr;
-        const size_t taken = asked == 0 ? 0 : take_hexdump_lines(reader, asked, &first);
+        const size_t taken = asked == 0 ? 0 : take_well_formed_lines(reader, asked, &first);
         if (taken > 0)
             check_run(first, taken, expected, n);
         n += taken;
@@ -238,7 +238,7 @@ void check_one_read(const std::string &text, size_t capacity, size_t batch_block
                                                                    warnings[n].line_number));
 }
 
-// Whole hexdump lines with at least one warning, repeated until their
+// Whole well-formed lines with at least one warning, repeated until their
 // warnings overflow the table, as long as that stays small.
 void check_one_read_overflow(size_t capacity, size_t batch_blocks)
 {

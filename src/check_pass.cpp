@@ -48,7 +48,7 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name,
         // Runs of sound lines are only counted, or copied; any other line
         // comes alone.
         const unsigned char *first;
-        const size_t count = take_hexdump_lines(reader, SIZE_MAX, &first);
+        const size_t count = take_well_formed_lines(reader, SIZE_MAX, &first);
         if (count > 0 && copying(copy, bad_lines))
             copy_lines(copy, first, count, line_number);
         line_number += static_cast<int64_t>(count);

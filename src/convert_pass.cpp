@@ -65,7 +65,7 @@ int convert_hexdump_file(line_reader *reader, const input_file &input, int64_t l
         // a line that crosses its end or has another length comes alone.
         const unsigned char *lines;
         const size_t count =
-            take_hexdump_lines(reader, static_cast<size_t>(lines_checked - line_number), &lines);
+            take_well_formed_lines(reader, static_cast<size_t>(lines_checked - line_number), &lines);
         complete = convert_lines(&writer, lines, count, &line_number, nullptr) && complete;
         if (line_number == lines_checked || (result = read_line(reader, &line)) != LINE_READ)
             break;

@@ -15,7 +15,7 @@
 // the bytes up to and including the next line feed, or up to the end of the
 // input for a last line without one. Memory stays the caller's buffer and a
 // line's first bytes, however long the lines are: a line is always counted,
-// but its bytes are kept only while it is no longer than a hexdump line.
+// but its bytes are kept only while it is no longer than a well-formed line.
 
 // Same contract as read(2); tests and the fuzzer cut the input their own way.
 using read_function = ssize_t(int fd, void *buffer, size_t size);
@@ -54,9 +54,9 @@ inline int line_reader_error(const line_reader *reader)
     return reader->error;
 }
 
-// Whether the 72 bytes at text are one hexdump line: a line feed at the end
+// Whether the 72 bytes at text are one well-formed line: a line feed at the end
 // and none before it.
-inline bool is_hexdump_line_portable(const unsigned char *text)
+inline bool is_well_formed_line_portable(const unsigned char *text)
 {
     // Eight bytes at a time: a word has a zero byte after the XOR exactly
     // when it held a line feed. The last word overlaps the one before so
@@ -76,7 +76,7 @@ inline bool is_hexdump_line_portable(const unsigned char *text)
 }
 
 #if defined(__SSE2__)
-inline bool is_hexdump_line_sse2(const unsigned char *text)
+inline bool is_well_formed_line_sse2(const unsigned char *text)
 {
     const __m128i feeds = _mm_set1_epi8('\n');
     const auto feeds_at = [&](size_t offset) {
@@ -91,31 +91,31 @@ inline bool is_hexdump_line_sse2(const unsigned char *text)
 }
 #endif
 
-inline bool is_hexdump_line(const unsigned char *text)
+inline bool is_well_formed_line(const unsigned char *text)
 {
 #if defined(__SSE2__)
-    return is_hexdump_line_sse2(text);
+    return is_well_formed_line_sse2(text);
 #else
-    return is_hexdump_line_portable(text);
+    return is_well_formed_line_portable(text);
 #endif
 }
 
 // Lines of any length, and lines that cross the end of the buffer.
 read_result read_any_line(line_reader *reader, input_line *line);
 
-// Hands out in one go the hexdump lines that lie whole in the buffer from the
+// Hands out in one go the well-formed lines that lie whole in the buffer from the
 // current position, at most max_lines of them: *first is the first, the
 // others follow at HEXDUMP_LINE_BYTES strides, valid until the next read.
-// Returns how many; 0 when the next line isn't a hexdump line or doesn't lie
+// Returns how many; 0 when the next line isn't well-formed or doesn't lie
 // whole in the buffer, which read_line then hands out on its own.
-inline size_t take_hexdump_lines(line_reader *reader, size_t max_lines,
+inline size_t take_well_formed_lines(line_reader *reader, size_t max_lines,
                                  const unsigned char **first)
 {
     const unsigned char *start = reader->buffer + reader->start;
     const size_t whole = (reader->end - reader->start) / HEXDUMP_LINE_BYTES;
     const size_t limit = whole < max_lines ? whole : max_lines;
     size_t lines = 0;
-    while (lines < limit && is_hexdump_line(start + lines * HEXDUMP_LINE_BYTES))
+    while (lines < limit && is_well_formed_line(start + lines * HEXDUMP_LINE_BYTES))
         lines++;
     reader->start += lines * HEXDUMP_LINE_BYTES;
     *first = start;
@@ -126,7 +126,7 @@ inline read_result read_line(line_reader *reader, input_line *line)
 {
     // Nearly every line of a sound dump takes this path.
     const unsigned char *text = reader->buffer + reader->start;
-    if (reader->end - reader->start >= HEXDUMP_LINE_BYTES && is_hexdump_line(text)) {
+    if (reader->end - reader->start >= HEXDUMP_LINE_BYTES && is_well_formed_line(text)) {
         reader->start += HEXDUMP_LINE_BYTES;
         line->text = text;
         line->length = HEXDUMP_LINE_BYTES;

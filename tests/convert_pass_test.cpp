@@ -84,63 +84,77 @@ TEST(ConvertPass, ScriptedOutcomes)
     const std::string io_error = "WRITE ERROR 5: " + EIO_TEXT + "\n";
     const struct {
         const char *what;
-        std::string input;
-        int64_t lines_checked;
-        std::vector<write_outcome> writes; // the first calls; the rest store everything
-        int close_error;
-        size_t fail_at; // where reading the input fails with EIO
-        std::string content;
-        std::string messages;
-        int status;
+        std::string input = TEXT;
+        int64_t lines_checked = 5;
+        std::vector<write_outcome> writes = {}; // the first calls; the rest store everything
+        int close_error = 0;
+        size_t fail_at = SIZE_MAX; // where reading the input fails with EIO
+        std::string content = DATA;
+        std::string messages = CREATED;
+        int status = 0;
     } cases[] = {
-        {"every write succeeds", TEXT, 5, {}, 0, SIZE_MAX, DATA, CREATED, 0},
-        {"a short write, a failing one, then the cut block is finished", TEXT, 5,
-         {stores(40), FAILS_NO_SPACE}, 0, SIZE_MAX, DATA, CREATED, 0},
-        {"a short write, then the rest of the cut block fails: its stored part is taken back",
-         TEXT, 5, {stores(40), FAILS_NO_SPACE, FAILS_NO_SPACE}, 0, SIZE_MAX,
-         blocks({0, 1, 3, 4}), no_space + INCOMPLETE, 1},
-        {"the cut block gets a little further before it fails", TEXT, 5,
-         {stores(40), FAILS_NO_SPACE, stores(3), FAILS_NO_SPACE}, 0, SIZE_MAX,
-         blocks({0, 1, 3, 4}), no_space + INCOMPLETE, 1},
-        {"a cut at a block boundary loses only the next block", TEXT, 5,
-         {stores(48), FAILS_NO_SPACE, FAILS_NO_SPACE}, 0, SIZE_MAX, blocks({0, 1, 2, 4}),
-         no_space + INCOMPLETE, 1},
-        {"interrupted writes are retried", TEXT, 5, {INTERRUPTED, stores(20), INTERRUPTED}, 0,
-         SIZE_MAX, DATA, CREATED, 0},
-        {"a write that stores nothing is a failure, and the retry stores nothing either", TEXT, 5,
-         {STORES_NOTHING, STORES_NOTHING}, 0, SIZE_MAX, blocks({1, 2, 3, 4}),
-         io_error + INCOMPLETE, 1},
-        {"every write fails: one message per line", TEXT, 5,
-         std::vector<write_outcome>(6, FAILS_IO), 0, SIZE_MAX, "",
-         io_error + io_error + io_error + io_error + io_error + INCOMPLETE, 1},
-        {"a failing close", TEXT, 5, {}, EIO, SIZE_MAX, DATA,
-         "Error 5 closing output file: " + EIO_TEXT + "\n" + INCOMPLETE, 1},
-        {"earlier blocks are written, and their loss reported, before a changed line's message",
-         lines({0, 1}) + "short\n" + lines({3}), 4, {FAILS_IO, FAILS_IO}, 0, SIZE_MAX,
-         blocks({1, 3}),
-         io_error + "Error: hexdump line has 6 characters instead of 72\n" + INCOMPLETE, 1},
-        {"a line longer than checked is skipped", lines({0}) + std::string(80, 'z') + "\n" +
-         lines({2}), 3, {}, 0, SIZE_MAX, blocks({0, 2}),
-         "Error: hexdump line has 81 characters instead of 72\n" + INCOMPLETE, 1},
-        {"an input that shrank by whole lines", TEXT, 7, {}, EIO, SIZE_MAX, DATA,
-         "Error: hexdump file in.hexdump ended after 5 of the 7 lines checked\n"
-         "Error 5 closing output file: " + EIO_TEXT + "\n" + INCOMPLETE, 1},
-        {"an input cut inside a line: the cut line counts as read", TEXT.substr(0, 72 * 4 + 30),
-         7, {}, 0, SIZE_MAX, blocks({0, 1, 2, 3}),
-         "Error: hexdump line has 30 characters instead of 72\n"
-         "Error: hexdump file in.hexdump ended after 5 of the 7 lines checked\n" + INCOMPLETE, 1},
-        {"an input cut inside its last checked line", TEXT.substr(0, 72 * 4 + 30), 5, {}, 0,
-         SIZE_MAX, blocks({0, 1, 2, 3}),
-         "Error: hexdump line has 30 characters instead of 72\n" + INCOMPLETE, 1},
-        {"an input that grew by whole lines: only the lines checked are converted", TEXT, 3, {}, 0,
-         SIZE_MAX, blocks({0, 1, 2}),
-         "Error: hexdump file in.hexdump changed while it was converted\n" + INCOMPLETE, 1},
-        {"a read that fails is reported instead of the shrinking", TEXT, 5, {}, 0, 72 * 2 + 10,
-         blocks({0, 1}), "Error 5 reading file in.hexdump: " + EIO_TEXT + "\n" + INCOMPLETE, 1},
-        {"a read that fails, then a flush that fails: the read's error is reported", TEXT, 5,
-         {FAILS_NO_SPACE, FAILS_NO_SPACE, FAILS_NO_SPACE}, 0, 72 * 2 + 10, "",
-         no_space + no_space + "Error 5 reading file in.hexdump: " + EIO_TEXT + "\n" + INCOMPLETE,
-         1},
+        {.what = "every write succeeds"},
+        {.what = "a short write, a failing one, then the cut block is finished",
+         .writes = {stores(40), FAILS_NO_SPACE}},
+        {.what = "a short write, then the rest of the cut block fails: its stored part is taken back",
+         .writes = {stores(40), FAILS_NO_SPACE, FAILS_NO_SPACE},
+         .content = blocks({0, 1, 3, 4}), .messages = no_space + INCOMPLETE, .status = 1},
+        {.what = "the cut block gets a little further before it fails",
+         .writes = {stores(40), FAILS_NO_SPACE, stores(3), FAILS_NO_SPACE},
+         .content = blocks({0, 1, 3, 4}), .messages = no_space + INCOMPLETE, .status = 1},
+        {.what = "a cut at a block boundary loses only the next block",
+         .writes = {stores(48), FAILS_NO_SPACE, FAILS_NO_SPACE},
+         .content = blocks({0, 1, 2, 4}), .messages = no_space + INCOMPLETE, .status = 1},
+        {.what = "interrupted writes are retried",
+         .writes = {INTERRUPTED, stores(20), INTERRUPTED}},
+        {.what = "a write that stores nothing is a failure, and the retry stores nothing either",
+         .writes = {STORES_NOTHING, STORES_NOTHING},
+         .content = blocks({1, 2, 3, 4}), .messages = io_error + INCOMPLETE, .status = 1},
+        {.what = "every write fails: one message per line",
+         .writes = std::vector<write_outcome>(6, FAILS_IO), .content = "",
+         .messages = io_error + io_error + io_error + io_error + io_error + INCOMPLETE,
+         .status = 1},
+        {.what = "a failing close", .close_error = EIO,
+         .messages = "Error 5 closing output file: " + EIO_TEXT + "\n" + INCOMPLETE, .status = 1},
+        {.what = "earlier blocks are written, and their loss reported, before a changed line's message",
+         .input = lines({0, 1}) + "short\n" + lines({3}), .lines_checked = 4,
+         .writes = {FAILS_IO, FAILS_IO}, .content = blocks({1, 3}),
+         .messages = io_error + "Error: hexdump line has 6 characters instead of 72\n" + INCOMPLETE,
+         .status = 1},
+        {.what = "a line longer than checked is skipped",
+         .input = lines({0}) + std::string(80, 'z') + "\n" + lines({2}), .lines_checked = 3,
+         .content = blocks({0, 2}),
+         .messages = "Error: hexdump line has 81 characters instead of 72\n" + INCOMPLETE,
+         .status = 1},
+        {.what = "an input that shrank by whole lines", .lines_checked = 7, .close_error = EIO,
+         .messages = "Error: hexdump file in.hexdump ended after 5 of the 7 lines checked\n"
+                     "Error 5 closing output file: " + EIO_TEXT + "\n" + INCOMPLETE,
+         .status = 1},
+        {.what = "an input cut inside a line: the cut line counts as read",
+         .input = TEXT.substr(0, 72 * 4 + 30), .lines_checked = 7,
+         .content = blocks({0, 1, 2, 3}),
+         .messages = "Error: hexdump line has 30 characters instead of 72\n"
+                     "Error: hexdump file in.hexdump ended after 5 of the 7 lines checked\n" +
+                     INCOMPLETE,
+         .status = 1},
+        {.what = "an input cut inside its last checked line", .input = TEXT.substr(0, 72 * 4 + 30),
+         .content = blocks({0, 1, 2, 3}),
+         .messages = "Error: hexdump line has 30 characters instead of 72\n" + INCOMPLETE,
+         .status = 1},
+        {.what = "an input that grew by whole lines: only the lines checked are converted",
+         .lines_checked = 3, .content = blocks({0, 1, 2}),
+         .messages = "Error: hexdump file in.hexdump changed while it was converted\n" + INCOMPLETE,
+         .status = 1},
+        {.what = "a read that fails is reported instead of the shrinking", .fail_at = 72 * 2 + 10,
+         .content = blocks({0, 1}),
+         .messages = "Error 5 reading file in.hexdump: " + EIO_TEXT + "\n" + INCOMPLETE,
+         .status = 1},
+        {.what = "a read that fails, then a flush that fails: the read's error is reported",
+         .writes = {FAILS_NO_SPACE, FAILS_NO_SPACE, FAILS_NO_SPACE}, .fail_at = 72 * 2 + 10,
+         .content = "",
+         .messages = no_space + no_space + "Error 5 reading file in.hexdump: " + EIO_TEXT + "\n" +
+                     INCOMPLETE,
+         .status = 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

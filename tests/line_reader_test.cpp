@@ -12,7 +12,7 @@
 
 namespace {
 
-// take_run: before each line, how many hexdump lines to ask take_hexdump_lines
+// take_run: before each line, how many well-formed lines to ask take_well_formed_lines
 // for (0: none), used in turn; whatever it hands out must be the model's
 // next lines, and read_line the one after.
 void expect_lines(const std::string &data, size_t capacity, size_t max_read,
@@ -33,7 +33,7 @@ void expect_lines(const std::string &data, size_t capacity, size_t max_read,
     for (size_t i = 0; i < expected.size(); i++) {
         const size_t asked = take_run[turn++ % take_run.size()];
         const unsigned char *first = nullptr;
-        const size_t taken = asked == 0 ? 0 : take_hexdump_lines(&reader, asked, &first);
+        const size_t taken = asked == 0 ? 0 : take_well_formed_lines(&reader, asked, &first);
         ASSERT_LE(taken, asked);
         for (size_t k = 0; k < taken; k++, i++) {
             ASSERT_LT(i, expected.size()) << "a line after the end";
@@ -96,9 +96,9 @@ TEST(LineReader, FastLineCheckMatchesPlainCheck)
 {
     using line_check = bool(const unsigned char *);
     std::vector<std::pair<const char *, line_check *>> checks = {
-        {"portable", is_hexdump_line_portable}};
+        {"portable", is_well_formed_line_portable}};
 #if defined(__SSE2__)
-    checks.push_back({"sse2", is_hexdump_line_sse2});
+    checks.push_back({"sse2", is_well_formed_line_sse2});
 #endif
     const auto plain = [](const std::string &text) {
         return text.find('\n') == HEXDUMP_LINE_BYTES - 1;
