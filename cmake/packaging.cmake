@@ -1,0 +1,50 @@
+# SPDX-License-Identifier: MIT
+# The manual page, what `cmake --install` puts in place, and the Debian package.
+# The manual page carries the version and date of the top CHANGELOG.md
+# entry; the package's changelog and copyright file are made from
+# CHANGELOG.md and LICENSE.
+include(${PROJECT_SOURCE_DIR}/cmake/changelog.cmake)
+read_changelog_top(${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog)
+set(UNHEXDUMP_RELEASE_DATE ${changelog_DATE})
+set(UNHEXDUMP_MAINTAINER "unhexdump developers <unhexdump@localhost>"
+    CACHE STRING "Maintainer named in the Debian package and its changelog")
+configure_file(unhexdump.1.in unhexdump.1 @ONLY)
+write_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md unhexdump "${UNHEXDUMP_MAINTAINER}"
+                       ${PROJECT_BINARY_DIR}/changelog)
+write_debian_copyright(${PROJECT_SOURCE_DIR}/LICENSE unhexdump ${PROJECT_BINARY_DIR}/copyright)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md LICENSE)
+find_program(GZIP gzip REQUIRED)
+foreach(page unhexdump.1 changelog)
+  add_custom_command(OUTPUT ${page}.gz
+                     COMMAND ${GZIP} -9nc ${page} > ${page}.gz
+                     DEPENDS ${PROJECT_BINARY_DIR}/${page}
+                     COMMENT "Compressing ${page}")
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS unhexdump.1.gz changelog.gz)
+
+include(GNUInstallDirs)
+install(TARGETS unhexdump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/unhexdump.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES completion/unhexdump DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME unhexdump)
+set(CPACK_PACKAGE_VENDOR "unhexdump developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn a hexdump text file back into the exact bytes it shows")
+set(CPACK_PACKAGE_DESCRIPTION "unhexdump converts a hexdump text file, such as a memory dump copied from a
+serial console or a capture pasted into a ticket, back into its bytes. Each
+line holds 16 bytes as hexadecimal pairs at fixed columns.
+.
+It checks the length of every line before it writes anything, appends the
+bytes to a file named after the input, and reports every line that could not
+be converted or written, so the result is either the exact bytes or a clear
+statement of what went wrong, with an exit status to match.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${UNHEXDUMP_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+include(CPack)
