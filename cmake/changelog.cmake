@@ -4,7 +4,9 @@
 # items that start with "- " and may go on in lines indented by two blanks.
 set(CHANGELOG_HEADING "^## ([0-9][0-9.]*) - ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])( [0-9][0-9]:[0-9][0-9])?$")
 
-# Sets <prefix>_VERSION and <prefix>_DATE from the top entry.
+# Sets <prefix>_VERSION, <prefix>_DATE, <prefix>_TIME ("HH:MM", "00:00"
+# when the entry has none) and <prefix>_EPOCH, that date and time in UTC as
+# seconds since 1970, from the top entry.
 function(read_changelog_top path prefix)
   file(STRINGS "${path}" heads REGEX "^## ")
   list(GET heads 0 top)
@@ -13,6 +15,37 @@ function(read_changelog_top path prefix)
   endif()
   set(${prefix}_VERSION "${CMAKE_MATCH_1}" PARENT_SCOPE)
   set(${prefix}_DATE "${CMAKE_MATCH_2}" PARENT_SCOPE)
+  string(STRIP "${CMAKE_MATCH_3}" time)
+  if(time STREQUAL "")
+    set(time "00:00")
+  endif()
+  set(${prefix}_TIME "${time}" PARENT_SCOPE)
+  epoch_seconds("${CMAKE_MATCH_2}" "${time}" epoch)
+  set(${prefix}_EPOCH "${epoch}" PARENT_SCOPE)
+endfunction()
+
+# Seconds since 1970-01-01 00:00 UTC of the date YYYY-MM-DD and time HH:MM,
+# by the days-from-civil count of the proleptic Gregorian calendar.
+function(epoch_seconds iso time out)
+  string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" _ "${iso}")
+  math(EXPR y "${CMAKE_MATCH_1}")
+  math(EXPR m "${CMAKE_MATCH_2}")
+  math(EXPR d "${CMAKE_MATCH_3}")
+  string(REGEX MATCH "^([0-9]+):([0-9]+)$" _ "${time}")
+  math(EXPR minutes "${CMAKE_MATCH_1} * 60 + ${CMAKE_MATCH_2}")
+  if(m LESS_EQUAL 2)
+    math(EXPR y "${y} - 1")
+    math(EXPR m "${m} + 9")
+  else()
+    math(EXPR m "${m} - 3")
+  endif()
+  math(EXPR era "${y} / 400")
+  math(EXPR year_of_era "${y} - ${era} * 400")
+  math(EXPR day_of_year "(153 * ${m} + 2) / 5 + ${d} - 1")
+  math(EXPR day_of_era "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
+  math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
+  math(EXPR seconds "${days} * 86400 + ${minutes} * 60")
+  set(${out} "${seconds}" PARENT_SCOPE)
 endfunction()
 
 # The date as RFC 5322 wants it in a Debian changelog: "Wed, 16 Dec 2026 00:00:00 +0000".

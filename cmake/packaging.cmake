@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# The manual page, what `cmake --install` puts in place, and the Debian package.
+# The manual page, what `cmake --install` puts in place, the Debian package
+# and the source tarball.
 # The manual page carries the version and date of the top CHANGELOG.md
 # entry; the package's changelog and copyright file are made from
 # CHANGELOG.md and LICENSE.
@@ -23,11 +24,18 @@ endforeach()
 add_custom_target(compressed_docs ALL DEPENDS unhexdump.1.gz changelog.gz)
 
 include(GNUInstallDirs)
-install(TARGETS unhexdump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_BINARY_DIR}/unhexdump.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES completion/unhexdump DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+set(UNHEXDUMP_BASH_COMPLETION_DIR "${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions"
+    CACHE PATH "Where the bash completion goes, relative to the prefix or absolute")
+# Three parts: the tool with its page and completion; the licence and the
+# changelog as they stand, for `cmake --install`; Debian's copyright file
+# and changelog in their formats, only for the package.
+install(TARGETS unhexdump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+install(FILES ${PROJECT_BINARY_DIR}/unhexdump.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT tool)
+install(FILES completion/unhexdump DESTINATION ${UNHEXDUMP_BASH_COMPLETION_DIR} COMPONENT tool)
+install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME unhexdump)
 set(CPACK_PACKAGE_VENDOR "unhexdump developers")
@@ -47,4 +55,18 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_COMPONENTS_ALL tool debian)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+configure_file(cmake/cpack_project.cmake.in cpack_project.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_project.cmake)
 include(CPack)
+
+find_package(Git QUIET)
+find_program(TAR NAMES gtar tar)
+add_custom_target(dist
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT_DIR=${PROJECT_BINARY_DIR}
+          -DNAME=unhexdump-${PROJECT_VERSION} -DEPOCH=${changelog_EPOCH} -DGIT=${GIT_EXECUTABLE}
+          -DTAR=${TAR} -DGZIP=${GZIP} -P ${PROJECT_SOURCE_DIR}/cmake/dist.cmake
+  COMMENT "Making unhexdump-${PROJECT_VERSION}.tar.gz from HEAD"
+  VERBATIM)

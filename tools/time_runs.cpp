@@ -2,11 +2,12 @@
 // Times commands against each other, started directly (fork and exec, no
 // shell or wrapper, which would hide start-up), in turn: A, B, C, A, B, ...
 //
-//   time_runs RUNS [--remove FILE] [--sync] -- COMMAND_A... -- COMMAND_B... [-- ...]
+//   time_runs RUNS [--remove FILE]... [--sync] -- COMMAND_A... -- COMMAND_B... [-- ...]
 //
-// With --remove, FILE is removed before each run, untimed, so that each
-// command makes it anew; with --sync, sync(2) runs before each run, untimed,
-// so that none pays for writing back what an earlier one wrote. Standard
+// Each --remove FILE is removed before each round of runs, untimed, so that
+// the command that writes FILE makes it anew each time; with --sync, sync(2)
+// runs before each run, untimed, so that none pays for writing back what an
+// earlier one wrote. Standard
 // output of every command goes to /dev/null. Prints a line per command:
 // the median, lowest and highest wall time of a run in milliseconds, then
 // the median, lowest and highest CPU time (user + system, from the child's
@@ -77,7 +78,7 @@ void print_spread(const std::vector<double> &values, const char *format)
 int main(int argc, char **argv)
 {
     std::vector<std::vector<char *>> commands;
-    const char *removed = nullptr;
+    std::vector<const char *> removed;
     bool syncs = false;
     for (int i = 2; i < argc; i++) {
         if (std::strcmp(argv[i], "--") == 0)
@@ -85,7 +86,7 @@ int main(int argc, char **argv)
         else if (!commands.empty())
             commands.back().push_back(argv[i]);
         else if (std::strcmp(argv[i], "--remove") == 0 && i + 1 < argc)
-            removed = argv[++i];
+            removed.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--sync") == 0)
             syncs = true;
     }
@@ -93,7 +94,7 @@ int main(int argc, char **argv)
     const bool empty = std::any_of(commands.begin(), commands.end(),
                                    [](const auto &command) { return command.empty(); });
     if (runs <= 0 || commands.size() < 2 || empty) {
-        std::fprintf(stderr, "usage: time_runs RUNS [--remove FILE] [--sync] -- COMMAND_A... "
+        std::fprintf(stderr, "usage: time_runs RUNS [--remove FILE]... [--sync] -- COMMAND_A... "
                              "-- COMMAND_B... [-- ...]\n");
         return 2;
     }
@@ -103,12 +104,13 @@ int main(int argc, char **argv)
     std::vector<std::vector<double>> wall(commands.size()), cpu(commands.size());
     std::vector<double> ratios;
     for (long n = 0; n < runs; n++) {
-        for (size_t c = 0; c < commands.size(); c++) {
-            if (removed != nullptr && unlink(removed) != 0 && errno != ENOENT) {
-                std::fprintf(stderr, "time_runs: can't remove %s: %s\n", removed,
-                             std::strerror(errno));
+        for (const char *file : removed) {
+            if (unlink(file) != 0 && errno != ENOENT) {
+                std::fprintf(stderr, "time_runs: can't remove %s: %s\n", file, std::strerror(errno));
                 return 1;
             }
+        }
+        for (size_t c = 0; c < commands.size(); c++) {
             if (syncs)
                 sync();
             timing taken;
