@@ -18,9 +18,8 @@ struct input_file {
 };
 
 // Whether the input is not the file it was when it was opened: a regular
-// file whose size, modification time or status-change time moved. The last
-// catches a rewrite of the same size in the same time-stamp tick on kernels
-// that keep finer change times, and a chmod or a new link, as tar does.
+// file whose size, modification time or status-change time moved, to the
+// nanosecond. As for tar, a chmod or a new link moves the last and counts.
 bool input_changed(const input_file &input, const file_calls *calls);
 
 // Descriptors 1 and 2, looked at once when the run starts. Only a regular

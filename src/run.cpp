@@ -86,10 +86,10 @@ one_read_outcome finish_one_read(const input_file &input, const char *output_nam
     return ONE_READ_DONE;
 }
 
-int convert(const input_file &input, const char *output_name, const standard_files &standard,
-            const file_calls *calls)
+int check_and_convert(const input_file &input, const char *output_name,
+                      const standard_files &standard, const file_calls *calls)
 {
-    int unnamed = open_unnamed_output(output_name, calls);
+    const int unnamed = open_unnamed_output(output_name, calls);
     if (unnamed >= 0)
         start_one_read_copy(&copy, calls, unnamed);
     line_reader reader;
@@ -166,7 +166,7 @@ int run_conversion(const char *input_name, const file_calls *calls)
         // that can't be repeated.
         print_file_error("rewinding", errno, input_name);
     } else {
-        status = convert(input, output_name, standard, calls);
+        status = check_and_convert(input, output_name, standard, calls);
     }
     calls->close(input.fd);
     return status;
