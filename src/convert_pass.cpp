@@ -98,11 +98,15 @@ int convert_hexdump_file(line_reader *reader, const input_file &input, int64_t l
         complete = false;
     }
 
+    return close_output(calls, fd, complete, output_name);
+}
+
+int close_output(const file_calls *calls, int fd, bool complete, const char *output_name)
+{
     if (calls->close(fd) != 0) {
         print_output_file_error("closing", errno);
         complete = false;
     }
-
     if (!complete) {
         print_incomplete(output_name);
         return 1;

@@ -17,3 +17,7 @@
 int convert_hexdump_file(line_reader *reader, const input_file &input, int64_t lines_checked,
                          const char *output_name, const standard_files &standard,
                          const file_calls *calls);
+
+// Closes the output fd and reports how the conversion into output_name
+// ended: complete, unless the close fails too. Returns the exit status.
+int close_output(const file_calls *calls, int fd, bool complete, const char *output_name);

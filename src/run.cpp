@@ -113,18 +113,11 @@ int check_and_convert(const input_file &input, const char *output_name,
     if (unnamed >= 0) {
         const one_read_outcome outcome =
             copy.intact ? finish_one_read(input, output_name, unnamed, calls) : FALL_BACK;
-        const bool closed = calls->close(unnamed) == 0;
+        if (outcome == ONE_READ_DONE)
+            return close_output(calls, unnamed, true, output_name);
+        calls->close(unnamed);
         if (outcome == ONE_READ_FAILED)
             return 1;
-        if (outcome == ONE_READ_DONE) {
-            if (!closed) {
-                print_output_file_error("closing", errno);
-                print_incomplete(output_name);
-                return 1;
-            }
-            print_created(output_name);
-            return 0;
-        }
     }
 
     if (!line_reader_rewind(&reader, calls->seek)) {
