@@ -172,7 +172,7 @@ check_result check_with_copy(const std::string &text, size_t capacity, size_t ba
     // A smaller batch than the tool's, so that runs cross its end.
     std::vector<unsigned char> write_buffer(batch_blocks * BYTES_PER_LINE);
     block_writer_init(&copy->writer, &SCRIPTED_FILE_CALLS, fd, write_buffer.data(),
-                      write_buffer.size(), false);
+                      write_buffer.size(), WRITER_GIVES_UP);
     std::vector<unsigned char> buffer(capacity);
     line_reader reader;
     line_reader_init(&reader, 0, buffer.data(), capacity, read_scripted_source);

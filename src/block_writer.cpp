@@ -9,14 +9,15 @@
 #include "messages.h"
 
 void block_writer_init(block_writer *writer, const file_calls *calls, int fd,
-                       unsigned char *buffer, size_t size, bool reports_losses)
+                       unsigned char *buffer, size_t size, loss_handling on_loss)
 {
     writer->calls = calls;
     writer->fd = fd;
-    writer->reports_losses = reports_losses;
+    writer->on_loss = on_loss;
     writer->buffer = buffer;
     writer->capacity = size / BYTES_PER_LINE * BYTES_PER_LINE;
     writer->used = 0;
+    writer->first_error = 0;
 }
 
 namespace {
@@ -72,7 +73,9 @@ bool flush_blocks(block_writer *writer)
     size_t written = 0;
     int error = write_all(writer, writer->buffer, writer->used, &written);
     bool complete = error == 0;
-    if (error != 0 && writer->reports_losses) {
+    if (error != 0 && writer->first_error == 0)
+        writer->first_error = error;
+    if (error != 0 && writer->on_loss == WRITER_REPORTS_LOSSES) {
         complete = true;
         // Go on block by block from where the batch stopped, finishing the
         // block it stopped in, so that each lost block is reported alone.

@@ -16,18 +16,25 @@
 //
 // A run of blocks may be decoded straight into the writer's slots, then
 // committed; a lone block is copied in.
+// What a writer does when a block can't be written.
+enum loss_handling {
+    WRITER_REPORTS_LOSSES, // reports each lost block and goes on
+    WRITER_GIVES_UP,       // stops at the first failure, silently
+};
+
 struct block_writer {
     const file_calls *calls;
     int fd;
-    bool reports_losses;
+    loss_handling on_loss;
     unsigned char *buffer;
     size_t capacity; // whole blocks
     size_t used;
+    int first_error; // errno of the first write that failed, or 0
 };
 
 // size is the buffer's size in bytes; it must hold at least one block.
 void block_writer_init(block_writer *writer, const file_calls *calls, int fd,
-                       unsigned char *buffer, size_t size, bool reports_losses = true);
+                       unsigned char *buffer, size_t size, loss_handling on_loss);
 
 // Where the next blocks go, block_slots_left of them, valid until the next
 // commit or flush.

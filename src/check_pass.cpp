@@ -27,7 +27,7 @@ void copy_lines(one_read_copy *copy, const unsigned char *lines, size_t count,
 
 void start_one_read_copy(one_read_copy *copy, const file_calls *calls, int fd)
 {
-    block_writer_init(&copy->writer, calls, fd, copy_buffer, sizeof copy_buffer, false);
+    block_writer_init(&copy->writer, calls, fd, copy_buffer, sizeof copy_buffer, WRITER_GIVES_UP);
     copy->warnings.count = 0;
     copy->warnings.overflowed = false;
     copy->intact = true;

@@ -54,7 +54,7 @@ int convert_hexdump_file(line_reader *reader, const input_file &input, int64_t l
         return 1;
 
     block_writer writer;
-    block_writer_init(&writer, calls, fd, write_buffer, sizeof write_buffer);
+    block_writer_init(&writer, calls, fd, write_buffer, sizeof write_buffer, WRITER_REPORTS_LOSSES);
     bool complete = true;
     int64_t line_number = 0;
     input_line line;

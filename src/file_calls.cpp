@@ -1,15 +1,29 @@
 // SPDX-License-Identifier: MIT
 #include "file_calls.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
+// Without O_NONBLOCK, opening a FIFO would wait for a writer, so the run
+// could never refuse it. The flag is cleared at once: reads then wait for
+// data as they do on any input.
 int open_for_reading(const char *path)
 {
-    return open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 int open_for_appending(const char *path)

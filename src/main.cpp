@@ -43,19 +43,31 @@ const char USAGE[] =
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
 // neither the input nor the output can become standard output and take the
-// messages in. Returns false when one can't be opened.
+// messages in. When that can't be done, says so where a message can still
+// go, and returns false.
 bool open_standard_descriptors()
 {
+    bool closed[3];
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++)
+        closed[fd] = fcntl(fd, F_GETFD) < 0 && errno == EBADF;
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
-        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+        if (!closed[fd])
             continue;
         // The lowest free descriptor is this one: those below it are open.
         const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (null != fd) {
-            if (null >= 0)
-                close(null);
-            return false;
-        }
+        if (null == fd)
+            continue;
+        const int error = null < 0 ? errno : EBADF;
+        if (null >= 0)
+            close(null);
+        int lowest = STDIN_FILENO;
+        while (!closed[lowest])
+            lowest++;
+        FILE *sink = !closed[STDERR_FILENO] ? stderr : !closed[STDOUT_FILENO] ? stdout : nullptr;
+        if (sink != nullptr)
+            std::fprintf(sink, "unhexdump: descriptor %d is closed and /dev/null can't be opened: %s\n",
+                         lowest, std::strerror(error));
+        return false;
     }
     return true;
 }

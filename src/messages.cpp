@@ -41,6 +41,11 @@ void print_created(const char *output_name)
     std::printf("File %s successfully created.\n", output_name);
 }
 
+void print_not_created(const char *output_name)
+{
+    std::printf("Hexdump to binary conversion failed: no file %s was created.\n", output_name);
+}
+
 void print_standard_output_error(int error)
 {
     std::fprintf(stderr, "Error %d writing standard output: %s\n", error, std::strerror(error));

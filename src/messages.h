@@ -16,5 +16,6 @@ void print_non_hex_warning(int64_t line_number, int pairs);
 void print_input_changed(const char *input_name);
 void print_incomplete(const char *output_name);
 void print_created(const char *output_name);
+void print_not_created(const char *output_name);
 // "Error N writing standard output: TEXT", on standard error.
 void print_standard_output_error(int error);

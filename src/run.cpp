@@ -69,19 +69,37 @@ int open_unnamed_output(const char *output_name, const file_calls *calls)
 
 enum one_read_outcome { ONE_READ_DONE, ONE_READ_FAILED, FALL_BACK };
 
-// After a check that passed with the copy intact: gives the copy the output
-// name, unless the input changed during the read or the name was taken.
+// A full disk, a quota or a size limit would stop a second pass the same
+// way, leaving part of a new output in view: the run makes nothing instead.
+bool is_out_of_space(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+one_read_outcome out_of_space(int error, const char *output_name)
+{
+    print_file_error("writing", error, output_name);
+    print_not_created(output_name);
+    return ONE_READ_FAILED;
+}
+
+// After a check that passed: gives the copy the output name, unless the copy
+// is not whole, the input changed during the read or the name was taken.
 one_read_outcome finish_one_read(const input_file &input, const char *output_name, int unnamed,
                                  const file_calls *calls)
 {
+    if (!copy.intact)
+        return is_out_of_space(copy.writer.first_error)
+                   ? out_of_space(copy.writer.first_error, output_name)
+                   : FALL_BACK;
     if (input_changed(input, calls)) {
         print_kept_warnings(&copy.warnings);
         print_input_changed(input.name);
-        std::printf("Hexdump to binary conversion failed: no file %s was created.\n", output_name);
+        print_not_created(output_name);
         return ONE_READ_FAILED;
     }
     if (calls->link_unnamed(unnamed, output_name) != 0)
-        return FALL_BACK;
+        return errno == ENOSPC || errno == EDQUOT ? out_of_space(errno, output_name) : FALL_BACK;
     print_kept_warnings(&copy.warnings);
     return ONE_READ_DONE;
 }
@@ -111,8 +129,7 @@ int check_and_convert(const input_file &input, const char *output_name,
     std::fflush(stdout);
 
     if (unnamed >= 0) {
-        const one_read_outcome outcome =
-            copy.intact ? finish_one_read(input, output_name, unnamed, calls) : FALL_BACK;
+        const one_read_outcome outcome = finish_one_read(input, output_name, unnamed, calls);
         if (outcome == ONE_READ_DONE)
             return close_output(calls, unnamed, true, output_name);
         calls->close(unnamed);

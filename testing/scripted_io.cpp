@@ -36,6 +36,14 @@ ssize_t read_scripted_source(int, void *buffer, size_t size)
     return static_cast<ssize_t>(take);
 }
 
+void reset_scripted_world()
+{
+    current_source = nullptr;
+    current_output = nullptr;
+    scripted_standard_output = {};
+    scripted_standard_error = {};
+}
+
 namespace {
 
 constexpr int INPUT_FD = 999;
@@ -76,7 +84,26 @@ void describe_input(struct stat *info)
 {
     const scripted_source &source = *current_source;
     describe(info, S_IFREG | 0644, source.device, source.inode, source.data.size());
-    info->st_mtim.tv_sec = source.changed ? 2 : 1;
+    info->st_mtim = {1, 500};
+    info->st_ctim = {1, 500};
+    if (!source.changed)
+        return;
+    switch (source.change) {
+    case scripted_source::MODIFICATION_SECOND:
+        info->st_mtim.tv_sec++;
+        break;
+    case scripted_source::MODIFICATION_NANOSECOND:
+        info->st_mtim.tv_nsec++;
+        break;
+    case scripted_source::STATUS_CHANGE:
+        info->st_ctim.tv_nsec++;
+        break;
+    case scripted_source::SIZE:
+        info->st_size++;
+        break;
+    case scripted_source::FSTAT_FAILS:
+        break;
+    }
 }
 
 bool describe_name(const char *path, struct stat *info)
@@ -105,6 +132,8 @@ int fstat_scripted(int fd, struct stat *info)
             fd == STDOUT_FILENO ? scripted_standard_output : scripted_standard_error;
         describe(info, d.mode, d.device, d.inode, 0);
     } else if (fd == INPUT_FD && current_source->open) {
+        if (current_source->changed && current_source->change == scripted_source::FSTAT_FAILS)
+            return fail(EIO);
         describe_input(info);
     } else if (fd == OUTPUT_FD && output.open) {
         describe(info, S_IFREG | 0666, output.device, output.inode, output.content.size());
@@ -124,9 +153,10 @@ int open_output_scripted(const char *)
     return OUTPUT_FD;
 }
 
-int open_unnamed_scripted(const char *)
+int open_unnamed_scripted(const char *folder)
 {
     scripted_output &output = *current_output;
+    output.unnamed_folder = folder;
     if (output.unnamed_error != 0)
         return fail(output.unnamed_error);
     output.made_unnamed = output.unnamed_open = true;
@@ -195,7 +225,7 @@ int close_scripted(int fd)
     }
     if (fd == UNNAMED_FD && output.unnamed_open) {
         output.unnamed_open = false;
-        return 0;
+        return output.unnamed_close_error != 0 ? fail(output.unnamed_close_error) : 0;
     }
     if (fd != OUTPUT_FD || !output.open)
         return fail(EBADF);

@@ -35,9 +35,16 @@ struct scripted_source {
     size_t bytes_served = 0;       // over every pass
     dev_t device = SCRIPTED_DEVICE;
     ino_t inode = SCRIPTED_INPUT_INODE;
-    // Once a read reaches this position, fstat shows a later modification
-    // time, as if the file had been written meanwhile.
+    // Once a read reaches this position, fstat shows the file changed, as if
+    // it had been written meanwhile: what moves is what change says.
     size_t changes_at = SIZE_MAX;
+    enum what_changes {
+        MODIFICATION_SECOND,     // st_mtim by a second
+        MODIFICATION_NANOSECOND, // st_mtim by a nanosecond only
+        STATUS_CHANGE,           // st_ctim only, as a chmod or a put-back mtime leave it
+        SIZE,                    // st_size only, as where time stamps are coarse
+        FSTAT_FAILS,             // fstat fails with EIO from then on
+    } change = MODIFICATION_SECOND;
     bool changed = false;
     bool open = false;
 };
@@ -60,11 +67,13 @@ struct scripted_output {
     std::vector<write_outcome> writes; // the first write calls, to either file, in turn
     size_t write_calls = 0;
     int close_error = 0; // when not 0, closing the named file fails with it
+    int unnamed_close_error = 0; // the same for the unnamed file
     bool open = false;
 
     int unnamed_error = 0;          // when not 0, open_unnamed fails with it
     int link_error = 0;             // when not 0, link_unnamed fails with it
     bool taken_before_link = false; // an empty file takes the name just before the link
+    std::string unnamed_folder; // where open_unnamed was asked to make it
     std::string unnamed_content;
     bool unnamed_open = false;
     bool made_unnamed = false;
@@ -82,3 +91,7 @@ extern scripted_descriptor scripted_standard_output;
 extern scripted_descriptor scripted_standard_error;
 
 extern const file_calls SCRIPTED_FILE_CALLS;
+
+// No source, no output, and both standard descriptors character devices:
+// the world each test starts from.
+void reset_scripted_world();

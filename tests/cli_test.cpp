@@ -370,7 +370,9 @@ TEST(Cli, EveryLostBlockIsReportedInLineOrder)
 TEST(Cli, ShortWritesAreFinishedOrReported)
 {
     // The file size limit lets a write store part of a block and fails the
-    // next: the blocks before reach the file whole, each later one is lost.
+    // next: into an existing output the blocks before reach the file whole,
+    // and each later one is lost and reported. A new output is not made at
+    // all, since a second pass would stop at the same limit.
     // The harness leaves SIGXFSZ at its default, which would kill the tool.
     const struct {
         size_t lines;
@@ -385,12 +387,23 @@ TEST(Cli, ShortWritesAreFinishedOrReported)
         limited.file_size_limit = c.limit;
         const size_t whole = c.limit >= data.size() ? c.lines : c.limit / 16;
         const int status = whole == c.lines ? 0 : 1;
+        write_file(dir / "big.bin", "");
         expect_run(run_unhexdump(dir.path, {"big.hexdump"}, limited),
                    PROGRESS + "OK.\n" + repeat("WRITE ERROR 27: " + text_of(EFBIG), c.lines - whole) +
                        (status == 0 ? created("big.bin") : incomplete("big.bin")),
                    status);
         EXPECT_EQ(read_file(dir / "big.bin"), data.substr(0, 16 * whole))
             << "whole blocks only: the stored part of a cut block is taken back";
+
+        unlink((dir / "big.bin").c_str());
+        expect_run(run_unhexdump(dir.path, {"big.hexdump"}, limited),
+                   PROGRESS + "OK.\n" +
+                       (status == 0 ? created("big.bin")
+                                    : "Error 27 writing file big.bin: " + text_of(EFBIG) +
+                                          "Hexdump to binary conversion failed: no file big.bin "
+                                          "was created.\n"),
+                   status);
+        EXPECT_EQ(file_exists(dir / "big.bin"), status == 0) << "a new output is whole or absent";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "check_pass.h"
+#include "line_conversion.h"
 #include "hexdump_format.h"
 #include "run.h"
 #include "scripted_io.h"
@@ -27,12 +28,7 @@ struct run_outcome {
 struct world {
     scripted_source source;
     scripted_output output;
-    world(const std::string &text)
-    {
-        source.data = text;
-        scripted_standard_output = {};
-        scripted_standard_error = {};
-    }
+    world(const std::string &text) { source.data = text; }
 };
 
 run_outcome run(world &w)
@@ -95,9 +91,9 @@ TEST(Run, EveryFallbackGivesTheTwoPassResult)
         {"an existing empty output", small, [](scripted_output &o) { o.exists = true; }, false},
         {"no unnamed file to be had", small,
          [](scripted_output &o) { o.unnamed_error = EOPNOTSUPP; }, false},
-        {"a write to it fails", small, [](scripted_output &o) { o.writes = {{0, ENOSPC}}; }, true},
+        {"a write to it fails", small, [](scripted_output &o) { o.writes = {{0, EIO}}; }, true},
         {"a write to it stores only part", small,
-         [](scripted_output &o) { o.writes = {{10, 0}, {0, EFBIG}}; }, true},
+         [](scripted_output &o) { o.writes = {{10, 0}, {0, EIO}}; }, true},
         {"more warnings than the table holds", large, [](scripted_output &) {}, true},
         {"the name is taken just before the link", small,
          [](scripted_output &o) { o.taken_before_link = true; }, true},
@@ -119,18 +115,117 @@ TEST(Run, EveryFallbackGivesTheTwoPassResult)
     }
 }
 
-TEST(Run, AnInputThatChangesDuringTheOneReadCreatesNothing)
+TEST(Run, OutOfSpaceDuringTheOneReadCreatesNothing)
+{
+    const noisy dump(300);
+    const std::string not_created =
+        "Hexdump to binary conversion failed: no file out.bin was created.\n";
+    const auto no_room = [](int error) {
+        return "Error " + std::to_string(error) + " writing file out.bin: " +
+               std::strerror(error) + "\n";
+    };
+    const struct {
+        const char *what;
+        void (*script)(scripted_output &);
+        int error;
+    } cases[] = {
+        {"a full disk", [](scripted_output &o) { o.writes = {{0, ENOSPC}}; }, ENOSPC},
+        {"a quota", [](scripted_output &o) { o.writes = {{0, EDQUOT}}; }, EDQUOT},
+        {"a size limit after part of a write", [](scripted_output &o) { o.writes = {{10, 0}, {0, EFBIG}}; },
+         EFBIG},
+        {"a full disk at the link", [](scripted_output &o) { o.link_error = ENOSPC; }, ENOSPC},
+        {"a quota at the link", [](scripted_output &o) { o.link_error = EDQUOT; }, EDQUOT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        world w(dump.text);
+        c.script(w.output);
+        const auto result = run(w);
+        EXPECT_EQ(result.out, PROGRESS + "OK.\n" + no_room(c.error) + not_created)
+            << "no warning is printed";
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(w.source.bytes_served, dump.text.size()) << "no second pass";
+        EXPECT_FALSE(w.output.exists || w.output.linked || w.output.open || w.output.unnamed_open);
+    }
+
+    // Bad lines, or a read that fails, end the run as they always do.
+    world bad(dump.text + "short\n");
+    bad.output.writes = {{0, ENOSPC}};
+    EXPECT_EQ(run(bad).out, PROGRESS + "\nError: hexdump line 301 has 5 characters instead of 71." +
+                                "\nHexdump to binary conversion aborted: errors encountered.\n"
+                                "Please check hexdump file, make sure EOL is UNIX style (LF and NOT "
+                                "CR+LF)\n");
+    world failing(dump.text);
+    failing.output.writes = {{0, ENOSPC}};
+    failing.source.fail_at = 72 * 200;
+    EXPECT_EQ(run(failing).out,
+              PROGRESS + "\nError 5 reading file out.hexdump: " + std::strerror(EIO) + "\n");
+    for (const world *w : {&bad, &failing})
+        EXPECT_FALSE(w->output.exists);
+}
+
+TEST(Run, ANewOutputWhoseCloseFailsIsIncomplete)
 {
     const noisy dump(10);
     world w(dump.text);
-    w.source.changes_at = 72 * 5;
+    w.output.unnamed_close_error = EIO;
     const auto result = run(w);
-    EXPECT_EQ(result.out, PROGRESS + "OK.\n" + dump.warnings +
-                              "Error: hexdump file out.hexdump changed while it was converted\n"
-                              "Hexdump to binary conversion failed: no file out.bin was created.\n");
+    EXPECT_EQ(result.out, PROGRESS + "OK.\n" + dump.warnings + "Error 5 closing output file: " +
+                              std::strerror(EIO) + "\n" +
+                              "Hexdump to binary conversion failed: file out.bin is incomplete.\n");
     EXPECT_EQ(result.status, 1);
-    EXPECT_FALSE(w.output.exists);
-    EXPECT_FALSE(w.output.unnamed_open);
+}
+
+// Each part of the change check catches a change alone, in the one read and
+// in the second pass; a file that can't say what it is now counts as changed.
+TEST(Run, EachPartOfTheChangeCheckCatchesAChangeAlone)
+{
+    const noisy dump(10);
+    const std::string changed = "Error: hexdump file out.hexdump changed while it was converted\n";
+    const struct {
+        const char *what;
+        scripted_source::what_changes change;
+    } cases[] = {
+        {"the modification time by a second", scripted_source::MODIFICATION_SECOND},
+        {"the modification time below the second", scripted_source::MODIFICATION_NANOSECOND},
+        {"the status-change time alone", scripted_source::STATUS_CHANGE},
+        {"the size alone", scripted_source::SIZE},
+        {"fstat failing", scripted_source::FSTAT_FAILS},
+    };
+    for (const auto &c : cases) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (existing ? ", an existing output" : ", a new output"));
+            world w(dump.text);
+            w.source.changes_at = 72 * 5;
+            w.source.change = c.change;
+            w.output.exists = existing;
+            const auto result = run(w);
+            EXPECT_EQ(result.out,
+                      PROGRESS + "OK.\n" + dump.warnings + changed +
+                          (existing ? "Hexdump to binary conversion failed: file out.bin is incomplete.\n"
+                                    : "Hexdump to binary conversion failed: no file out.bin was created.\n"));
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(w.output.exists, existing) << "a new output is never created";
+            EXPECT_FALSE(w.output.unnamed_open || w.output.open);
+        }
+    }
+}
+
+// Standard output's own file takes the output name after the run looked at
+// the name and before the second pass opens it: the output is refused there.
+TEST(Run, ANameTakenByStandardOutputsFileDuringTheCheckIsRefused)
+{
+    const std::string text = make_hexdump(random_bytes(16 * 3, 36));
+    world w(text);
+    w.output.unnamed_error = EOPNOTSUPP; // so that the second pass opens the name
+    scripted_standard_output = {S_IFREG | 0644, SCRIPTED_DEVICE, SCRIPTED_OUTPUT_INODE};
+    const auto result = run(w);
+    EXPECT_EQ(result.out, PROGRESS + "OK.\n");
+    EXPECT_EQ(result.err, "Error: standard output is the output file out.bin\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(w.output.write_calls, 0u);
+    EXPECT_EQ(w.output.content, "");
+    EXPECT_FALSE(w.output.open);
 }
 
 TEST(Run, BadLinesOrAFailedReadLeaveNoOutput)
@@ -206,5 +301,29 @@ TEST(CheckPass, CountsEveryLine)
         check_hexdump_lines(&reader, "in.hexdump", &lines_checked, nullptr);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(lines_checked, lines);
+    }
+}
+
+TEST(LineConversion, KeepsAsManyWarningsAsTheTableHolds)
+{
+    file_calls calls = SCRIPTED_FILE_CALLS;
+    calls.write = [](int, const void *, size_t size) { return static_cast<ssize_t>(size); };
+    const noisy dump(2 * (KEPT_WARNINGS_CAPACITY + 1));
+    for (const size_t warnings : {KEPT_WARNINGS_CAPACITY, KEPT_WARNINGS_CAPACITY + 1}) {
+        SCOPED_TRACE(std::to_string(warnings) + " warnings");
+        unsigned char buffer[4096];
+        block_writer writer;
+        block_writer_init(&writer, &calls, 1, buffer, sizeof buffer, WRITER_GIVES_UP);
+        kept_warnings kept;
+        kept.count = 0;
+        kept.overflowed = false;
+        int64_t line_number = 0;
+        const auto *lines = reinterpret_cast<const unsigned char *>(dump.text.data());
+        EXPECT_TRUE(convert_lines(&writer, lines, 2 * warnings, &line_number, &kept));
+        EXPECT_EQ(line_number, static_cast<int64_t>(2 * warnings));
+        EXPECT_EQ(kept.count, KEPT_WARNINGS_CAPACITY);
+        EXPECT_EQ(kept.overflowed, warnings > KEPT_WARNINGS_CAPACITY);
+        EXPECT_EQ(kept.entries[KEPT_WARNINGS_CAPACITY - 1].line_number,
+                  static_cast<int64_t>(2 * KEPT_WARNINGS_CAPACITY));
     }
 }
