@@ -154,6 +154,48 @@ TEST(Cli, ReportsInputThatCantBeOpened)
     EXPECT_FALSE(file_exists(dir / "secret.bin"));
 }
 
+// Paths are given relative to the working folder, whose own path would make
+// them too long. A path of 4095 bytes is the longest the kernel takes.
+TEST(Cli, TheLongestPathIsConverted)
+{
+    temp_dir dir;
+    const std::string folder(200, 'd');
+    std::string folders;
+    int fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int n = 0; n < 20; n++) {
+        ASSERT_EQ(mkdirat(fd, folder.c_str(), 0755), 0);
+        const int inner = openat(fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = inner;
+        folders += folder + "/";
+    }
+    const std::string data = random_bytes(32, 24);
+    const std::string text = make_hexdump(data);
+    for (const size_t length : {4095u, 4096u}) {
+        SCOPED_TRACE(std::to_string(length) + " bytes");
+        const std::string name(length - folders.size() - 8 - 4, 'n');
+        const std::string input = name + "1234.hexdump";
+        const int file = openat(fd, input.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(write(file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(file);
+        const std::string path = folders + input;
+        ASSERT_EQ(path.size(), length);
+        const auto result = run_unhexdump(dir.path, {path});
+        if (length < 4096) {
+            expect_run(result, PROGRESS + "OK.\n" + created(folders + name + "1234.bin"), 0);
+            const int output = openat(fd, (name + "1234.bin").c_str(), O_RDONLY | O_CLOEXEC);
+            std::string bytes(100, '\0');
+            bytes.resize(static_cast<size_t>(std::max<ssize_t>(0, read(output, bytes.data(), 100))));
+            close(output);
+            EXPECT_EQ(bytes, data);
+        } else {
+            expect_run(result, "Error 36 opening file " + path + ": " + text_of(ENAMETOOLONG), 1);
+        }
+    }
+    close(fd);
+}
+
 TEST(Cli, ConvertsAndAppends)
 {
     temp_dir dir;
@@ -330,6 +372,80 @@ TEST(Cli, StreamIsRefusedBeforeAByteIsRead)
     EXPECT_EQ(left, text) << "the tool read nothing from the stream";
     close(fd);
     EXPECT_FALSE(file_exists(dir / "p.bin"));
+}
+
+TEST(Cli, FifoWithoutAWriterIsRefusedAtOnce)
+{
+    temp_dir dir;
+    ASSERT_EQ(mkfifo((dir / "p.hexdump").c_str(), 0644), 0);
+    expect_run(run_unhexdump(dir.path, {"p.hexdump"}),
+               "Error 29 rewinding file p.hexdump: " + text_of(ESPIPE), 1);
+    EXPECT_FALSE(file_exists(dir / "p.bin"));
+}
+
+// The private mount namespace that a test may make here, as a command that
+// runs the rest of its line in one, or "" where none can be made.
+std::string private_mounts()
+{
+    for (const char *command : {"unshare -m", "unshare -rm"})
+        if (run_in_shell("/", std::string(command) + " true").status == 0)
+            return command;
+    return "";
+}
+
+// A new output on a full file system: the copy fails, and nothing is made.
+TEST(Cli, FullDiskCreatesNothing)
+{
+    const std::string unshare = private_mounts();
+    if (unshare.empty())
+        GTEST_SKIP() << "no private mount namespace can be made here, so no small file system";
+    temp_dir dir;
+    mkdir((dir / "small").c_str(), 0755);
+    write_file(dir / "x.hexdump", make_hexdump(random_bytes(16 * 8192, 20)));
+    // The input is a link on the small file system, so that its 128 KiB of
+    // bytes are what fills it.
+    const auto result = run_in_shell(
+        dir.path, unshare + " bash -c \"mount -t tmpfs -o size=64k tmpfs small && "
+                            "ln -s ../x.hexdump small/x.hexdump && "
+                            "{ $U small/x.hexdump; s=\\$?; ls -A small >&2; exit \\$s; }\"");
+    expect_run({result.out, "", result.status},
+               PROGRESS + "OK.\nError 28 writing file small/x.bin: " + text_of(ENOSPC) +
+                   "Hexdump to binary conversion failed: no file small/x.bin was created.\n",
+               1);
+    EXPECT_EQ(result.err, "x.hexdump\n") << "nothing is left on the file system";
+}
+
+// Where /dev/null is missing, as in a bare chroot, a closed standard
+// descriptor can't be made safe: the run says so where it still can.
+TEST(Cli, ClosedDescriptorWithoutDevNullIsExplained)
+{
+    const std::string unshare = private_mounts();
+    if (unshare.empty())
+        GTEST_SKIP() << "no private mount namespace can be made here, so no /dev without null";
+    temp_dir dir;
+    write_file(dir / "x.hexdump", make_hexdump(random_bytes(32, 23)));
+    const std::string message =
+        "unhexdump: descriptor 0 is closed and /dev/null can't be opened: " + text_of(ENOENT);
+    const struct {
+        const char *redirections;
+        std::string out, err;
+    } cases[] = {
+        {"<&-", "", message},
+        {"<&- 2>&-", message, ""},
+        {"<&- 2>&- >&-", "", ""},
+        {">&-", "", "unhexdump: descriptor 1 is closed and /dev/null can't be opened: " +
+                        text_of(ENOENT)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.redirections);
+        const auto result = run_in_shell(
+            dir.path, unshare + " bash -c \"mount -t tmpfs tmpfs /dev && exec $U x.hexdump " +
+                          c.redirections + "\"");
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_FALSE(file_exists(dir / "x.bin"));
+    }
 }
 
 TEST(Cli, OutputFolderNotWritable)

@@ -83,6 +83,8 @@ TEST(FilesOfTheRun, StandardOutputThatIsTheInputOrTheOutputIsRefused)
          input_refused("x.hexdump"), "x.bin", TEXT.c_str()},
         {"> x.bin 2>&1: the message goes nowhere", "$U x.hexdump > x.bin 2>&1", "", "x.bin", ""},
         {"> x.bin 2>> x.hexdump", "$U x.hexdump > x.bin 2>> x.hexdump", "", "x.bin", ""},
+        {">> x.hexdump 2>> x.bin: the refusal would land in x.bin",
+         "echo -n prior > x.bin; $U x.hexdump >> x.hexdump 2>> x.bin", "", "x.bin", "prior"},
         {"a /dev/stdout link into a pipe", "ln -s /dev/stdout x.bin; $U x.hexdump | cat > got",
          output_refused("x.bin"), "got", ""},
     };
@@ -100,6 +102,19 @@ TEST(FilesOfTheRun, StandardOutputThatIsTheInputOrTheOutputIsRefused)
         else
             EXPECT_FALSE(file_exists(dir / c.output));
     }
+}
+
+TEST(FilesOfTheRun, StandardOutputThatIsASocketIsCompared)
+{
+    temp_dir dir;
+    write_file(dir / "x.hexdump", TEXT);
+    ASSERT_EQ(symlink("/dev/stdout", (dir / "x.bin").c_str()), 0);
+    run_options socket;
+    socket.messages = message_sink::SOCKET;
+    const auto result = run_unhexdump(dir.path, {"x.hexdump"}, socket);
+    EXPECT_EQ(result.out, "") << "nothing reaches the socket";
+    EXPECT_EQ(result.err, output_refused("x.bin"));
+    EXPECT_EQ(result.status, 1);
 }
 
 TEST(FilesOfTheRun, DevicesAreNeverFilesOfTheRun)
@@ -129,36 +144,49 @@ TEST(FilesOfTheRun, OkIsInTheLogBeforeTheOutputIsOpened)
     EXPECT_EQ(read_file(dir / "log"), PROGRESS + "OK.\nFile x.bin successfully created.\n");
 }
 
+// The run holds after "OK." in the open of a FIFO output, until the test
+// has changed the input and opens the FIFO to read what the second pass
+// writes.
 TEST(FilesOfTheRun, AnInputChangedDuringTheConversionFailsIt)
 {
-    const std::string other = make_hexdump(random_bytes(DATA.size(), 22));
+    const std::string other_data = random_bytes(DATA.size(), 22);
+    const std::string changed = "Error: hexdump file x.hexdump changed while it was converted\n";
+    const std::string incomplete = "Hexdump to binary conversion failed: file x.bin is incomplete.\n";
     const struct {
         const char *what;
-        std::string new_text;
-        std::string bytes; // what the conversion pass writes
+        const char *change; // a shell command, with other.hexdump at hand
+        std::string bytes;  // what the conversion pass writes
+        std::string messages;
     } cases[] = {
-        {"rewritten with the same size", other, random_bytes(DATA.size(), 22)},
-        {"grown by whole lines", TEXT + other, DATA},
+        {"rewritten with the same size", "cat other.hexdump > x.hexdump", other_data,
+         changed + incomplete},
+        {"rewritten with the same size and its modification time put back",
+         "cat other.hexdump > x.hexdump; touch -d 2000-01-01 x.hexdump", other_data,
+         changed + incomplete},
+        {"its mode changed", "chmod 600 x.hexdump", DATA, changed + incomplete},
+        {"grown by whole lines", "cat other.hexdump >> x.hexdump", DATA, changed + incomplete},
+        {"cut to 2 of its 4 lines", "truncate -s 144 x.hexdump", DATA.substr(0, 32),
+         "Error: hexdump file x.hexdump ended after 2 of the 4 lines checked\n" + incomplete},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         temp_dir dir;
         write_file(dir / "x.hexdump", TEXT);
-        // Old times, so that the rewrite shows on a kernel with coarse time stamps.
+        write_file(dir / "other.hexdump", make_hexdump(other_data));
+        // Old times, so that a rewrite shows on a kernel with coarse time stamps.
         ASSERT_EQ(run_in_shell(dir.path, "touch -d 2000-01-01 x.hexdump").status, 0);
         ASSERT_EQ(mkfifo((dir / "x.bin").c_str(), 0644), 0);
         run_result result;
         std::thread run([&] { result = run_in_shell(dir.path, "$U x.hexdump > log"); });
         const bool ok_seen = wait_for(dir / "log", PROGRESS + "OK.\n");
-        write_file(dir / "x.hexdump", c.new_text);
+        const auto changing = run_in_shell(dir.path, c.change);
         const std::string bytes = drain_fifo(dir / "x.bin");
         run.join();
         ASSERT_TRUE(ok_seen);
+        ASSERT_EQ(changing.status, 0) << changing.err;
         EXPECT_EQ(bytes, c.bytes) << "no line that wasn't checked";
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(read_file(dir / "log"),
-                  PROGRESS + "OK.\nError: hexdump file x.hexdump changed while it was converted\n"
-                             "Hexdump to binary conversion failed: file x.bin is incomplete.\n");
+        EXPECT_EQ(read_file(dir / "log"), PROGRESS + "OK.\n" + c.messages);
     }
 }
 

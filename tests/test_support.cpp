@@ -17,6 +17,7 @@
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <ctime>
@@ -199,7 +200,11 @@ run_result run_words(const std::string &cwd, std::vector<std::string> words,
                      const run_options &options)
 {
     int out_pipe[2], err_pipe[2];
-    if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
+    const bool out_made =
+        options.messages == message_sink::SOCKET
+            ? socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, out_pipe) == 0
+            : pipe2(out_pipe, O_CLOEXEC) == 0;
+    if (!out_made || pipe2(err_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     std::vector<char *> argv;
     for (auto &word : words)

@@ -32,6 +32,7 @@ struct temp_dir {
 // Where the tool's standard output goes.
 enum class message_sink {
     PIPE,             // a pipe the test reads: run_result.out
+    SOCKET,           // a stream socket the test reads: run_result.out
     PIPE_READER_GONE, // a pipe whose every reader has closed it
     FULL_DEVICE,      // /dev/full: every write fails with ENOSPC
     READ_ONLY,        // a descriptor open for reading only: writes fail with EBADF
