@@ -383,12 +383,12 @@ TEST(Cli, FifoWithoutAWriterIsRefusedAtOnce)
     EXPECT_FALSE(file_exists(dir / "p.bin"));
 }
 
-// The private mount namespace that a test may make here, as a command that
-// runs the rest of its line in one, or "" where none can be made.
+// The command that runs the rest of its line in a private mount namespace,
+// where a tmpfs may be mounted even over /dev; "" where none can be made.
 std::string private_mounts()
 {
     for (const char *command : {"unshare -m", "unshare -rm"})
-        if (run_in_shell("/", std::string(command) + " true").status == 0)
+        if (run_in_shell("/", std::string(command) + " mount -t tmpfs tmpfs /dev").status == 0)
             return command;
     return "";
 }

@@ -46,9 +46,10 @@ pid_t start_tool(const std::string &cwd, const std::string &input,
     return pid;
 }
 
-// How far the stopped process pid has read the file at path, or -1 when it
-// doesn't have it open (yet, or any more).
-long long read_position(pid_t pid, const std::string &path)
+// What the fdinfo of the stopped process pid says under key, as a number in
+// base, for its descriptor of the file at path, or -1 when it doesn't have it
+// open (yet, or any more).
+long long descriptor_info(pid_t pid, const std::string &path, const std::string &wanted, int base)
 {
     const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
     std::error_code error;
@@ -57,12 +58,16 @@ long long read_position(pid_t pid, const std::string &path)
             continue;
         std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" +
                            entry.path().filename().string());
-        std::string key;
-        long long position;
-        if (info >> key >> position && key == "pos:")
-            return position;
+        for (std::string key, value; info >> key >> value;)
+            if (key == wanted)
+                return std::stoll(value, nullptr, base);
     }
     return -1;
+}
+
+long long read_position(pid_t pid, const std::string &path)
+{
+    return descriptor_info(pid, path, "pos:", 10);
 }
 
 // Where the descriptors of the stopped process pid lead.
@@ -216,16 +221,25 @@ TEST(InterruptedRun, TheUnnamedFileIsInTheOutputsFolder)
     EXPECT_EQ(unnamed_in_sub, 1u) << "the open files: " << testing::PrintToString(links);
 }
 
-// A log shows that a long check is under way while it runs.
+// A log shows that a long check is under way while it runs. The input, opened
+// without waiting for a writer, is read as any file is, waiting for data.
 TEST(InterruptedRun, TheLogHoldsTheProgressTextDuringTheCheck)
 {
     temp_dir dir;
     write_big_dump(dir / "big.hexdump");
+    const std::string input_path = std::filesystem::canonical(dir / "big.hexdump");
     std::string log_half_way;
+    long long input_flags = -1;
     int status = 0;
     ASSERT_TRUE(look_half_way(
         dir.path, "big.hexdump", dir / "log", BIG_DUMP_SIZE, SIGKILL,
-        [&](pid_t) { log_half_way = read_file(dir / "log"); }, &status))
+        [&](pid_t pid) {
+            log_half_way = read_file(dir / "log");
+            input_flags = descriptor_info(pid, input_path, "flags:", 8);
+        },
+        &status))
         << "no run could be stopped half way";
     EXPECT_EQ(log_half_way, "Performing hexdump file format initial check ... ");
+    ASSERT_GE(input_flags, 0);
+    EXPECT_EQ(input_flags & O_NONBLOCK, 0) << "the input is left non-blocking";
 }
