@@ -157,6 +157,17 @@ void check_one_pass(line_reader *reader)
 // Runs the check pass over text, read as source is cut, decoding into the
 // scripted unnamed file through a batch of batch_blocks blocks; its
 // messages go to /dev/null.
+struct one_read_copy {
+    block_writer writer;
+    kept_warnings warnings;
+};
+
+// Whether every block reached the copy, and every warning its table.
+bool copy_is_whole(const one_read_copy &copy)
+{
+    return copy.writer.first_error == 0 && !copy.warnings.overflowed;
+}
+
 check_result check_with_copy(const std::string &text, size_t capacity, size_t batch_blocks,
                              scripted_output *output, one_read_copy *copy,
                              int64_t *lines_checked)
@@ -168,7 +179,8 @@ check_result check_with_copy(const std::string &text, size_t capacity, size_t ba
     current_source = &cut;
     current_output = output;
     const int fd = SCRIPTED_FILE_CALLS.open_unnamed(".");
-    start_one_read_copy(copy, &SCRIPTED_FILE_CALLS, fd);
+    copy->warnings.count = 0;
+    copy->warnings.overflowed = false;
     // A smaller batch than the tool's, so that runs cross its end.
     std::vector<unsigned char> write_buffer(batch_blocks * BYTES_PER_LINE);
     block_writer_init(&copy->writer, &SCRIPTED_FILE_CALLS, fd, write_buffer.data(),
@@ -182,7 +194,7 @@ check_result check_with_copy(const std::string &text, size_t capacity, size_t ba
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     dup2(null, STDOUT_FILENO);
     close(null);
-    const check_result result = check_hexdump_lines(&reader, "fuzz.hexdump", lines_checked, copy);
+    const check_result result = check_hexdump_lines(&reader, "fuzz.hexdump", lines_checked, &copy->writer, &copy->warnings);
     std::fflush(stdout);
     dup2(saved_stdout, STDOUT_FILENO);
     close(saved_stdout);
@@ -221,11 +233,11 @@ void check_one_read(const std::string &text, size_t capacity, size_t batch_block
     if (!well_formed)
         return;
     if (warnings.size() > KEPT_WARNINGS_CAPACITY) {
-        if (copy.intact)
+        if (copy_is_whole(copy))
             finding("a copy whose warnings overflow the table is kept", 0);
         return;
     }
-    if (!copy.intact)
+    if (!copy_is_whole(copy))
         finding("a sound copy is given up", 0);
     if (output.unnamed_content != blocks)
         finding("the copy's bytes differ from the model's", 0);
@@ -303,7 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The conversion pass reads the input again after a rewind, and an end
     // stays an end.
     if (source.fail_at > source.data.size()) {
-        line_reader_rewind(&reader, [](int, off_t offset, int) {
+        line_reader_rewind(&reader, 0, [](int, off_t offset, int) {
             source.position = static_cast<size_t>(offset);
             return offset;
         });

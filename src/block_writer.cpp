@@ -8,6 +8,25 @@
 #include "hexdump_format.h"
 #include "messages.h"
 
+int write_fully(const file_calls *calls, int fd, const unsigned char *data, size_t size,
+                size_t *written)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = calls->write(fd, data + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            *written = done;
+            // A write that stores nothing without an error would loop forever.
+            return put < 0 ? errno : EIO;
+        }
+        done += static_cast<size_t>(put);
+    }
+    *written = done;
+    return 0;
+}
+
 void block_writer_init(block_writer *writer, const file_calls *calls, int fd,
                        unsigned char *buffer, size_t size, loss_handling on_loss)
 {
@@ -21,26 +40,6 @@ void block_writer_init(block_writer *writer, const file_calls *calls, int fd,
 }
 
 namespace {
-
-// Writes all size bytes, continuing after short writes and EINTR. Returns 0,
-// or the errno of the call that failed; *written tells how far it got.
-int write_all(const block_writer *writer, const unsigned char *data, size_t size, size_t *written)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t put = writer->calls->write(writer->fd, data + done, size - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            *written = done;
-            // A write that stores nothing without an error would loop forever.
-            return put < 0 ? errno : EIO;
-        }
-        done += static_cast<size_t>(put);
-    }
-    *written = done;
-    return 0;
-}
 
 // Removes the last stored bytes of a block that could not be finished, so
 // that the blocks after it don't land out of step. Only a regular file can
@@ -70,8 +69,12 @@ bool add_block(block_writer *writer, const unsigned char *block)
 
 bool flush_blocks(block_writer *writer)
 {
+    if (writer_gave_up(writer)) {
+        writer->used = 0;
+        return false;
+    }
     size_t written = 0;
-    int error = write_all(writer, writer->buffer, writer->used, &written);
+    int error = write_fully(writer->calls, writer->fd, writer->buffer, writer->used, &written);
     bool complete = error == 0;
     if (error != 0 && writer->first_error == 0)
         writer->first_error = error;
@@ -83,8 +86,8 @@ bool flush_blocks(block_writer *writer)
         size_t stored = written % BYTES_PER_LINE;
         for (; offset < writer->used; offset += BYTES_PER_LINE, stored = 0) {
             size_t rest_written = 0;
-            error = write_all(writer, writer->buffer + offset + stored, BYTES_PER_LINE - stored,
-                              &rest_written);
+            error = write_fully(writer->calls, writer->fd, writer->buffer + offset + stored,
+                                BYTES_PER_LINE - stored, &rest_written);
             if (error != 0) {
                 take_back(writer, stored + rest_written);
                 print_write_error(error);

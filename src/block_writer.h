@@ -7,19 +7,20 @@
 #include "file_calls.h"
 
 // Gathers blocks and writes them to the output descriptor in large writes.
-// A write that fails is reported the way one write per block would report
-// it: one "WRITE ERROR" message for each block that did not reach the file,
-// in block order. The file only ever holds whole blocks: when part of a block
-// was stored and the rest can't be, the stored part is taken back. A writer
-// made without reports stops at the first failure, silently: its file is
-// given up as a whole.
-//
 // A run of blocks may be decoded straight into the writer's slots, then
 // committed; a lone block is copied in.
+
 // What a writer does when a block can't be written.
 enum loss_handling {
-    WRITER_REPORTS_LOSSES, // reports each lost block and goes on
-    WRITER_GIVES_UP,       // stops at the first failure, silently
+    // Reports the loss the way one write per block would: one "WRITE ERROR"
+    // message for each block that did not reach the file, in block order.
+    // The file only ever holds whole blocks: when part of a block was stored
+    // and the rest can't be, the stored part is taken back.
+    WRITER_REPORTS_LOSSES,
+    // Stops at the first failure, silently, and writes nothing more: its
+    // file (an unnamed copy, or standard output) is given up as a whole,
+    // and first_error tells why.
+    WRITER_GIVES_UP,
 };
 
 struct block_writer {
@@ -32,9 +33,21 @@ struct block_writer {
     int first_error; // errno of the first write that failed, or 0
 };
 
+// Writes all size bytes to fd, continuing after short writes and EINTR.
+// Returns 0, or the errno of the call that failed; *written tells how far it
+// got.
+int write_fully(const file_calls *calls, int fd, const unsigned char *data, size_t size,
+                size_t *written);
+
 // size is the buffer's size in bytes; it must hold at least one block.
 void block_writer_init(block_writer *writer, const file_calls *calls, int fd,
                        unsigned char *buffer, size_t size, loss_handling on_loss);
+
+// Whether a writer that gives up has: it writes nothing more.
+inline bool writer_gave_up(const block_writer *writer)
+{
+    return writer->on_loss == WRITER_GIVES_UP && writer->first_error != 0;
+}
 
 // Where the next blocks go, block_slots_left of them, valid until the next
 // commit or flush.

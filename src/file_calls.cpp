@@ -37,6 +37,11 @@ int open_unnamed_file(const char *folder)
     return open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 }
 
+int open_scratch_file(const char *folder)
+{
+    return open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+}
+
 int link_unnamed_file(int fd, const char *path)
 {
     char proc_path[32];
@@ -48,5 +53,5 @@ int link_unnamed_file(int fd, const char *path)
 
 const file_calls SYSTEM_FILE_CALLS = {
     open_for_reading, read, lseek, fstat, stat, lstat, open_for_appending,
-    open_unnamed_file, link_unnamed_file, write, ftruncate, close,
+    open_unnamed_file, link_unnamed_file, open_scratch_file, write, ftruncate, close, isatty,
 };

@@ -22,9 +22,13 @@ struct file_calls {
     // link_unnamed to give a name once it is whole.
     int (*open_unnamed)(const char *folder);
     int (*link_unnamed)(int fd, const char *path);
+    // An unnamed file in folder, open for reading and writing, that no one
+    // else can reach: where standard input is held.
+    int (*open_scratch)(const char *folder);
     ssize_t (*write)(int fd, const void *data, size_t size);
     int (*truncate)(int fd, off_t length);
     int (*close)(int fd);
+    int (*isatty)(int fd);
 };
 
 extern const file_calls SYSTEM_FILE_CALLS;

@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "file_identity.h"
 
-#include <cstdio>
 #include <unistd.h>
 
-namespace {
+#include "messages.h"
 
-bool same_time(const timespec &a, const timespec &b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
+namespace {
 
 bool is_comparable(int fd, struct stat *info, const file_calls *calls)
 {
@@ -18,19 +14,6 @@ bool is_comparable(int fd, struct stat *info, const file_calls *calls)
 }
 
 } // namespace
-
-bool input_changed(const input_file &input, const file_calls *calls)
-{
-    if (!S_ISREG(input.identity.st_mode))
-        return false;
-    struct stat now;
-    // A file that can't say what it is now can't be shown unchanged.
-    if (calls->fstat(input.fd, &now) != 0)
-        return true;
-    return now.st_size != input.identity.st_size ||
-           !same_time(now.st_mtim, input.identity.st_mtim) ||
-           !same_time(now.st_ctim, input.identity.st_ctim);
-}
 
 standard_files look_at_standard_files(const file_calls *calls)
 {
@@ -43,8 +26,8 @@ standard_files look_at_standard_files(const file_calls *calls)
 void refuse_standard_output(const standard_files &standard, const char *which, const char *name,
                             const struct stat *input, const struct stat *output)
 {
-    if (standard.error_comparable && ((input != nullptr && same_file(standard.error, *input)) ||
-                                      (output != nullptr && same_file(standard.error, *output))))
+    if ((input != nullptr && is_standard_error(standard, *input)) ||
+        (output != nullptr && is_standard_error(standard, *output)))
         return;
-    std::fprintf(stderr, "Error: standard output is the %s file %s\n", which, name);
+    print_standard_output_is(which, name);
 }

@@ -10,18 +10,6 @@ inline bool same_file(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The open input, with what fstat said of it right after the open.
-struct input_file {
-    const char *name;
-    int fd;
-    struct stat identity;
-};
-
-// Whether the input is not the file it was when it was opened: a regular
-// file whose size, modification time or status-change time moved, to the
-// nanosecond. As for tar, a chmod or a new link moves the last and counts.
-bool input_changed(const input_file &input, const file_calls *calls);
-
 // Descriptors 1 and 2, looked at once when the run starts. Only a regular
 // file, a FIFO or a socket can be a file of the run; a device never is, so
 // "> /dev/null" stays fine when the output is a link to /dev/null.
@@ -37,6 +25,11 @@ standard_files look_at_standard_files(const file_calls *calls);
 inline bool is_standard_output(const standard_files &standard, const struct stat &file)
 {
     return standard.output_comparable && same_file(standard.output, file);
+}
+
+inline bool is_standard_error(const standard_files &standard, const struct stat &file)
+{
+    return standard.error_comparable && same_file(standard.error, file);
 }
 
 // Prints on standard error that standard output is the run's input (which is

@@ -24,9 +24,10 @@ void line_reader_init(line_reader *reader, int fd, unsigned char *buffer, size_t
 }
 
 
-bool line_reader_rewind(line_reader *reader, off_t (*seek)(int fd, off_t offset, int whence))
+bool line_reader_rewind(line_reader *reader, off_t offset,
+                        off_t (*seek)(int fd, off_t offset, int whence))
 {
-    if (seek(reader->fd, 0, SEEK_SET) != 0)
+    if (seek(reader->fd, offset, SEEK_SET) != offset)
         return false;
     restart(reader);
     return true;

@@ -44,9 +44,10 @@ enum read_result { LINE_READ, INPUT_END, READ_FAILED };
 void line_reader_init(line_reader *reader, int fd, unsigned char *buffer, size_t capacity,
                       read_function *read);
 
-// Rewinds the descriptor to the start and drops what was read ahead.
-// Returns false, with the seek's errno, when the descriptor can't seek.
-bool line_reader_rewind(line_reader *reader, off_t (*seek)(int fd, off_t offset, int whence));
+// Rewinds the descriptor to offset, where the input starts, and drops what
+// was read ahead. Returns false, with the seek's errno, when it can't seek.
+bool line_reader_rewind(line_reader *reader, off_t offset,
+                        off_t (*seek)(int fd, off_t offset, int whence));
 
 // The errno of the failed read, after READ_FAILED.
 inline int line_reader_error(const line_reader *reader)

@@ -1,57 +1,72 @@
 // SPDX-License-Identifier: MIT
-// unhexdump: turns a hexdump text file back into the bytes it shows.
+// unhexdump: turns hexdump text back into the bytes it shows.
 //
-// The run: refuse a missing argument or a name without ".hexdump", refuse a
-// standard output that is a file of the run, open the input, check every
-// line's length, and only when all pass, give the bytes to the ".bin" file.
-// Messages go to standard output, but those about standard output itself.
+// The process: make the standard descriptors safe and the process-wide
+// settings, read the command line, then run each input name in turn: refuse
+// what can't be converted safely, check every line's length, and only when
+// all pass, give the bytes to the output.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "command_line.h"
 #include "decoder.h"
 #include "file_calls.h"
 #include "messages.h"
-#include "name_rule.h"
 #include "run.h"
 
 namespace {
 
 const char USAGE[] =
-    "Usage: unhexdump NAME.hexdump\n"
+    "Usage: unhexdump [-q] NAME.hexdump...\n"
+    "       unhexdump [-q] -o OUTPUT NAME.hexdump\n"
+    "       unhexdump [-q] [-o OUTPUT] -\n"
     "       unhexdump -h | --help | --version\n"
-    "Turn a hexdump text file back into the bytes it shows.\n"
+    "Turn hexdump text back into the bytes it shows.\n"
     "\n"
     "NAME.hexdump holds lines of 71 characters and a line feed, each carrying\n"
     "16 bytes as hexadecimal pairs in characters 7-8, 10-11, ... 52-53. Every\n"
     "line's length is checked first; only when all lines pass are the bytes\n"
-    "appended to the output file, whose name is the argument cut before its\n"
+    "appended to the output file, whose name is NAME.hexdump cut before its\n"
     "first \".hexdump\", with \".bin\" added: data.hexdump gives data.bin.\n"
-    "The output is appended to, never truncated. Further arguments are\n"
-    "ignored. Messages go to standard output, except when standard output\n"
-    "itself is at fault: it may not be the input or the output file.\n"
+    "The output is appended to, never truncated. Several names are converted\n"
+    "one after the other. \"-\" reads the dump from standard input and, without\n"
+    "-o, writes the bytes to standard output, where nothing is written before\n"
+    "every line has passed; the messages then go to standard error.\n"
     "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
+    "  -o, --output=OUTPUT  write the bytes to OUTPUT (\"-\": standard output)\n"
+    "                       in place of the name made from NAME.hexdump\n"
+    "  -q, --quiet          print only what went wrong\n"
+    "  -h, --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
+    "  --                   end the options: every argument after it is a name\n"
     "\n"
-    "Exit status: 0 when every line's bytes reached the output file,\n"
-    "1 when the run was refused, any line failed or the input changed.\n";
+    "Messages go to standard output, except when standard output carries the\n"
+    "bytes or is itself at fault: it may not be the input or the output file.\n"
+    "\n"
+    "Examples:\n"
+    "  unhexdump data.hexdump               data.hexdump into data.bin\n"
+    "  unhexdump - < x.hexdump > x.bin      a filter, as xxd -r is\n"
+    "  some-command | unhexdump -o x.bin -  a dump from a pipe into x.bin\n"
+    "\n"
+    "Exit status: 0 when every line's bytes reached the output of every name,\n"
+    "1 when a run was refused, any line failed or an input changed.\n";
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
 // neither the input nor the output can become standard output and take the
-// messages in. When that can't be done, says so where a message can still
-// go, and returns false.
-bool open_standard_descriptors()
+// messages in, and notes which were closed. When that can't be done, says
+// so where a message can still go, and returns false.
+bool open_standard_descriptors(closed_at_start *closed)
 {
-    bool closed[3];
+    bool was_closed[3];
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++)
-        closed[fd] = fcntl(fd, F_GETFD) < 0 && errno == EBADF;
+        was_closed[fd] = fcntl(fd, F_GETFD) < 0 && errno == EBADF;
+    *closed = {was_closed[0], was_closed[1], was_closed[2]};
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
-        if (!closed[fd])
+        if (!was_closed[fd])
             continue;
         // The lowest free descriptor is this one: those below it are open.
         const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
@@ -61,26 +76,22 @@ bool open_standard_descriptors()
         if (null >= 0)
             close(null);
         int lowest = STDIN_FILENO;
-        while (!closed[lowest])
+        while (!was_closed[lowest])
             lowest++;
-        FILE *sink = !closed[STDERR_FILENO] ? stderr : !closed[STDOUT_FILENO] ? stdout : nullptr;
-        if (sink != nullptr)
-            std::fprintf(sink, "unhexdump: descriptor %d is closed and /dev/null can't be opened: %s\n",
-                         lowest, std::strerror(error));
+        print_descriptor_unsafe(lowest, error, closed->output, closed->error);
         return false;
     }
     return true;
 }
 
 // The settings of the whole process, all made here. Returns false when a
-// standard descriptor can't be opened, or the decoder can't run here.
-bool set_up_process()
+// standard descriptor can't be made safe, or the decoder can't run here.
+bool set_up_process(closed_at_start *closed)
 {
-    if (!open_standard_descriptors())
+    if (!open_standard_descriptors(closed))
         return false;
     if (const char *missing = decoder_path_missing()) {
-        std::fprintf(stderr, "unhexdump: built to decode with %s, which this processor lacks\n",
-                     missing);
+        print_decoder_missing(missing);
         return false;
     }
     // A reader of the messages that leaves costs the messages, never the
@@ -108,22 +119,30 @@ int print_text(const char *text)
 
 int main(int argc, char **argv)
 {
-    if (!set_up_process())
+    closed_at_start closed;
+    if (!set_up_process(&closed))
         return 1;
-    if (argc <= 1) {
-        std::puts("Argument missing, please specify hexdump file name");
+    const command_line line = read_command_line(argc, argv);
+    switch (line.action) {
+    case command_line::REFUSED:
         return 1;
-    }
-    const char *input_name = argv[1];
-    // Only these exact words are options: any other argument is a file name
-    // as it always was, so a file named --help.hexdump is still converted.
-    if (std::strcmp(input_name, "--help") == 0 || std::strcmp(input_name, "-h") == 0)
+    case command_line::SHOW_HELP:
         return print_text(USAGE);
-    if (std::strcmp(input_name, "--version") == 0)
+    case command_line::SHOW_VERSION:
         return print_text("unhexdump " UNHEXDUMP_VERSION "\n");
-    if (!has_input_suffix(input_name)) {
-        std::puts("Hexdump textfile name must end in .hexdump");
+    case command_line::CONVERT:
+        break;
+    }
+    if (line.name_count == 0) {
+        print_missing_argument();
         return 1;
     }
-    return run_conversion(input_name, &SYSTEM_FILE_CALLS);
+    // Each name is a run of its own; one that fails doesn't stop the next.
+    int status = 0;
+    for (int n = 0; n < line.name_count; n++) {
+        const run_request request = {line.names[n], line.output, line.quiet, closed};
+        if (run_conversion(request, &SYSTEM_FILE_CALLS) != 0)
+            status = 1;
+    }
+    return status;
 }

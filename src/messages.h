@@ -2,20 +2,52 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
-// The messages that more than one step of the run prints. All go to
-// standard output, but those of refuse_standard_output (file_identity.h) and
-// print_standard_output_error, which go to standard error.
+// Every text the tool prints, but --help's and --version's.
+//
+// A run's messages go to the stream chosen for it by start_run_messages:
+// standard output, or standard error when standard output carries the bytes.
+// A quiet run leaves out the progress text, "OK." and the success line.
+// The refusals about standard output and standard error, the standard-output
+// write errors and the command line's refusals go to standard error always.
+
+void start_run_messages(FILE *stream, bool quiet);
+
+// The check pass. Each check message starts a line of its own and ends
+// without a line feed, which the next message or the abort message adds.
+void print_progress();
+void print_bad_line(int64_t line_number, int64_t length);
+void print_check_read_error(int error, const char *input_name);
+void print_aborted();
+void print_check_passed();
 
 // "Error N opening file NAME: TEXT" and its kin, for what was being done.
 void print_file_error(const char *doing, int error, const char *name);
 // "Error N creating output file: TEXT" and its kin.
 void print_output_file_error(const char *doing, int error);
+void print_name_without_suffix();
+void print_holding_error(int error, const char *folder);
+void print_output_is_input(const char *output_name);
 void print_write_error(int error);
 void print_non_hex_warning(int64_t line_number, int pairs);
+void print_changed_line_length(int64_t length);
+void print_input_shrank(const char *input_name, int64_t lines_read, int64_t lines_checked);
 void print_input_changed(const char *input_name);
 void print_incomplete(const char *output_name);
-void print_created(const char *output_name);
 void print_not_created(const char *output_name);
-// "Error N writing standard output: TEXT", on standard error.
+void print_created(const char *output_name);
+
+// On standard output, before any run.
+void print_missing_argument();
+
+// On standard error.
+void print_standard_output_is(const char *which, const char *name);
 void print_standard_output_error(int error);
+void print_terminal_refused();
+void print_command_line_error(const char *format, const char *argument);
+void print_decoder_missing(const char *path);
+
+// Before anything else: on standard error, or on standard output when
+// standard error is closed too, or nowhere when both are.
+void print_descriptor_unsafe(int fd, int error, bool output_closed, bool error_closed);

@@ -8,176 +8,170 @@
 #include <unistd.h>
 
 #include "check_pass.h"
+#include "command_line.h"
 #include "convert_pass.h"
-#include "file_identity.h"
+#include "input.h"
 #include "line_reader.h"
 #include "messages.h"
 #include "name_rule.h"
+#include "output.h"
+#include "run_files.h"
 
 namespace {
 
 constexpr size_t READ_BUFFER_BYTES = 128 * 1024;
 unsigned char read_buffer[READ_BUFFER_BYTES];
-one_read_copy copy;
+
+bool is_standard_stream(const char *name)
+{
+    return std::strcmp(name, STANDARD_STREAM_NAME) == 0;
+}
 
 // Whether standard output is the output file as its name stands now, or the
 // input: either would take the messages in. Refused after the message,
 // before anything is read or written.
-bool standard_output_is_named_file(const standard_files &standard, const char *input_name,
-                                   const char *output_name, const file_calls *calls)
+bool standard_output_is_named_file(const run_files &files)
 {
+    const char *input_name = files.input.name;
+    const char *output_name = files.output.name;
     struct stat output;
-    if (!standard.output_comparable || calls->stat(output_name, &output) != 0 ||
-        !is_standard_output(standard, output))
+    if (!files.standard.output_comparable || files.calls->stat(output_name, &output) != 0 ||
+        !is_standard_output(files.standard, output))
         return false;
     struct stat input;
-    const bool input_known = calls->stat(input_name, &input) == 0;
-    if (input_known && is_standard_output(standard, input))
-        refuse_standard_output(standard, "input", input_name, &input, &output);
+    const bool input_known =
+        !is_standard_stream(input_name) && files.calls->stat(input_name, &input) == 0;
+    if (input_known && is_standard_output(files.standard, input))
+        refuse_standard_output(files.standard, "input", input_name, &input, &output);
     else
-        refuse_standard_output(standard, "output", output_name, input_known ? &input : nullptr,
-                               &output);
+        refuse_standard_output(files.standard, "output", output_name,
+                               input_known ? &input : nullptr, &output);
     return true;
 }
 
-bool open_input(const char *input_name, const file_calls *calls, input_file *input)
+// The refusals that need the open input. Each has been reported.
+bool input_refused(const run_files &files)
 {
-    input->name = input_name;
-    input->fd = calls->open_input(input_name);
-    if (input->fd < 0 || calls->fstat(input->fd, &input->identity) != 0) {
-        print_file_error("opening", errno, input_name);
-        if (input->fd >= 0)
-            calls->close(input->fd);
-        return false;
+    const input_file &input = files.input;
+    const standard_files &standard = files.standard;
+    if (is_standard_output(standard, input.identity)) {
+        struct stat output;
+        const bool output_known = files.output.form != STANDARD_OUTPUT &&
+                                  files.calls->stat(files.output.name, &output) == 0;
+        refuse_standard_output(standard, "input", input.name, &input.identity,
+                               output_known ? &output : nullptr);
+        return true;
     }
-    return true;
-}
-
-// A new output, the name free when the run starts, is written during the
-// check into an unnamed file in its folder. Returns its descriptor, or -1
-// where there is none to be had: the run then makes the output in a second
-// pass, as for an existing one.
-int open_unnamed_output(const char *output_name, const file_calls *calls)
-{
-    struct stat existing;
-    if (calls->lstat(output_name, &existing) == 0 || errno != ENOENT)
-        return -1;
-    char folder[PATH_MAX + 1];
-    make_output_folder(output_name, folder);
-    return calls->open_unnamed(folder);
-}
-
-enum one_read_outcome { ONE_READ_DONE, ONE_READ_FAILED, FALL_BACK };
-
-// A full disk, a quota or a size limit would stop a second pass the same
-// way, leaving part of a new output in view: the run makes nothing instead.
-bool is_out_of_space(int error)
-{
-    return error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
-
-one_read_outcome out_of_space(int error, const char *output_name)
-{
-    print_file_error("writing", error, output_name);
-    print_not_created(output_name);
-    return ONE_READ_FAILED;
-}
-
-// After a check that passed: gives the copy the output name, unless the copy
-// is not whole, the input changed during the read or the name was taken.
-one_read_outcome finish_one_read(const input_file &input, const char *output_name, int unnamed,
-                                 const file_calls *calls)
-{
-    if (!copy.intact)
-        return is_out_of_space(copy.writer.first_error)
-                   ? out_of_space(copy.writer.first_error, output_name)
-                   : FALL_BACK;
-    if (input_changed(input, calls)) {
-        print_kept_warnings(&copy.warnings);
-        print_input_changed(input.name);
-        print_not_created(output_name);
-        return ONE_READ_FAILED;
+    // With the bytes on standard output, the messages go to standard error:
+    // refused, silently, when that is the input, or standard output's file.
+    if (files.output.form == STANDARD_OUTPUT &&
+        (is_standard_error(standard, input.identity) ||
+         (standard.output_comparable && is_standard_error(standard, standard.output))))
+        return true;
+    // Both passes read a named file from its start. A stream (a pipe, a
+    // terminal) is refused before a byte of it is read, so its data stays
+    // for the next reader instead of being drained by a check that can't be
+    // repeated.
+    if (input.owned && files.calls->seek(input.fd, 0, SEEK_CUR) < 0) {
+        print_file_error("rewinding", errno, input.name);
+        return true;
     }
-    if (calls->link_unnamed(unnamed, output_name) != 0)
-        return errno == ENOSPC || errno == EDQUOT ? out_of_space(errno, output_name) : FALL_BACK;
-    print_kept_warnings(&copy.warnings);
-    return ONE_READ_DONE;
+    return false;
 }
 
-int check_and_convert(const input_file &input, const char *output_name,
-                      const standard_files &standard, const file_calls *calls)
+int check_and_convert(run_files *files)
 {
-    const int unnamed = open_unnamed_output(output_name, calls);
-    if (unnamed >= 0)
-        start_one_read_copy(&copy, calls, unnamed);
+    start_output(files);
     line_reader reader;
-    line_reader_init(&reader, input.fd, read_buffer, sizeof read_buffer, calls->read);
-
+    line_reader_init(&reader, files->input.fd, read_buffer, sizeof read_buffer, files->calls->read);
+    kept_warnings *kept;
+    block_writer *copy = output_copy(&files->output, &kept);
     int64_t lines_checked = 0;
     const check_result checked =
-        check_hexdump_lines(&reader, input.name, &lines_checked, unnamed >= 0 ? &copy : nullptr);
+        check_hexdump_lines(&reader, files->input.name, &lines_checked, copy, kept);
     if (checked != ALL_LINES_WELL_FORMED) {
-        if (unnamed >= 0)
-            calls->close(unnamed);
+        drop_output(files);
         if (checked == BAD_LINES_FOUND)
-            std::puts("\nHexdump to binary conversion aborted: errors encountered.\n"
-                      "Please check hexdump file, make sure EOL is UNIX style (LF and NOT CR+LF)");
+            print_aborted();
         return 1;
     }
-    std::puts("OK.");
-    // Flushed so that a log shows the check passed while the output is made.
-    std::fflush(stdout);
+    print_check_passed();
 
-    if (unnamed >= 0) {
-        const one_read_outcome outcome = finish_one_read(input, output_name, unnamed, calls);
-        if (outcome == ONE_READ_DONE)
-            return close_output(calls, unnamed, true, output_name);
-        calls->close(unnamed);
-        if (outcome == ONE_READ_FAILED)
-            return 1;
+    switch (finish_one_read(files)) {
+    case ONE_READ_DONE:
+        return finish_output(files, true);
+    case ONE_READ_FAILED:
+        return 1;
+    case SECOND_PASS_NEEDED:
+        break;
     }
-
-    if (!line_reader_rewind(&reader, calls->seek)) {
-        print_file_error("rewinding", errno, input.name);
+    if (!line_reader_rewind(&reader, files->input.start, files->calls->seek)) {
+        print_file_error("rewinding", errno, files->input.name);
         return 1;
     }
-    return convert_hexdump_file(&reader, input, lines_checked, output_name, standard, calls);
+    block_writer *writer = open_output_for_second_pass(files);
+    if (writer == nullptr)
+        return 1;
+    return finish_output(files, convert_hexdump_file(&reader, lines_checked, *files, writer));
 }
 
 } // namespace
 
-int run_conversion(const char *input_name, const file_calls *calls)
+int run_conversion(const run_request &request, const file_calls *calls)
 {
-    // The kernel opens no path of PATH_MAX bytes or more; refused here, so
-    // that the output name and its folder fit their buffers.
-    char output_name[PATH_MAX];
-    if (output_name_size(input_name) > sizeof output_name) {
-        print_file_error("opening", ENAMETOOLONG, input_name);
+    const bool from_standard_input = is_standard_stream(request.input_name);
+    const char *output = request.output != nullptr ? request.output
+                         : from_standard_input     ? STANDARD_STREAM_NAME
+                                                   : nullptr;
+    const bool to_standard_output = output != nullptr && is_standard_stream(output);
+    // Standard output carries the bytes or the messages, never both.
+    start_run_messages(to_standard_output ? stderr : stdout, request.quiet);
+    if (!from_standard_input && !has_input_suffix(request.input_name)) {
+        print_name_without_suffix();
         return 1;
     }
-    make_output_name(input_name, output_name);
 
-    const standard_files standard = look_at_standard_files(calls);
-    if (standard_output_is_named_file(standard, input_name, output_name, calls))
+    run_files files = {};
+    files.calls = calls;
+    files.input.name = request.input_name;
+    files.output = {output, APPENDED_FILE, -1, {}, {}};
+    // The kernel opens no path of PATH_MAX bytes or more; refused here, so
+    // that the made name and its folder fit their buffers.
+    char made_name[PATH_MAX];
+    if (to_standard_output) {
+        files.output.name = "standard output";
+        files.output.form = STANDARD_OUTPUT;
+        if (request.closed.output) {
+            // Made /dev/null at the start: the bytes would be thrown away.
+            print_standard_output_error(EBADF);
+            return 1;
+        }
+        if (calls->isatty(STDOUT_FILENO)) {
+            print_terminal_refused();
+            return 1;
+        }
+    } else if (output == nullptr) {
+        if (output_name_size(request.input_name) > sizeof made_name) {
+            print_file_error("opening", ENAMETOOLONG, request.input_name);
+            return 1;
+        }
+        make_output_name(request.input_name, made_name);
+        files.output.name = made_name;
+    }
+
+    files.standard = look_at_standard_files(calls);
+    if (!to_standard_output && standard_output_is_named_file(files))
         return 1;
-    input_file input;
-    if (!open_input(input_name, calls, &input))
+    const bool opened = from_standard_input
+                            ? take_standard_input(request.closed.input, calls, &files.input)
+                            : open_named_input(request.input_name, calls, &files.input);
+    if (!opened)
         return 1;
     int status = 1;
-    if (is_standard_output(standard, input.identity)) {
-        struct stat output;
-        const bool output_known = calls->stat(output_name, &output) == 0;
-        refuse_standard_output(standard, "input", input_name, &input.identity,
-                               output_known ? &output : nullptr);
-    } else if (calls->seek(input.fd, 0, SEEK_CUR) < 0) {
-        // Both passes read the file from its start. A stream (a pipe, a
-        // terminal) is refused before a byte of it is read, so its data
-        // stays for the next reader instead of being drained by a check
-        // that can't be repeated.
-        print_file_error("rewinding", errno, input_name);
-    } else {
-        status = check_and_convert(input, output_name, standard, calls);
-    }
-    calls->close(input.fd);
+    if (!input_refused(files) &&
+        (!from_standard_input ||
+         hold_standard_input(&files.input, calls, read_buffer, sizeof read_buffer)))
+        status = check_and_convert(&files);
+    close_input(files.input, calls);
     return status;
 }

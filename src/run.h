@@ -3,10 +3,25 @@
 
 #include "file_calls.h"
 
-// The run for an input name that has the ".hexdump" suffix, through calls:
-// refuses a standard output that is a file of the run, opens the input,
-// checks every line, and converts it into the output. A new output is
-// written during the check into an unnamed file that gets its name only
-// once the check has passed; an existing one is appended to by a second
-// pass. Returns the exit status.
-int run_conversion(const char *input_name, const file_calls *calls);
+// Which of descriptors 0, 1 and 2 were closed when the process started, and
+// so are /dev/null now.
+struct closed_at_start {
+    bool input;
+    bool output;
+    bool error;
+};
+
+// One run: one input name ("-" for standard input) into the output name
+// made from it, the one given (output), or standard output ("-").
+struct run_request {
+    const char *input_name;
+    const char *output; // null: the name made from the input name
+    bool quiet;
+    closed_at_start closed;
+};
+
+// Refuses what can't be converted safely (a name without ".hexdump", a
+// standard output or error that is a file of the run, a stream that would
+// be drained), opens the input, checks every line, and only when all pass,
+// gives the bytes to the output. Returns the exit status.
+int run_conversion(const run_request &request, const file_calls *calls);

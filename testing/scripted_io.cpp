@@ -179,6 +179,17 @@ int link_unnamed_scripted(int fd, const char *)
     return 0;
 }
 
+int open_scratch_scripted(const char *)
+{
+    return fail(EOPNOTSUPP);
+}
+
+int isatty_scripted(int)
+{
+    errno = ENOTTY;
+    return 0;
+}
+
 // The file behind an open output descriptor, or null.
 std::string *output_content(int fd)
 {
@@ -236,7 +247,8 @@ int close_scripted(int fd)
 } // namespace
 
 const file_calls SCRIPTED_FILE_CALLS = {
-    open_input_scripted, read_scripted_source, seek_scripted,   fstat_scripted,
-    stat_scripted,       stat_scripted,        open_output_scripted, open_unnamed_scripted,
-    link_unnamed_scripted, write_scripted,     truncate_scripted, close_scripted,
+    open_input_scripted,   read_scripted_source,  seek_scripted,        fstat_scripted,
+    stat_scripted,         stat_scripted,         open_output_scripted, open_unnamed_scripted,
+    link_unnamed_scripted, open_scratch_scripted, write_scripted,       truncate_scripted,
+    close_scripted,        isatty_scripted,
 };

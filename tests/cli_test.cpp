@@ -101,8 +101,8 @@ TEST(Cli, RefusesNamesWithoutTheSuffix)
 {
     temp_dir dir;
     const std::string text = make_hexdump(random_bytes(32, 1));
-    for (const char *name : {"data.hexdump.txt", "data.HEXDUMP", "hexdump", "", "-"}) {
-        if (*name != '\0')
+    for (const char *name : {"data.hexdump.txt", "data.HEXDUMP", "hexdump", "", "x.hexdump/"}) {
+        if (*name != '\0' && name[std::strlen(name) - 1] != '/')
             write_file(dir / name, text);
         expect_run(run_unhexdump(dir.path, {name}),
                    "Hexdump textfile name must end in .hexdump\n", 1);
@@ -118,14 +118,12 @@ TEST(Cli, HelpAndVersion)
         const auto result = run_unhexdump(dir.path, {option, "ignored.hexdump"});
         EXPECT_EQ(result.status, 0) << option;
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.out.rfind("Usage: unhexdump NAME.hexdump\n", 0), 0u) << result.out;
+        EXPECT_EQ(result.out.rfind("Usage: unhexdump [-q] NAME.hexdump...\n", 0), 0u) << result.out;
         EXPECT_NE(result.out.find("\".hexdump\""), std::string::npos);
     }
     expect_run(run_unhexdump(dir.path, {"--version"}), "unhexdump " UNHEXDUMP_VERSION "\n", 0);
 
-    // Near misses are names like any other, and a file may have an option's name.
-    for (const char *name : {"--Help", "-help", "--help=x", "--versions", "-V", "-hexdump"})
-        expect_run(run_unhexdump(dir.path, {name}), "Hexdump textfile name must end in .hexdump\n", 1);
+    // A file may have an option's name, when it ends in .hexdump.
     const std::string data = random_bytes(16, 13);
     write_file(dir / "--help.hexdump", make_hexdump(data));
     expect_conversion(dir, "--help.hexdump", "--help.bin", PROGRESS + "OK.\n" + created("--help.bin"),
@@ -209,8 +207,8 @@ TEST(Cli, ConvertsAndAppends)
 
     // A second run appends; an existing file keeps its mode and content.
     chmod((dir / "data.bin").c_str(), 0600);
-    expect_run(run_unhexdump(dir.path, {"data.hexdump", "ignored.hexdump", "--extra"}),
-               PROGRESS + "OK.\n" + created("data.bin"), 0);
+    expect_run(run_unhexdump(dir.path, {"data.hexdump"}), PROGRESS + "OK.\n" + created("data.bin"),
+               0);
     EXPECT_EQ(read_file(dir / "data.bin"), data + data);
     EXPECT_EQ(file_mode(dir / "data.bin"), 0600u);
 }

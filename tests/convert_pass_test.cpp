@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "convert_pass.h"
+#include "input.h"
+#include "output.h"
 #include "line_reader.h"
 #include "scripted_io.h"
 #include "test_support.h"
@@ -56,22 +58,29 @@ struct pass_result {
     std::string messages;
 };
 
-// Runs the conversion pass over the scripted source and output, through a
-// reader buffer of buffer_size bytes (100 hands out no run of two lines).
+// Runs the conversion pass over the scripted source and output, as the run's
+// second pass does, through a reader buffer of buffer_size bytes (100 hands
+// out no run of two lines).
 pass_result convert(scripted_source &source, scripted_output &output, int64_t lines_checked,
                     size_t buffer_size = 100)
 {
     current_source = &source;
     current_output = &output;
-    const file_calls *calls = &SCRIPTED_FILE_CALLS;
-    input_file input = {source.name.c_str(), calls->open_input(source.name.c_str()), {}};
-    calls->fstat(input.fd, &input.identity);
-    std::vector<unsigned char> buffer(buffer_size);
-    line_reader reader;
-    line_reader_init(&reader, input.fd, buffer.data(), buffer.size(), calls->read);
+    run_files files = {};
+    files.calls = &SCRIPTED_FILE_CALLS;
+    files.standard = look_at_standard_files(files.calls);
+    files.output = {"out.bin", APPENDED_FILE, -1, {}, {}};
     testing::internal::CaptureStdout();
-    const int status = convert_hexdump_file(&reader, input, lines_checked, "out.bin",
-                                            look_at_standard_files(calls), calls);
+    int status = 1;
+    if (open_named_input(source.name.c_str(), files.calls, &files.input)) {
+        std::vector<unsigned char> buffer(buffer_size);
+        line_reader reader;
+        line_reader_init(&reader, files.input.fd, buffer.data(), buffer.size(), files.calls->read);
+        if (block_writer *writer = open_output_for_second_pass(&files))
+            status = finish_output(&files,
+                                   convert_hexdump_file(&reader, lines_checked, files, writer));
+        close_input(files.input, files.calls);
+    }
     std::fflush(stdout);
     return {status, testing::internal::GetCapturedStdout()};
 }

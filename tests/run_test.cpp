@@ -38,7 +38,7 @@ run_outcome run(world &w)
     current_output = &w.output;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = run_conversion("out.hexdump", &SCRIPTED_FILE_CALLS);
+    const int status = run_conversion({"out.hexdump", nullptr, false, {}}, &SCRIPTED_FILE_CALLS);
     std::fflush(stdout);
     std::string out = testing::internal::GetCapturedStdout();
     return {status, out, testing::internal::GetCapturedStderr()};
@@ -298,7 +298,7 @@ TEST(CheckPass, CountsEveryLine)
         line_reader_init(&reader, -1, buffer, sizeof buffer, read_scripted_source);
         int64_t lines_checked = -1;
         testing::internal::CaptureStdout();
-        check_hexdump_lines(&reader, "in.hexdump", &lines_checked, nullptr);
+        check_hexdump_lines(&reader, "in.hexdump", &lines_checked, nullptr, nullptr);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(lines_checked, lines);
     }

@@ -200,12 +200,27 @@ run_result run_words(const std::string &cwd, std::vector<std::string> words,
                      const run_options &options)
 {
     int out_pipe[2], err_pipe[2];
-    const bool out_made =
-        options.messages == message_sink::SOCKET
-            ? socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, out_pipe) == 0
-            : pipe2(out_pipe, O_CLOEXEC) == 0;
+    bool out_made;
+    switch (options.messages) {
+    case message_sink::SOCKET:
+        out_made = socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, out_pipe) == 0;
+        break;
+    case message_sink::UNREAD_NONBLOCKING_PIPE:
+        out_made = pipe2(out_pipe, O_CLOEXEC | O_NONBLOCK) == 0;
+        break;
+    case message_sink::TERMINAL:
+        out_pipe[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        out_made = out_pipe[0] >= 0 && grantpt(out_pipe[0]) == 0 && unlockpt(out_pipe[0]) == 0 &&
+                   (out_pipe[1] = open(ptsname(out_pipe[0]), O_RDWR | O_NOCTTY | O_CLOEXEC)) >= 0;
+        break;
+    default:
+        out_made = pipe2(out_pipe, O_CLOEXEC) == 0;
+    }
     if (!out_made || pipe2(err_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
+    // Read only once the tool has ended.
+    const bool read_after = options.messages == message_sink::UNREAD_NONBLOCKING_PIPE ||
+                            options.messages == message_sink::TERMINAL;
     std::vector<char *> argv;
     for (auto &word : words)
         argv.push_back(word.data());
@@ -226,9 +241,16 @@ run_result run_words(const std::string &cwd, std::vector<std::string> words,
     close(out_pipe[1]);
     close(err_pipe[1]);
     run_result result;
-    read_pipes(pid, out_pipe[0], err_pipe[0], &result.out, &result.err);
+    read_pipes(pid, read_after ? -1 : out_pipe[0], err_pipe[0], &result.out, &result.err);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (read_after) {
+        fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
+        char buffer[65536];
+        for (ssize_t got; (got = read(out_pipe[0], buffer, sizeof buffer)) > 0;)
+            result.out.append(buffer, static_cast<size_t>(got));
+        close(out_pipe[0]);
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;

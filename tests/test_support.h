@@ -36,6 +36,9 @@ enum class message_sink {
     PIPE_READER_GONE, // a pipe whose every reader has closed it
     FULL_DEVICE,      // /dev/full: every write fails with ENOSPC
     READ_ONLY,        // a descriptor open for reading only: writes fail with EBADF
+    UNREAD_NONBLOCKING_PIPE, // a non-blocking pipe read only once the tool has ended:
+                             // a write to it that finds it full fails with EAGAIN
+    TERMINAL,                // a pseudo-terminal, read once the tool has ended
 };
 
 struct run_options {

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What the command line asks for. The arguments are read left to right, and
+// the first problem met ends the reading: it has been reported on standard
+// error, with a pointer to --help.
+struct command_line {
+    enum action { CONVERT, SHOW_HELP, SHOW_VERSION, REFUSED } action;
+    bool quiet;
+    const char *output; // -o's value, or null for the name made from the input
+    // The input names in the order given, "-" for standard input. They are
+    // gathered at the front of argv, which the reader reorders as GNU
+    // getopt does.
+    char **names;
+    int name_count;
+};
+
+// The name standard input and standard output go by, as an input or OUTPUT.
+constexpr const char STANDARD_STREAM_NAME[] = "-";
+
+command_line read_command_line(int argc, char **argv);

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+#include "input.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "block_writer.h"
+#include "command_line.h"
+#include "messages.h"
+
+namespace {
+
+bool same_time(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+const char *scratch_folder()
+{
+    const char *folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+} // namespace
+
+bool open_named_input(const char *name, const file_calls *calls, input_file *input)
+{
+    *input = {name, calls->open_input(name), true, 0, {}};
+    if (input->fd < 0 || calls->fstat(input->fd, &input->identity) != 0) {
+        print_file_error("opening", errno, name);
+        if (input->fd >= 0)
+            calls->close(input->fd);
+        return false;
+    }
+    return true;
+}
+
+bool take_standard_input(bool closed_at_start, const file_calls *calls, input_file *input)
+{
+    *input = {STANDARD_STREAM_NAME, STDIN_FILENO, false, 0, {}};
+    // Made /dev/null at the start: reading it would convert nothing, and
+    // call that a success.
+    const int error = closed_at_start ? EBADF
+                      : calls->fstat(STDIN_FILENO, &input->identity) != 0 ? errno
+                                                                          : 0;
+    if (error != 0) {
+        print_file_error("reading", error, STANDARD_STREAM_NAME);
+        return false;
+    }
+    return true;
+}
+
+bool hold_standard_input(input_file *input, const file_calls *calls, unsigned char *buffer,
+                         size_t size)
+{
+    if (S_ISREG(input->identity.st_mode)) {
+        const off_t start = calls->seek(STDIN_FILENO, 0, SEEK_CUR);
+        if (start >= 0) {
+            input->start = start;
+            return true;
+        }
+    }
+    const char *folder = scratch_folder();
+    const int copy = calls->open_scratch(folder);
+    if (copy < 0) {
+        print_holding_error(errno, folder);
+        return false;
+    }
+    for (;;) {
+        const ssize_t got = calls->read(STDIN_FILENO, buffer, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            print_file_error("reading", errno, STANDARD_STREAM_NAME);
+            calls->close(copy);
+            return false;
+        }
+        size_t written;
+        const int error =
+            got == 0 ? 0 : write_fully(calls, copy, buffer, static_cast<size_t>(got), &written);
+        if (error == 0 && got > 0)
+            continue;
+        if (error == 0 && calls->seek(copy, 0, SEEK_SET) == 0)
+            break;
+        print_holding_error(error != 0 ? error : errno, folder);
+        calls->close(copy);
+        return false;
+    }
+    input->fd = copy;
+    input->owned = true;
+    return true;
+}
+
+bool input_changed(const input_file &input, const file_calls *calls)
+{
+    if (!S_ISREG(input.identity.st_mode))
+        return false;
+    struct stat now;
+    // A file that can't say what it is now can't be shown unchanged.
+    if (calls->fstat(input.fd, &now) != 0)
+        return true;
+    return now.st_size != input.identity.st_size ||
+           !same_time(now.st_mtim, input.identity.st_mtim) ||
+           !same_time(now.st_ctim, input.identity.st_ctim);
+}
+
+void close_input(const input_file &input, const file_calls *calls)
+{
+    if (input.owned)
+        calls->close(input.fd);
+}

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+#include "output.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <unistd.h>
+
+#include "messages.h"
+#include "name_rule.h"
+
+namespace {
+
+constexpr size_t WRITE_BUFFER_BYTES = 64 * 1024;
+unsigned char write_buffer[WRITE_BUFFER_BYTES];
+
+void close_unnamed(run_output *output, const file_calls *calls)
+{
+    calls->close(output->fd);
+    output->fd = -1;
+}
+
+// A full disk, a quota or a size limit would stop a second pass the same
+// way, leaving part of a new output in view: the run makes nothing instead.
+bool is_out_of_space(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+one_read_outcome out_of_space(run_files *files, int error)
+{
+    print_file_error("writing", error, files->output.name);
+    print_not_created(files->output.name);
+    close_unnamed(&files->output, files->calls);
+    return ONE_READ_FAILED;
+}
+
+one_read_outcome fall_back(run_files *files)
+{
+    close_unnamed(&files->output, files->calls);
+    files->output.form = APPENDED_FILE;
+    return SECOND_PASS_NEEDED;
+}
+
+} // namespace
+
+void start_output(run_files *files)
+{
+    run_output &output = files->output;
+    output.fd = -1;
+    output.warnings.count = 0;
+    output.warnings.overflowed = false;
+    if (output.form == STANDARD_OUTPUT)
+        return;
+    output.form = APPENDED_FILE;
+    struct stat existing;
+    // The folder's name must fit its buffer; a longer name fails at its open.
+    if (std::strlen(output.name) >= PATH_MAX ||
+        files->calls->lstat(output.name, &existing) == 0 || errno != ENOENT)
+        return;
+    char folder[PATH_MAX + 1];
+    make_output_folder(output.name, folder);
+    output.fd = files->calls->open_unnamed(folder);
+    if (output.fd < 0)
+        return;
+    output.form = NEW_FILE;
+    block_writer_init(&output.writer, files->calls, output.fd, write_buffer, sizeof write_buffer,
+                      WRITER_GIVES_UP);
+}
+
+block_writer *output_copy(run_output *output, kept_warnings **warnings)
+{
+    *warnings = &output->warnings;
+    return output->form == NEW_FILE ? &output->writer : nullptr;
+}
+
+void drop_output(run_files *files)
+{
+    if (files->output.form == NEW_FILE)
+        close_unnamed(&files->output, files->calls);
+}
+
+one_read_outcome finish_one_read(run_files *files)
+{
+    run_output &output = files->output;
+    if (output.form != NEW_FILE)
+        return SECOND_PASS_NEEDED;
+    if (output.writer.first_error != 0)
+        return is_out_of_space(output.writer.first_error)
+                   ? out_of_space(files, output.writer.first_error)
+                   : fall_back(files);
+    if (output.warnings.overflowed)
+        return fall_back(files);
+    if (input_changed(files->input, files->calls)) {
+        print_kept_warnings(&output.warnings);
+        print_input_changed(files->input.name);
+        print_not_created(output.name);
+        close_unnamed(&output, files->calls);
+        return ONE_READ_FAILED;
+    }
+    if (files->calls->link_unnamed(output.fd, output.name) != 0)
+        return errno == ENOSPC || errno == EDQUOT ? out_of_space(files, errno) : fall_back(files);
+    print_kept_warnings(&output.warnings);
+    return ONE_READ_DONE;
+}
+
+block_writer *open_output_for_second_pass(run_files *files)
+{
+    run_output &output = files->output;
+    const file_calls *calls = files->calls;
+    if (output.form == STANDARD_OUTPUT) {
+        // Bytes that reached standard output can't be taken back: the first
+        // loss ends the pass.
+        output.fd = STDOUT_FILENO;
+        block_writer_init(&output.writer, calls, output.fd, write_buffer, sizeof write_buffer,
+                          WRITER_GIVES_UP);
+        return &output.writer;
+    }
+    output.fd = calls->open_output(output.name);
+    struct stat identity;
+    if (output.fd < 0 || calls->fstat(output.fd, &identity) != 0) {
+        const int error = errno;
+        if (output.fd >= 0)
+            calls->close(output.fd);
+        print_output_file_error("creating", error);
+        return nullptr;
+    }
+    // Standard output, its name taken during the check, or the input under
+    // another name (a link, or a name that leads back to it), which
+    // appending would damage.
+    const bool is_standard = is_standard_output(files->standard, identity);
+    const bool is_input = same_file(identity, files->input.identity);
+    if (is_standard || is_input) {
+        calls->close(output.fd);
+        if (is_standard)
+            refuse_standard_output(files->standard, "output", output.name, &files->input.identity,
+                                   &identity);
+        else
+            print_output_is_input(output.name);
+        return nullptr;
+    }
+    block_writer_init(&output.writer, calls, output.fd, write_buffer, sizeof write_buffer,
+                      WRITER_REPORTS_LOSSES);
+    return &output.writer;
+}
+
+int finish_output(run_files *files, bool complete)
+{
+    run_output &output = files->output;
+    if (output.form == STANDARD_OUTPUT) {
+        // Reported once, however many blocks were lost with it.
+        if (output.writer.first_error != 0) {
+            print_standard_output_error(output.writer.first_error);
+            complete = false;
+        }
+    } else if (files->calls->close(output.fd) != 0) {
+        print_output_file_error("closing", errno);
+        complete = false;
+    }
+    output.fd = -1;
+    if (!complete) {
+        print_incomplete(output.name);
+        return 1;
+    }
+    print_created(output.name);
+    return 0;
+}
