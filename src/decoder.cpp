@@ -284,7 +284,8 @@ size_t decode_digit_lines_portable(const unsigned char *lines, size_t count, uns
 
 } // namespace
 
-const decoder_path DECODER_PATHS[] = {
+// The one list of the decoder paths and their names.
+constexpr decoder_path DECODER_PATHS[] = {
 #if UNHEXDUMP_HAVE_SSSE3
     // Two lines at a time for runs; a lone line takes the SSSE3 code.
     {"avx2", cpu_has_avx2, decode_digit_pairs_ssse3, decode_digit_lines_avx2},
@@ -293,6 +294,19 @@ const decoder_path DECODER_PATHS[] = {
     {"portable", always, decode_digit_pairs_portable, decode_digit_lines_portable},
 };
 const size_t DECODER_PATH_COUNT = sizeof DECODER_PATHS / sizeof DECODER_PATHS[0];
+
+#ifdef UNHEXDUMP_FORCED_DECODER
+constexpr bool is_decoder_path(std::string_view name)
+{
+    for (const decoder_path &path : DECODER_PATHS)
+        if (name == path.name)
+            return true;
+    return false;
+}
+static_assert(is_decoder_path(UNHEXDUMP_FORCED_DECODER),
+              "UNHEXDUMP_DECODER names no decoder path of this processor family: "
+              "see DECODER_PATHS in src/decoder.cpp");
+#endif
 
 // The one place where the path is chosen, once, for this processor: the
 // first it supports, or the one the build forces, if it supports that.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The bash completion offers .hexdump files, folders and the options, names
-# that hold : or = included. Checked through the function, as bash calls it,
+# The bash completion offers .hexdump files, folders and the options, and
+# any file after -o, names that hold : or = included. Checked through the function, as bash calls it,
 # with and without the bash-completion helpers, and where tmux is installed,
 # through a real interactive bash.
 set -euo pipefail
@@ -50,16 +50,24 @@ run_cases() {
     check 'a.hexdump' 'unhexdump a'
     check 'sub' 'unhexdump s'
     check 'sub/c.hexdump' 'unhexdump sub/'
-    check '--help|--version' 'unhexdump --'
+    check '--|--help|--output|--quiet|--version' 'unhexdump --'
+    check '-q' 'unhexdump -o x.bin -q'
+    check '' 'unhexdump x.hexdump -o -q'
     check '--help.hexdump' 'unhexdump --help.'
-    check '' 'unhexdump a.hexdump '
+    check '--help.hexdump|a.hexdump|dir:1|dumps.hexdump|k=v.hexdump|sub|with space.hexdump|x:y.hexdump' 'unhexdump a.hexdump '
+    # After -o, any file; after --, names only.
+    check '--help.hexdump|a.hexdump|b.txt|dir:1|dumps.hexdump|k=v.hexdump|sub|with space.hexdump|x:y.hexdump' 'unhexdump -o '
+    check 'b.txt' 'unhexdump -q --output b'
+    check 'b.txt' 'unhexdump --output=b'
+    check 'a.hexdump' 'unhexdump -o -q a'
+    check '--help.hexdump' 'unhexdump -- --h'
     # Bash replaces only what follows the last : or =.
     check 'y.hexdump' 'unhexdump x:'
     check 'y.hexdump' 'unhexdump x:y'
     check 'v.hexdump' 'unhexdump k='
     check '1' 'unhexdump dir:'
     check '1/d.hexdump' 'unhexdump dir:1/'
-    check '' 'unhexdump x:y.hexdump '
+    check 'a.hexdump' 'unhexdump x:y.hexdump a'
 }
 
 mode="plain bash"
