@@ -2,16 +2,19 @@
 # Reads CHANGELOG.md: entries start with "## VERSION - YYYY-MM-DD", or with
 # " HH:MM" (UTC) after the date to order two releases of one day, followed by
 # items that start with "- " and may go on in lines indented by two blanks.
+# Work not yet released stands on top under "## Unreleased", which the
+# readers skip: it belongs to no version yet.
 set(CHANGELOG_HEADING "^## ([0-9][0-9.]*) - ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])( [0-9][0-9]:[0-9][0-9])?$")
 
 # Sets <prefix>_VERSION, <prefix>_DATE, <prefix>_TIME ("HH:MM", "00:00"
 # when the entry has none) and <prefix>_EPOCH, that date and time in UTC as
-# seconds since 1970, from the top entry.
+# seconds since 1970, from the newest versioned entry.
 function(read_changelog_top path prefix)
   file(STRINGS "${path}" heads REGEX "^## ")
+  list(REMOVE_ITEM heads "## Unreleased")
   list(GET heads 0 top)
   if(NOT top MATCHES "${CHANGELOG_HEADING}")
-    message(FATAL_ERROR "${path}: the top entry must read '## VERSION - YYYY-MM-DD [HH:MM]': ${top}")
+    message(FATAL_ERROR "${path}: the newest entry must read '## VERSION - YYYY-MM-DD [HH:MM]': ${top}")
   endif()
   set(${prefix}_VERSION "${CMAKE_MATCH_1}" PARENT_SCOPE)
   set(${prefix}_DATE "${CMAKE_MATCH_2}" PARENT_SCOPE)
@@ -89,6 +92,8 @@ function(write_debian_changelog path package maintainer out)
       rfc5322_date("${CMAKE_MATCH_2}" "${time}" date)
       set(open_entry "${date}")
       string(APPEND text "${package} (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
+    elseif(line STREQUAL "## Unreleased")
+      set(open_entry "")
     elseif(open_entry AND line MATCHES "^- (.*)$")
       string(APPEND text "  * ${CMAKE_MATCH_1}\n")
     elseif(open_entry AND line MATCHES "^  (.*)$")

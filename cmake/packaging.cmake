@@ -1,16 +1,34 @@
 # SPDX-License-Identifier: MIT
-# The manual page, what `cmake --install` puts in place, the Debian package
-# and the source tarball.
-# The manual page carries the version and date of the top CHANGELOG.md
-# entry; the package's changelog and copyright file are made from
+# The version of the sources, stamped at every build; the manual page, what
+# `cmake --install` puts in place, the Debian package and the source
+# tarball. The package's changelog and copyright file are made from
 # CHANGELOG.md and LICENSE.
 include(${PROJECT_SOURCE_DIR}/cmake/changelog.cmake)
-read_changelog_top(${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog)
-set(UNHEXDUMP_RELEASE_DATE ${changelog_DATE})
-set(UNHEXDUMP_MAINTAINER "unhexdump developers <unhexdump@localhost>"
-    CACHE STRING "Maintainer named in the Debian package and its changelog")
-configure_file(unhexdump.1.in unhexdump.1 @ONLY)
-write_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md unhexdump "${UNHEXDUMP_MAINTAINER}"
+include(${PROJECT_SOURCE_DIR}/cmake/version.cmake)
+find_package(Git QUIET)
+find_source_version(${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} "${GIT_EXECUTABLE}" configured)
+if(configured_NOTE)
+  message(STATUS "${configured_NOTE}")
+endif()
+# version.h, version.cmake and unhexdump.1, made anew when the sources'
+# version moves: a commit after configuring shows in the next build.
+add_custom_target(version_stamp ALL
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${PROJECT_BINARY_DIR}
+          -DVERSION=${PROJECT_VERSION} -DGIT=${GIT_EXECUTABLE}
+          -P ${PROJECT_SOURCE_DIR}/cmake/stamp_version.cmake
+  BYPRODUCTS ${PROJECT_BINARY_DIR}/version.h ${PROJECT_BINARY_DIR}/version.cmake
+             ${PROJECT_BINARY_DIR}/unhexdump.1
+  COMMENT "Stamping the sources' version"
+  VERBATIM)
+
+set(UNHEXDUMP_MAINTAINER "" CACHE STRING
+    "Maintainer named in the Debian package and its changelog, as Name <address>; needed for the .deb")
+set(changelog_maintainer "${UNHEXDUMP_MAINTAINER}")
+if(changelog_maintainer STREQUAL "")
+  # Only the .deb carries the changelog, and it can't be made without one.
+  set(changelog_maintainer "no maintainer given <->")
+endif()
+write_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md unhexdump "${changelog_maintainer}"
                        ${PROJECT_BINARY_DIR}/changelog)
 write_debian_copyright(${PROJECT_SOURCE_DIR}/LICENSE unhexdump ${PROJECT_BINARY_DIR}/copyright)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md LICENSE)
@@ -18,7 +36,7 @@ find_program(GZIP gzip REQUIRED)
 foreach(page unhexdump.1 changelog)
   add_custom_command(OUTPUT ${page}.gz
                      COMMAND ${GZIP} -9nc ${page} > ${page}.gz
-                     DEPENDS ${PROJECT_BINARY_DIR}/${page}
+                     DEPENDS ${PROJECT_BINARY_DIR}/${page} version_stamp
                      COMMENT "Compressing ${page}")
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS unhexdump.1.gz changelog.gz)
@@ -51,6 +69,8 @@ statement of what went wrong, with an exit status to match.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${UNHEXDUMP_MAINTAINER}")
+# Filled in at package time from version.cmake, for the sources as built.
+set(CPACK_PACKAGE_VERSION "${configured_STRING}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -62,11 +82,18 @@ configure_file(cmake/cpack_project.cmake.in cpack_project.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_project.cmake)
 include(CPack)
 
-find_package(Git QUIET)
+# CPack takes the umask into the package's folders and ar members: the .deb
+# is made at umask 022, whatever the caller's, so that it is the same for all.
+add_custom_target(deb
+  COMMAND sh -c "umask 022 && exec \"$0\" -G DEB" ${CMAKE_CPACK_COMMAND}
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  COMMENT "Making the Debian package at umask 022"
+  VERBATIM)
+
 find_program(TAR NAMES gtar tar)
 add_custom_target(dist
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT_DIR=${PROJECT_BINARY_DIR}
-          -DNAME=unhexdump-${PROJECT_VERSION} -DEPOCH=${changelog_EPOCH} -DGIT=${GIT_EXECUTABLE}
-          -DTAR=${TAR} -DGZIP=${GZIP} -P ${PROJECT_SOURCE_DIR}/cmake/dist.cmake
-  COMMENT "Making unhexdump-${PROJECT_VERSION}.tar.gz from HEAD"
+          -DVERSION=${PROJECT_VERSION} -DGIT=${GIT_EXECUTABLE} -DTAR=${TAR} -DGZIP=${GZIP}
+          -P ${PROJECT_SOURCE_DIR}/cmake/dist.cmake
+  COMMENT "Making the source tarball from HEAD"
   VERBATIM)

@@ -17,6 +17,7 @@
 #include "file_calls.h"
 #include "messages.h"
 #include "run.h"
+#include "version.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "hexdump_format.h"
 #include "test_support.h"
+#include "version.h"
 
 namespace {
 
