@@ -72,7 +72,7 @@ bool input_refused(const run_files &files)
     // terminal) is refused before a byte of it is read, so its data stays
     // for the next reader instead of being drained by a check that can't be
     // repeated.
-    if (input.owned && files.calls->seek(input.fd, 0, SEEK_CUR) < 0) {
+    if (!is_standard_stream(input.name) && files.calls->seek(input.fd, 0, SEEK_CUR) < 0) {
         print_file_error("rewinding", errno, input.name);
         return true;
     }

@@ -20,27 +20,9 @@
 
 namespace {
 
-const std::string PROGRESS = "Performing hexdump file format initial check ... ";
 const std::string ABORTED =
     "\nHexdump to binary conversion aborted: errors encountered.\n"
     "Please check hexdump file, make sure EOL is UNIX style (LF and NOT CR+LF)\n";
-
-std::string created(const std::string &output_name)
-{
-    return "File " + output_name + " successfully created.\n";
-}
-
-std::string incomplete(const std::string &output_name)
-{
-    return "Hexdump to binary conversion failed: file " + output_name + " is incomplete.\n";
-}
-
-// The machine's own text for an error number, and the line feed after it:
-// C libraries word them differently.
-std::string text_of(int error)
-{
-    return std::string(std::strerror(error)) + "\n";
-}
 
 std::string repeat(const std::string &text, size_t times)
 {

@@ -17,7 +17,6 @@
 
 namespace {
 
-const std::string PROGRESS = "Performing hexdump file format initial check ... ";
 const std::string TRY = "Try 'unhexdump --help' for more information.\n";
 const std::string MISSING = "Argument missing, please specify hexdump file name\n";
 const std::string NO_SUFFIX = "Hexdump textfile name must end in .hexdump\n";
@@ -30,21 +29,6 @@ const std::string OTHER_DATA = random_bytes(16 * 3, 52);
 const std::string OTHER_TEXT = make_hexdump(OTHER_DATA);
 const std::string BAD_TEXT = TEXT.substr(0, 72) + "short\n" + TEXT.substr(72);
 const std::string BAD_LINE = "Error: hexdump line 2 has 5 characters instead of 71.";
-
-std::string created(const std::string &name)
-{
-    return "File " + name + " successfully created.\n";
-}
-
-std::string incomplete(const std::string &name)
-{
-    return "Hexdump to binary conversion failed: file " + name + " is incomplete.\n";
-}
-
-std::string text_of(int error)
-{
-    return std::string(std::strerror(error)) + "\n";
-}
 
 // A folder holding x.hexdump (TEXT), y.hexdump (OTHER_TEXT) and bad.hexdump.
 struct dumps : temp_dir {

@@ -15,7 +15,6 @@
 
 namespace {
 
-const std::string PROGRESS = "Performing hexdump file format initial check ... ";
 const std::string DATA = random_bytes(16 * 4, 21);
 const std::string TEXT = make_hexdump(DATA);
 

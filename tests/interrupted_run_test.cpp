@@ -239,7 +239,7 @@ TEST(InterruptedRun, TheLogHoldsTheProgressTextDuringTheCheck)
         },
         &status))
         << "no run could be stopped half way";
-    EXPECT_EQ(log_half_way, "Performing hexdump file format initial check ... ");
+    EXPECT_EQ(log_half_way, PROGRESS);
     ASSERT_GE(input_flags, 0);
     EXPECT_EQ(input_flags & O_NONBLOCK, 0) << "the input is left non-blocking";
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-const std::string PROGRESS = "Performing hexdump file format initial check ... ";
 const std::string CREATED = "File out.bin successfully created.\n";
 
 struct run_outcome {

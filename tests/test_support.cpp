@@ -23,6 +23,23 @@
 #include <ctime>
 #include <unistd.h>
 
+const std::string PROGRESS = "Performing hexdump file format initial check ... ";
+
+std::string created(const std::string &output_name)
+{
+    return "File " + output_name + " successfully created.\n";
+}
+
+std::string incomplete(const std::string &output_name)
+{
+    return "Hexdump to binary conversion failed: file " + output_name + " is incomplete.\n";
+}
+
+std::string text_of(int error)
+{
+    return std::string(std::strerror(error)) + "\n";
+}
+
 std::string make_hexdump_line(size_t offset, const unsigned char *bytes, bool upper_case)
 {
     char line[72];

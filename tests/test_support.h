@@ -7,6 +7,14 @@
 #include <sys/types.h>
 #include <vector>
 
+// The tool's own texts, as a caller sees them.
+extern const std::string PROGRESS; // the check's progress text
+std::string created(const std::string &output_name);
+std::string incomplete(const std::string &output_name);
+// The machine's own text for an error number, and the line feed after it:
+// C libraries word them differently.
+std::string text_of(int error);
+
 // Hexdump text for data (a whole number of 16-byte lines): a 4-digit offset
 // and ": ", the 16 pairs separated by blanks, two blanks and the ASCII column.
 std::string make_hexdump(const std::string &data, bool upper_case = true);
