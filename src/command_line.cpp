@@ -47,11 +47,11 @@ command_line read_command_line(int argc, char **argv)
     for (int n = 1; n < argc; n++) {
         const char *argument = argv[n];
         const char *output = nullptr;
-        if (options_ended || argument[0] != '-' || is(argument, STANDARD_STREAM_NAME) ||
+        if (options_ended || argument[0] != '-' || is_standard_stream(argument) ||
             has_input_suffix(argument)) {
             // Names gather at the front: the slot is one already read.
             line.names[line.name_count++] = argv[n];
-            standard_input_named = standard_input_named || is(argument, STANDARD_STREAM_NAME);
+            standard_input_named = standard_input_named || is_standard_stream(argument);
         } else if (is(argument, "--")) {
             options_ended = true;
         } else if (is(argument, "-q") || is(argument, "--quiet")) {

@@ -18,4 +18,9 @@ struct command_line {
 // The name standard input and standard output go by, as an input or OUTPUT.
 constexpr const char STANDARD_STREAM_NAME[] = "-";
 
+inline bool is_standard_stream(const char *name)
+{
+    return name[0] == '-' && name[1] == '\0';
+}
+
 command_line read_command_line(int argc, char **argv);

@@ -67,6 +67,7 @@ bool hold_standard_input(input_file *input, const file_calls *calls, unsigned ch
         print_holding_error(errno, folder);
         return false;
     }
+    // Copied as it comes, to its end; a read or a write that fails ends the run.
     for (;;) {
         const ssize_t got = calls->read(STDIN_FILENO, buffer, size);
         if (got < 0 && errno == EINTR)
@@ -76,14 +77,17 @@ bool hold_standard_input(input_file *input, const file_calls *calls, unsigned ch
             calls->close(copy);
             return false;
         }
-        size_t written;
-        const int error =
-            got == 0 ? 0 : write_fully(calls, copy, buffer, static_cast<size_t>(got), &written);
-        if (error == 0 && got > 0)
-            continue;
-        if (error == 0 && calls->seek(copy, 0, SEEK_SET) == 0)
+        if (got == 0)
             break;
-        print_holding_error(error != 0 ? error : errno, folder);
+        size_t written;
+        if (const int error = write_fully(calls, copy, buffer, static_cast<size_t>(got), &written)) {
+            print_holding_error(error, folder);
+            calls->close(copy);
+            return false;
+        }
+    }
+    if (calls->seek(copy, 0, SEEK_SET) != 0) {
+        print_holding_error(errno, folder);
         calls->close(copy);
         return false;
     }

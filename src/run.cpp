@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 #include "check_pass.h"
@@ -21,11 +20,6 @@ namespace {
 
 constexpr size_t READ_BUFFER_BYTES = 128 * 1024;
 unsigned char read_buffer[READ_BUFFER_BYTES];
-
-bool is_standard_stream(const char *name)
-{
-    return std::strcmp(name, STANDARD_STREAM_NAME) == 0;
-}
 
 // Whether standard output is the output file as its name stands now, or the
 // input: either would take the messages in. Refused after the message,
