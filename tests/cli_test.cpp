@@ -3,7 +3,9 @@
 // sees: standard output byte for byte, an empty standard error, the exit
 // status, and the output file's bytes and mode.
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -631,4 +633,18 @@ TEST(Cli, ClosedStandardDescriptorsDontBecomeFilesOfTheRun)
     no_input.closed_descriptors = {0, 2};
     expect_conversion(dir, "w.hexdump", "w.bin", PROGRESS + "OK.\n" + created("w.bin"), 0, clean,
                       no_input);
+}
+
+// The harness itself: a run that hangs in a process the shell forked is
+// killed with it, so the test fails at the deadline instead of waiting on
+// pipes that the orphan still holds.
+TEST(Harness, AHungRunIsKilledWithAllItStarted)
+{
+    temp_dir dir;
+    run_options short_deadline;
+    short_deadline.deadline_seconds = 1;
+    const time_t started = time(nullptr);
+    const auto result = run_in_shell(dir.path, "sleep 30 > /dev/null", short_deadline);
+    EXPECT_EQ(result.status, 128 + SIGKILL);
+    EXPECT_LT(time(nullptr) - started, 10);
 }

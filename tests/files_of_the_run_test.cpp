@@ -2,12 +2,15 @@
 // End to end, through the shell's own redirections: a standard output that
 // is the input or the output is refused before it takes a message, and an
 // input that changes while it is converted fails the run.
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -28,32 +31,80 @@ std::string input_refused(const std::string &name)
     return "Error: standard output is the input file " + name + "\n";
 }
 
-// Waits, up to a deadline, until the file at path holds text.
-bool wait_for(const std::string &path, const std::string &text)
+// Waits until the file at path holds text, for up to a deadline, and no
+// longer than the run that writes it.
+bool wait_for(const std::string &path, const std::string &text, const std::atomic<bool> &run_ended)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
+        const bool ended = run_ended;
         if (read_file(path).find(text) != std::string::npos)
             return true;
+        if (ended)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
 }
 
-// Reads the FIFO at path to its end.
-std::string drain_fifo(const std::string &path)
+// Reads the FIFO at path until its writer has come and gone, or the run
+// has ended without opening it. Opened without waiting for a writer, so
+// that a run which never opens its output fails the test instead of
+// hanging it; the open still wakes a writer that waits for a reader.
+std::string drain_fifo(const std::string &path, const std::atomic<bool> &run_ended)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     std::string all;
-    char buffer[65536];
-    for (ssize_t got; fd >= 0 && (got = read(fd, buffer, sizeof buffer)) != 0;)
+    while (fd >= 0) {
+        // Until a writer has opened it, the FIFO reports nothing at all.
+        pollfd ready = {fd, POLLIN, 0};
+        const bool ended = run_ended;
+        if (poll(&ready, 1, 100) <= 0) {
+            if (ended)
+                break;
+            continue;
+        }
+        char buffer[65536];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
         if (got > 0)
             all.append(buffer, static_cast<size_t>(got));
-        else if (errno != EINTR)
+        else if (got == 0 || (errno != EINTR && errno != EAGAIN))
             break;
+    }
     if (fd >= 0)
         close(fd);
     return all;
+}
+
+struct held_run {
+    bool ok_seen;       // the log showed "OK." while the run held
+    run_result result;  // the run's standard error and status
+    std::string bytes;  // what the run wrote into x.bin
+    std::string log;    // its standard output
+};
+
+// Runs the tool on x.hexdump in dir with x.bin a FIFO, so that the run
+// holds after "OK." in the open of x.bin. Then it runs `between`, and reads
+// the FIFO. A run that showed no "OK." gets no `between`: it might still be
+// in its check.
+held_run run_held_at_the_output(const temp_dir &dir, const std::string &between)
+{
+    EXPECT_EQ(mkfifo((dir / "x.bin").c_str(), 0644), 0);
+    held_run held;
+    std::atomic<bool> run_ended = false;
+    std::thread run([&] {
+        held.result = run_in_shell(dir.path, "$U x.hexdump > log");
+        run_ended = true;
+    });
+    held.ok_seen = wait_for(dir / "log", PROGRESS + "OK.\n", run_ended);
+    if (held.ok_seen && !between.empty()) {
+        const auto changing = run_in_shell(dir.path, between);
+        EXPECT_EQ(changing.status, 0) << between << ": " << changing.err;
+    }
+    held.bytes = drain_fifo(dir / "x.bin", run_ended);
+    run.join();
+    held.log = read_file(dir / "log");
+    return held;
 }
 
 } // namespace
@@ -130,17 +181,11 @@ TEST(FilesOfTheRun, OkIsInTheLogBeforeTheOutputIsOpened)
 {
     temp_dir dir;
     write_file(dir / "x.hexdump", TEXT);
-    ASSERT_EQ(mkfifo((dir / "x.bin").c_str(), 0644), 0);
-    run_result result;
-    std::thread run([&] { result = run_in_shell(dir.path, "$U x.hexdump > log"); });
-    // The tool now waits in the open of the FIFO, for a reader.
-    const bool ok_seen = wait_for(dir / "log", PROGRESS + "OK.\n");
-    const std::string bytes = drain_fifo(dir / "x.bin");
-    run.join();
-    EXPECT_TRUE(ok_seen) << "\"OK.\" was still in the tool's buffer";
-    EXPECT_EQ(bytes, DATA);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(read_file(dir / "log"), PROGRESS + "OK.\nFile x.bin successfully created.\n");
+    const held_run held = run_held_at_the_output(dir, "");
+    EXPECT_TRUE(held.ok_seen) << "\"OK.\" was still in the tool's buffer: " << held.log;
+    EXPECT_EQ(held.bytes, DATA);
+    EXPECT_EQ(held.result.status, 0) << held.result.err;
+    EXPECT_EQ(held.log, PROGRESS + "OK.\nFile x.bin successfully created.\n");
 }
 
 // The run holds after "OK." in the open of a FIFO output, until the test
@@ -174,18 +219,11 @@ TEST(FilesOfTheRun, AnInputChangedDuringTheConversionFailsIt)
         write_file(dir / "other.hexdump", make_hexdump(other_data));
         // Old times, so that a rewrite shows on a kernel with coarse time stamps.
         ASSERT_EQ(run_in_shell(dir.path, "touch -d 2000-01-01 x.hexdump").status, 0);
-        ASSERT_EQ(mkfifo((dir / "x.bin").c_str(), 0644), 0);
-        run_result result;
-        std::thread run([&] { result = run_in_shell(dir.path, "$U x.hexdump > log"); });
-        const bool ok_seen = wait_for(dir / "log", PROGRESS + "OK.\n");
-        const auto changing = run_in_shell(dir.path, c.change);
-        const std::string bytes = drain_fifo(dir / "x.bin");
-        run.join();
-        ASSERT_TRUE(ok_seen);
-        ASSERT_EQ(changing.status, 0) << changing.err;
-        EXPECT_EQ(bytes, c.bytes) << "no line that wasn't checked";
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(read_file(dir / "log"), PROGRESS + "OK.\n" + c.messages);
+        const held_run held = run_held_at_the_output(dir, c.change);
+        ASSERT_TRUE(held.ok_seen) << "no \"OK.\" in the log: " << held.log << held.result.err;
+        EXPECT_EQ(held.bytes, c.bytes) << "no line that wasn't checked";
+        EXPECT_EQ(held.result.status, 1) << held.result.err;
+        EXPECT_EQ(held.log, PROGRESS + "OK.\n" + c.messages);
     }
 }
 

@@ -122,6 +122,7 @@ temp_dir::~temp_dir()
 
 static void child_setup(const std::string &cwd, const run_options &options, int out_fd, int err_fd)
 {
+    setpgid(0, 0);
     if (chdir(cwd.c_str()) != 0)
         _exit(126);
     umask(options.umask);
@@ -156,17 +157,18 @@ static void child_setup(const std::string &cwd, const run_options &options, int 
 }
 
 // Reads both pipes to their end; pipes, not files, so that a file size
-// limit set for the tool doesn't cut what it prints. A tool still running
-// after RUN_DEADLINE_SECONDS is killed, so that a hang fails the test
-// instead of stopping the suite.
-constexpr int RUN_DEADLINE_SECONDS = 60;
-
-static void read_pipes(pid_t pid, int out_fd, int err_fd, std::string *out, std::string *err)
+// limit set for the tool doesn't cut what it prints. A run still going
+// after its deadline is killed, its whole process group, so that a hang
+// fails the test instead of stopping the suite: the shell forks the tool
+// for a command line with a redirection, and a tool that outlived it would
+// hold the pipes open.
+static void read_pipes(pid_t pid, int deadline_seconds, int out_fd, int err_fd, std::string *out,
+                       std::string *err)
 {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string *texts[2] = {out, err};
     int open_pipes = out_fd < 0 ? 1 : 2;
-    const time_t deadline = time(nullptr) + RUN_DEADLINE_SECONDS;
+    const time_t deadline = time(nullptr) + deadline_seconds;
     bool killed = false;
     while (open_pipes > 0) {
         const int ready = poll(fds, 2, 1000);
@@ -177,7 +179,8 @@ static void read_pipes(pid_t pid, int out_fd, int err_fd, std::string *out, std:
         }
         if (ready == 0) {
             if (!killed && time(nullptr) > deadline) {
-                kill(pid, SIGKILL);
+                if (kill(-pid, SIGKILL) != 0)
+                    kill(pid, SIGKILL);
                 killed = true;
             }
             continue;
@@ -250,15 +253,19 @@ run_result run_words(const std::string &cwd, std::vector<std::string> words,
     }
     std::fflush(nullptr);
     const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
     if (pid == 0) {
         child_setup(cwd, options, out_pipe[1], err_pipe[1]);
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    setpgid(pid, pid); // either side may come first
     close(out_pipe[1]);
     close(err_pipe[1]);
     run_result result;
-    read_pipes(pid, read_after ? -1 : out_pipe[0], err_pipe[0], &result.out, &result.err);
+    read_pipes(pid, options.deadline_seconds, read_after ? -1 : out_pipe[0], err_pipe[0],
+               &result.out, &result.err);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -55,6 +55,7 @@ struct run_options {
     rlim_t file_size_limit = RLIM_INFINITY;
     message_sink messages = message_sink::PIPE;
     std::vector<int> closed_descriptors; // of 0, 1 and 2, closed when the tool starts
+    int deadline_seconds = 60; // then the run is killed, with all it started
 };
 
 struct run_result {
