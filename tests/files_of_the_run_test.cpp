@@ -31,12 +31,12 @@ std::string input_refused(const std::string &name)
     return "Error: standard output is the input file " + name + "\n";
 }
 
-// Waits until the file at path holds text, for up to a deadline, and no
-// longer than the run that writes it.
+// Waits until the file at path holds text, or the run that writes it has
+// ended: a run held without it is killed at the harness's deadline, so a
+// slow machine only makes this wait longer.
 bool wait_for(const std::string &path, const std::string &text, const std::atomic<bool> &run_ended)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
         const bool ended = run_ended;
         if (read_file(path).find(text) != std::string::npos)
             return true;
@@ -44,7 +44,6 @@ bool wait_for(const std::string &path, const std::string &text, const std::atomi
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return false;
 }
 
 // Reads the FIFO at path until its writer has come and gone, or the run
