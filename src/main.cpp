@@ -76,10 +76,7 @@ bool open_standard_descriptors(closed_at_start *closed)
         const int error = null < 0 ? errno : EBADF;
         if (null >= 0)
             close(null);
-        int lowest = STDIN_FILENO;
-        while (!was_closed[lowest])
-            lowest++;
-        print_descriptor_unsafe(lowest, error, closed->output, closed->error);
+        print_descriptor_unsafe(fd, error, closed->output, closed->error);
         return false;
     }
     return true;

@@ -99,7 +99,7 @@ one_read_outcome finish_one_read(run_files *files)
         return ONE_READ_FAILED;
     }
     if (files->calls->link_unnamed(output.fd, output.name) != 0)
-        return errno == ENOSPC || errno == EDQUOT ? out_of_space(files, errno) : fall_back(files);
+        return is_out_of_space(errno) ? out_of_space(files, errno) : fall_back(files);
     print_kept_warnings(&output.warnings);
     return ONE_READ_DONE;
 }
