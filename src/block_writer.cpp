@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "hexdump_format.h"
@@ -37,20 +38,26 @@ void block_writer_init(block_writer *writer, const file_calls *calls, int fd,
     writer->capacity = size / BYTES_PER_LINE * BYTES_PER_LINE;
     writer->used = 0;
     writer->first_error = 0;
+    writer->cut_bytes_kept = 0;
 }
 
 namespace {
 
 // Removes the last stored bytes of a block that could not be finished, so
-// that the blocks after it don't land out of step. Only a regular file can
-// give bytes back; what reached a pipe or a device is gone either way.
-void take_back(const block_writer *writer, size_t stored)
+// that the file holds whole blocks only. Only a regular file written at its
+// end can give them back: what reached a pipe or a device is gone, and with
+// a file written in the middle (1<>), cutting it would destroy the bytes
+// after. Returns whether the file holds no part of the block now.
+bool take_back(const block_writer *writer, size_t stored)
 {
+    if (stored == 0)
+        return true;
     struct stat info;
-    if (stored == 0 || writer->calls->fstat(writer->fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size < static_cast<off_t>(stored))
-        return;
-    (void)writer->calls->truncate(writer->fd, info.st_size - static_cast<off_t>(stored));
+    if (writer->calls->fstat(writer->fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size < static_cast<off_t>(stored) ||
+        writer->calls->seek(writer->fd, 0, SEEK_CUR) != info.st_size)
+        return false;
+    return writer->calls->truncate(writer->fd, info.st_size - static_cast<off_t>(stored)) == 0;
 }
 
 } // namespace
@@ -78,6 +85,9 @@ bool flush_blocks(block_writer *writer)
     bool complete = error == 0;
     if (error != 0 && writer->first_error == 0)
         writer->first_error = error;
+    if (error != 0 && writer->on_loss == WRITER_GIVES_UP &&
+        !take_back(writer, written % BYTES_PER_LINE))
+        writer->cut_bytes_kept = written % BYTES_PER_LINE;
     if (error != 0 && writer->on_loss == WRITER_REPORTS_LOSSES) {
         complete = true;
         // Go on block by block from where the batch stopped, finishing the

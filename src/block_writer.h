@@ -19,7 +19,8 @@ enum loss_handling {
     WRITER_REPORTS_LOSSES,
     // Stops at the first failure, silently, and writes nothing more: its
     // file (an unnamed copy, or standard output) is given up as a whole,
-    // and first_error tells why.
+    // and first_error tells why. Part of a block stored by the failed write
+    // is taken back where it can be; cut_bytes_kept tells how much stays.
     WRITER_GIVES_UP,
 };
 
@@ -31,6 +32,7 @@ struct block_writer {
     size_t capacity; // whole blocks
     size_t used;
     int first_error; // errno of the first write that failed, or 0
+    size_t cut_bytes_kept; // bytes of a cut block that could not be taken back
 };
 
 // Writes all size bytes to fd, continuing after short writes and EINTR.

@@ -63,7 +63,8 @@ command_line read_command_line(int argc, char **argv)
             line.action = command_line::SHOW_VERSION;
             return line;
         } else if (is(argument, "-o") || is(argument, "--output")) {
-            if (n + 1 == argc)
+            // An empty name would only fail at the open, after the input was read.
+            if (n + 1 == argc || argv[n + 1][0] == '\0')
                 return refused(line, "unhexdump: option %s needs a value\n", argument);
             output = argv[++n];
         } else if (starts_with(argument, "--output=")) {

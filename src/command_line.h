@@ -24,3 +24,11 @@ inline bool is_standard_stream(const char *name)
 }
 
 command_line read_command_line(int argc, char **argv);
+
+// Whether the bytes go to standard output: "-o -", or "-" without -o.
+inline bool sends_bytes_to_standard_output(const command_line &line)
+{
+    if (line.output != nullptr)
+        return is_standard_stream(line.output);
+    return line.name_count == 1 && is_standard_stream(line.names[0]);
+}

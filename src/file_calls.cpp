@@ -49,9 +49,22 @@ int link_unnamed_file(int fd, const char *path)
     return linkat(AT_FDCWD, proc_path, AT_FDCWD, path, AT_SYMLINK_FOLLOW);
 }
 
+int open_null_on(int fd)
+{
+    const int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || null == fd)
+        return null < 0 ? -1 : 0;
+    const int moved = dup2(null, fd);
+    const int error = errno;
+    close(null);
+    errno = error;
+    return moved < 0 ? -1 : 0;
+}
+
 } // namespace
 
 const file_calls SYSTEM_FILE_CALLS = {
     open_for_reading, read, lseek, fstat, stat, lstat, open_for_appending,
-    open_unnamed_file, link_unnamed_file, open_scratch_file, write, ftruncate, close, isatty,
+    open_unnamed_file, link_unnamed_file, open_scratch_file, write, ftruncate, close,
+    open_null_on, isatty,
 };

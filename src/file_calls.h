@@ -28,6 +28,9 @@ struct file_calls {
     ssize_t (*write)(int fd, const void *data, size_t size);
     int (*truncate)(int fd, off_t length);
     int (*close)(int fd);
+    // Makes fd /dev/null, open for writing, so that a descriptor the run
+    // closed can't be taken by the next file opened.
+    int (*open_null_on)(int fd);
     int (*isatty)(int fd);
 };
 

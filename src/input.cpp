@@ -7,6 +7,7 @@
 
 #include "block_writer.h"
 #include "command_line.h"
+#include "file_identity.h"
 #include "messages.h"
 
 namespace {
@@ -26,19 +27,20 @@ const char *scratch_folder()
 
 bool open_named_input(const char *name, const file_calls *calls, input_file *input)
 {
-    *input = {name, calls->open_input(name), true, 0, {}};
+    *input = {name, calls->open_input(name), true, 0, {}, {}};
     if (input->fd < 0 || calls->fstat(input->fd, &input->identity) != 0) {
         print_file_error("opening", errno, name);
         if (input->fd >= 0)
             calls->close(input->fd);
         return false;
     }
+    input->read_identity = input->identity;
     return true;
 }
 
 bool take_standard_input(bool closed_at_start, const file_calls *calls, input_file *input)
 {
-    *input = {STANDARD_STREAM_NAME, STDIN_FILENO, false, 0, {}};
+    *input = {STANDARD_STREAM_NAME, STDIN_FILENO, false, 0, {}, {}};
     // Made /dev/null at the start: reading it would convert nothing, and
     // call that a success.
     const int error = closed_at_start ? EBADF
@@ -48,6 +50,7 @@ bool take_standard_input(bool closed_at_start, const file_calls *calls, input_fi
         print_file_error("reading", error, STANDARD_STREAM_NAME);
         return false;
     }
+    input->read_identity = input->identity;
     return true;
 }
 
@@ -86,7 +89,7 @@ bool hold_standard_input(input_file *input, const file_calls *calls, unsigned ch
             return false;
         }
     }
-    if (calls->seek(copy, 0, SEEK_SET) != 0) {
+    if (calls->seek(copy, 0, SEEK_SET) != 0 || calls->fstat(copy, &input->read_identity) != 0) {
         print_holding_error(errno, folder);
         calls->close(copy);
         return false;
@@ -107,6 +110,11 @@ bool input_changed(const input_file &input, const file_calls *calls)
     return now.st_size != input.identity.st_size ||
            !same_time(now.st_mtim, input.identity.st_mtim) ||
            !same_time(now.st_ctim, input.identity.st_ctim);
+}
+
+bool is_the_input(const input_file &input, const struct stat &file)
+{
+    return same_file(input.identity, file) || same_file(input.read_identity, file);
 }
 
 void close_input(const input_file &input, const file_calls *calls)

@@ -17,7 +17,12 @@ struct input_file {
     // What fstat said of it at the open; of standard input as it is, even
     // once it is held.
     struct stat identity;
+    // What fstat says of the file read: identity's, or the held copy's.
+    struct stat read_identity;
 };
+
+// Whether file is the run's input: the file read, or the stream held in it.
+bool is_the_input(const input_file &input, const struct stat &file);
 
 // Opens a named input. Returns false after the message.
 bool open_named_input(const char *name, const file_calls *calls, input_file *input);

@@ -9,9 +9,9 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "command_files.h"
 #include "command_line.h"
 #include "decoder.h"
 #include "file_calls.h"
@@ -97,15 +97,18 @@ bool set_up_process(closed_at_start *closed)
     // reported like any other instead of killing the run.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    // A new output file gets rw-rw-rw- whatever the caller's mask is.
-    umask(0);
     return true;
 }
 
 // The text of --help or --version is all that such a run makes, so a text
-// that doesn't reach standard output fails it.
-int print_text(const char *text)
+// that doesn't reach standard output fails it, as one into the /dev/null
+// that stands for a closed standard output does.
+int print_text(const char *text, const closed_at_start &closed)
 {
+    if (closed.output) {
+        print_standard_output_error(EBADF);
+        return 1;
+    }
     if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
         print_standard_output_error(errno);
         return 1;
@@ -125,20 +128,26 @@ int main(int argc, char **argv)
     case command_line::REFUSED:
         return 1;
     case command_line::SHOW_HELP:
-        return print_text(USAGE);
+        return print_text(USAGE, closed);
     case command_line::SHOW_VERSION:
-        return print_text("unhexdump " UNHEXDUMP_VERSION "\n");
+        return print_text("unhexdump " UNHEXDUMP_VERSION "\n", closed);
     case command_line::CONVERT:
         break;
     }
+    // Standard output carries the bytes or the messages, never both.
+    start_run_messages(sends_bytes_to_standard_output(line) ? stderr : stdout, line.quiet);
     if (line.name_count == 0) {
         print_missing_argument();
         return 1;
     }
+    if (command_files_clash(line, closed, &SYSTEM_FILE_CALLS))
+        return 1;
     // Each name is a run of its own; one that fails doesn't stop the next.
+    const bool several = line.name_count > 1;
     int status = 0;
     for (int n = 0; n < line.name_count; n++) {
-        const run_request request = {line.names[n], line.output, line.quiet, closed};
+        const run_request request = {line.names[n], line.output, line.quiet, closed,
+                                     several ? line.names[n] : nullptr};
         if (run_conversion(request, &SYSTEM_FILE_CALLS) != 0)
             status = 1;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -9,10 +10,16 @@
 // A run's messages go to the stream chosen for it by start_run_messages:
 // standard output, or standard error when standard output carries the bytes.
 // A quiet run leaves out the progress text, "OK." and the success line.
+// Given a header name (a command of several names), the run's first message
+// on standard output comes after "==> NAME <==", and after an empty line
+// when an earlier run printed there.
 // The refusals about standard output and standard error, the standard-output
 // write errors and the command line's refusals go to standard error always.
 
-void start_run_messages(FILE *stream, bool quiet);
+// What messages call standard output when it is the output.
+constexpr const char STANDARD_OUTPUT_NAME[] = "standard output";
+
+void start_run_messages(FILE *stream, bool quiet, const char *header_name = nullptr);
 
 // The check pass. Each check message starts a line of its own and ends
 // without a line feed, which the next message or the abort message adds.
@@ -38,12 +45,15 @@ void print_incomplete(const char *output_name);
 void print_not_created(const char *output_name);
 void print_created(const char *output_name);
 
-// On standard output, before any run.
+// On the messages' stream, before any run, without a header.
 void print_missing_argument();
+void print_output_is_other_input(const char *output_name, const char *input_name);
 
 // On standard error.
 void print_standard_output_is(const char *which, const char *name);
 void print_standard_output_error(int error);
+void print_cut_block_kept(size_t bytes);
+void print_comparing_error(int error);
 void print_terminal_refused();
 void print_command_line_error(const char *format, const char *argument);
 void print_decoder_missing(const char *path);

@@ -129,7 +129,7 @@ block_writer *open_output_for_second_pass(run_files *files)
     // another name (a link, or a name that leads back to it), which
     // appending would damage.
     const bool is_standard = is_standard_output(files->standard, identity);
-    const bool is_input = same_file(identity, files->input.identity);
+    const bool is_input = is_the_input(files->input, identity);
     if (is_standard || is_input) {
         calls->close(output.fd);
         if (is_standard)
@@ -148,9 +148,19 @@ int finish_output(run_files *files, bool complete)
 {
     run_output &output = files->output;
     if (output.form == STANDARD_OUTPUT) {
-        // Reported once, however many blocks were lost with it.
-        if (output.writer.first_error != 0) {
-            print_standard_output_error(output.writer.first_error);
+        // A file system may report a late write error only at the close
+        // (NFS, FUSE). Reported once, however many blocks were lost: the
+        // first write error, or else the close's.
+        int error = output.writer.first_error;
+        if (files->calls->close(STDOUT_FILENO) != 0 && error == 0)
+            error = errno;
+        // So that no later open can take descriptor 1. Where /dev/null can't
+        // be opened, it stays closed: nothing more is written to it.
+        (void)files->calls->open_null_on(STDOUT_FILENO);
+        if (error != 0) {
+            print_standard_output_error(error);
+            if (output.writer.cut_bytes_kept != 0)
+                print_cut_block_kept(output.writer.cut_bytes_kept);
             complete = false;
         }
     } else if (files->calls->close(output.fd) != 0) {

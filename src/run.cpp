@@ -119,7 +119,7 @@ int run_conversion(const run_request &request, const file_calls *calls)
                                                    : nullptr;
     const bool to_standard_output = output != nullptr && is_standard_stream(output);
     // Standard output carries the bytes or the messages, never both.
-    start_run_messages(to_standard_output ? stderr : stdout, request.quiet);
+    start_run_messages(to_standard_output ? stderr : stdout, request.quiet, request.header_name);
     if (!from_standard_input && !has_input_suffix(request.input_name)) {
         print_name_without_suffix();
         return 1;
@@ -133,7 +133,7 @@ int run_conversion(const run_request &request, const file_calls *calls)
     // that the made name and its folder fit their buffers.
     char made_name[PATH_MAX];
     if (to_standard_output) {
-        files.output.name = "standard output";
+        files.output.name = STANDARD_OUTPUT_NAME;
         files.output.form = STANDARD_OUTPUT;
         if (request.closed.output) {
             // Made /dev/null at the start: the bytes would be thrown away.

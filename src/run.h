@@ -18,6 +18,7 @@ struct run_request {
     const char *output; // null: the name made from the input name
     bool quiet;
     closed_at_start closed;
+    const char *header_name; // heads its messages in a command of several names; or null
 };
 
 // Refuses what can't be converted safely (a name without ".hexdump", a

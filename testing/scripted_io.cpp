@@ -71,8 +71,13 @@ int open_input_scripted(const char *)
     return INPUT_FD;
 }
 
+std::string *output_content(int fd);
+
 off_t seek_scripted(int fd, off_t offset, int whence)
 {
+    // An output is written at its end, as appending does; it is only asked where it stands.
+    if (const std::string *content = output_content(fd))
+        return whence == SEEK_CUR && offset == 0 ? static_cast<off_t>(content->size()) : fail(EINVAL);
     if (fd != INPUT_FD || !current_source->open)
         return fail(EBADF);
     if (whence == SEEK_SET)
@@ -130,7 +135,7 @@ int fstat_scripted(int fd, struct stat *info)
     if (fd == STDOUT_FILENO || fd == STDERR_FILENO) {
         const scripted_descriptor &d =
             fd == STDOUT_FILENO ? scripted_standard_output : scripted_standard_error;
-        describe(info, d.mode, d.device, d.inode, 0);
+        describe(info, d.mode, d.device, d.inode, d.content.size());
     } else if (fd == INPUT_FD && current_source->open) {
         if (current_source->changed && current_source->change == scripted_source::FSTAT_FAILS)
             return fail(EIO);
@@ -198,6 +203,8 @@ std::string *output_content(int fd)
         return &output.content;
     if (fd == UNNAMED_FD && output.unnamed_open)
         return &output.unnamed_content;
+    if (fd == STDOUT_FILENO && scripted_standard_output.writable && !scripted_standard_output.closed)
+        return &scripted_standard_output.content;
     return nullptr;
 }
 
@@ -234,6 +241,11 @@ int close_scripted(int fd)
         current_source->open = false;
         return 0;
     }
+    if (fd == STDOUT_FILENO && !scripted_standard_output.closed) {
+        scripted_standard_output.closed = true;
+        return scripted_standard_output.close_error != 0 ? fail(scripted_standard_output.close_error)
+                                                         : 0;
+    }
     if (fd == UNNAMED_FD && output.unnamed_open) {
         output.unnamed_open = false;
         return output.unnamed_close_error != 0 ? fail(output.unnamed_close_error) : 0;
@@ -244,11 +256,21 @@ int close_scripted(int fd)
     return output.close_error != 0 ? fail(output.close_error) : 0;
 }
 
+int open_null_on_scripted(int fd)
+{
+    if (fd != STDOUT_FILENO)
+        return fail(EBADF);
+    scripted_standard_output.closed = false;
+    scripted_standard_output.writable = false;
+    scripted_standard_output.made_null = true;
+    return 0;
+}
+
 } // namespace
 
 const file_calls SCRIPTED_FILE_CALLS = {
     open_input_scripted,   read_scripted_source,  seek_scripted,        fstat_scripted,
     stat_scripted,         stat_scripted,         open_output_scripted, open_unnamed_scripted,
     link_unnamed_scripted, open_scratch_scripted, write_scripted,       truncate_scripted,
-    close_scripted,        isatty_scripted,
+    close_scripted,        open_null_on_scripted, isatty_scripted,
 };

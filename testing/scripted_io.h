@@ -64,7 +64,7 @@ struct scripted_output {
     std::string content; // the named file's
     dev_t device = SCRIPTED_DEVICE;
     ino_t inode = SCRIPTED_OUTPUT_INODE;
-    std::vector<write_outcome> writes; // the first write calls, to either file, in turn
+    std::vector<write_outcome> writes; // the first write calls, to any file, in turn
     size_t write_calls = 0;
     int close_error = 0; // when not 0, closing the named file fails with it
     int unnamed_close_error = 0; // the same for the unnamed file
@@ -82,11 +82,28 @@ struct scripted_output {
 extern scripted_output *current_output;
 
 // Descriptors 1 and 2: a character device unless a test says otherwise.
+// Descriptor 1 takes writes, as the output's script says, once it is
+// writable; its close fails with close_error when that is not 0, and
+// open_null_on makes it /dev/null again.
 struct scripted_descriptor {
     mode_t mode = S_IFCHR | 0620;
     dev_t device = 0;
     ino_t inode = 0;
+    bool writable = false;
+    std::string content;
+    int close_error = 0;
+    bool closed = false;
+    bool made_null = false;
 };
+// A regular file as descriptor 1 or 2.
+inline scripted_descriptor a_regular_file(dev_t device, ino_t inode)
+{
+    scripted_descriptor file;
+    file.mode = S_IFREG | 0644;
+    file.device = device;
+    file.inode = inode;
+    return file;
+}
 extern scripted_descriptor scripted_standard_output;
 extern scripted_descriptor scripted_standard_error;
 

@@ -57,7 +57,7 @@ void expect_run(const run_result &result, const std::string &out, int status)
 
 // Runs a conversion twice, into a new output and into an existing empty
 // one: both give the same messages, status and bytes. A new output gets
-// rw-rw-rw- whatever the umask; an existing one keeps its mode.
+// rw-rw-rw- less the caller's umask; an existing one keeps its mode.
 void expect_conversion(const temp_dir &dir, const std::string &input, const std::string &output,
                        const std::string &out, int status, const std::string &bytes,
                        const run_options &options = {})
@@ -69,7 +69,7 @@ void expect_conversion(const temp_dir &dir, const std::string &input, const std:
             write_file(dir / output, "", 0640);
         expect_run(run_unhexdump(dir.path, {input}, options), out, status);
         EXPECT_EQ(read_file(dir / output), bytes);
-        EXPECT_EQ(file_mode(dir / output), existing ? 0640u : 0666u);
+        EXPECT_EQ(file_mode(dir / output), existing ? 0640u : 0666u & ~options.umask);
     }
 }
 
@@ -196,6 +196,36 @@ TEST(Cli, ConvertsAndAppends)
                0);
     EXPECT_EQ(read_file(dir / "data.bin"), data + data);
     EXPECT_EQ(file_mode(dir / "data.bin"), 0600u);
+}
+
+// A new output gets rw-rw-rw- less the caller's umask on every route: the
+// unnamed file linked in, the second pass's open when the one read falls
+// back (more warnings than it keeps), -o, and standard input held.
+TEST(Cli, ANewOutputGetsTheModeTheUmaskLeaves)
+{
+    temp_dir dir;
+    write_file(dir / "x.hexdump", make_hexdump(random_bytes(16 * 4, 4)));
+    write_file(dir / "noisy.hexdump", noisy_dump(5).first);
+    const struct {
+        const char *script;
+        const char *output;
+    } routes[] = {
+        {"$U -q x.hexdump", "x.bin"},
+        {"$U -q noisy.hexdump > /dev/null", "noisy.bin"},
+        {"$U -q -o o.bin x.hexdump", "o.bin"},
+        {"cat x.hexdump | $U -q -o p.bin -", "p.bin"},
+    };
+    for (const mode_t mask : {077, 022, 027}) {
+        for (const auto &route : routes) {
+            SCOPED_TRACE(std::string(route.script) + ", umask " + std::to_string(mask));
+            unlink((dir / route.output).c_str());
+            run_options options;
+            options.umask = mask;
+            const auto result = run_in_shell(dir.path, route.script, options);
+            EXPECT_EQ(result.status, 0) << result.out << result.err;
+            EXPECT_EQ(file_mode(dir / route.output), 0666u & ~mask);
+        }
+    }
 }
 
 TEST(Cli, OutputNameCutAtFirstSuffix)

@@ -97,7 +97,8 @@ TEST(CommandLine, EachSpellingOfEachOption)
     }
 
     dumps dir;
-    for (const char *arguments : {"-h", "--help", "x.hexdump --help", "-q -o x.bin -h"}) {
+    for (const char *arguments :
+         {"-h", "--help", "x.hexdump --help", "-q -o x.bin -h", "--help --bogus", "-h -o"}) {
         SCOPED_TRACE(arguments);
         const auto result = run_in_shell(dir.path, std::string("$U ") + arguments);
         EXPECT_EQ(result.out.rfind("Usage: unhexdump [-q] NAME.hexdump...\n", 0), 0u);
@@ -133,6 +134,10 @@ TEST(CommandLine, RefusalsComeBeforeAnythingIsReadOrWritten)
         {"--bogus -o", "unhexdump: unknown option --bogus\n"},
         {"-o a.bin -o b.bin --bogus", "unhexdump: -o given twice\n"},
         {"--bogus --help", "unhexdump: unknown option --bogus\n"},
+        // An empty name would fail only at the open, after the input was read.
+        {"-o '' x.hexdump", "unhexdump: option -o needs a value\n"},
+        {"--output '' x.hexdump", "unhexdump: option --output needs a value\n"},
+        {"-o '' -", "unhexdump: option -o needs a value\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -155,6 +160,16 @@ TEST(CommandLine, RefusalsComeBeforeAnythingIsReadOrWritten)
         expect_shell(dir, std::string("$U ") + arguments, {MISSING, "", 1});
     }
     EXPECT_FALSE(file_exists(dir / "x.bin"));
+    // Where the bytes were to go to standard output, every message goes to standard error.
+    for (const char *arguments : {"-o -", "-q --output=-"}) {
+        SCOPED_TRACE(arguments);
+        expect_shell(dir, std::string("$U ") + arguments + " > out.bin", {"", MISSING, 1});
+        EXPECT_EQ(read_file(dir / "out.bin"), "");
+    }
+
+    // A refused command line has read nothing of its standard input.
+    expect_shell(dir, "{ $U -o '' - 2> /dev/null; wc -c; } < x.hexdump",
+                 {std::to_string(TEXT.size()) + "\n", "", 0});
 }
 
 TEST(CommandLine, SeveralNamesAreRunsOfTheirOwn)
@@ -162,22 +177,35 @@ TEST(CommandLine, SeveralNamesAreRunsOfTheirOwn)
     dumps dir;
     write_file(dir / "y.bin", "prior");
     const std::string ok = PROGRESS + "OK.\n";
+    // Each run's messages on standard output come under its name, as head's do.
     expect_shell(dir, "$U x.hexdump bad.hexdump junk missing.hexdump y.hexdump",
-                 {ok + created("x.bin") + PROGRESS + "\n" + BAD_LINE + ABORTED + NO_SUFFIX +
-                      "Error 2 opening file missing.hexdump: " + text_of(ENOENT) + ok +
-                      created("y.bin"),
+                 {"==> x.hexdump <==\n" + ok + created("x.bin") + "\n==> bad.hexdump <==\n" +
+                      PROGRESS + "\n" + BAD_LINE + ABORTED + "\n==> junk <==\n" + NO_SUFFIX +
+                      "\n==> missing.hexdump <==\nError 2 opening file missing.hexdump: " +
+                      text_of(ENOENT) + "\n==> y.hexdump <==\n" + ok + created("y.bin"),
                   "", 1});
     EXPECT_EQ(read_file(dir / "x.bin"), DATA);
     EXPECT_EQ(read_file(dir / "y.bin"), "prior" + OTHER_DATA);
     EXPECT_FALSE(file_exists(dir / "bad.bin"));
     expect_inputs_kept(dir);
 
-    // Every run sound: status 0.
+    // Every run sound: status 0, and a quiet run that prints nothing has no header.
     expect_shell(dir, "$U -q x.hexdump y.hexdump", {"", "", 0});
     EXPECT_EQ(read_file(dir / "x.bin"), DATA + DATA);
+    expect_shell(dir, "$U -q x.hexdump bad.hexdump y.hexdump",
+                 {"==> bad.hexdump <==\n" + BAD_LINE + ABORTED, "", 1});
 
     // A further argument is no longer ignored.
-    expect_shell(dir, "$U x.hexdump junk", {ok + created("x.bin") + NO_SUFFIX, "", 1});
+    expect_shell(dir, "$U x.hexdump junk",
+                 {"==> x.hexdump <==\n" + ok + created("x.bin") + "\n==> junk <==\n" + NO_SUFFIX,
+                  "", 1});
+
+    // The same name twice, or two names that make the same output, append twice.
+    dumps again;
+    write_file(again / "x.hexdump.hexdump", OTHER_TEXT);
+    expect_shell(again, "$U -q x.hexdump x.hexdump x.hexdump.hexdump", {"", "", 0});
+    EXPECT_EQ(read_file(again / "x.bin"), DATA + DATA + OTHER_DATA);
+    expect_inputs_kept(again);
 }
 
 TEST(CommandLine, OutputNamesTheOutput)
@@ -234,6 +262,10 @@ TEST(CommandLine, StandardOutputCarriesTheBytesAndNothingElse)
         {"- from a pipe into a pipe", "cat x.hexdump | $U - | cat > got", {"", ok + done, 0}},
         {"--output=- quietly", "$U --output=- -q x.hexdump > got", {"", "", 0}},
         {"-- before -", "$U -- - < x.hexdump > got", {"", ok + done, 0}},
+        {"into a file named as messages name standard output",
+         "$U -o - x.hexdump > 'standard output' && mv 'standard output' got", {"", ok + done, 0}},
+        {"standard input held, standard error closed", "cat x.hexdump | $U - 2>&- > got",
+         {"", "", 0}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,6 +288,11 @@ TEST(CommandLine, StandardOutputCarriesTheBytesAndNothingElse)
     EXPECT_EQ(late.out, "0\n");
     EXPECT_EQ(late.err, "Error: hexdump line 8005 has 5 characters instead of 71." + ABORTED);
     EXPECT_EQ(late.status, 1);
+
+    // A device is never a file of the run, even as the input and standard error.
+    expect_shell(dir, "ln -s /dev/null n.hexdump; $U -o - n.hexdump 2> /dev/null > got",
+                 {"", "", 0});
+    EXPECT_EQ(read_file(dir / "got"), "");
 
     // A terminal is refused before the input is opened.
     run_options terminal;
@@ -299,6 +336,27 @@ TEST(CommandLine, StandardOutputThatFailsEndsThePassAtOnce)
     const auto device = run_in_shell(dir.path, "$U -q -o - big.hexdump > /dev/full");
     EXPECT_EQ(device.err, "Error 28 writing standard output: " + text_of(ENOSPC) + failed);
     EXPECT_EQ(device.status, 1);
+
+    // A size limit cuts a block: 8187 bytes after the 5 there fit bash's
+    // ulimit -f 8, 8 KiB. Appended, the file's tail is the cut part, taken back.
+    const std::string too_large = "Error 27 writing standard output: " + text_of(EFBIG);
+    const auto appended = run_in_shell(
+        dir.path, "printf abcde > f; (ulimit -f 8; exec $U -q - < big.hexdump >> f)");
+    EXPECT_EQ(appended.err, too_large + failed);
+    EXPECT_EQ(appended.status, 1);
+    EXPECT_EQ(read_file(dir / "f").size(), 5u + 8176u);
+    // Written in the middle of a longer file (1<>), the cut part stays, and
+    // the caller's bytes after it are left as they were.
+    const std::string tail(10000, 'x');
+    write_file(dir / "f", tail);
+    const auto middle = run_in_shell(
+        dir.path, "{ printf abcde; (ulimit -f 8; exec $U -q - < big.hexdump); } 1<> f");
+    EXPECT_EQ(middle.err,
+              too_large + "Error: standard output keeps 11 bytes of a cut block\n" + failed);
+    EXPECT_EQ(middle.status, 1);
+    const std::string kept = read_file(dir / "f");
+    ASSERT_EQ(kept.size(), tail.size());
+    EXPECT_EQ(kept.substr(8192), tail.substr(8192));
 }
 
 TEST(CommandLine, ClosedOrSharedStandardDescriptors)
@@ -332,6 +390,9 @@ TEST(CommandLine, ClosedOrSharedStandardDescriptors)
     }
 }
 
+// Stands for the test's own TMPDIR in an expected text.
+constexpr const char TMP_MARK[] = "$TMPDIR";
+
 TEST(CommandLine, StandardInputInPlaceOrHeld)
 {
     const std::string ok = PROGRESS + "OK.\n" + created("out.bin");
@@ -362,16 +423,58 @@ TEST(CommandLine, StandardInputInPlaceOrHeld)
          "echo -n prior > out.bin; cat x.hexdump | TMPDIR=/nonexistent/tmp $U -o out.bin -",
          "Error 2 holding standard input in /nonexistent/tmp: " + text_of(ENOENT), 1, "prior"},
         {"an empty TMPDIR is /tmp", "cat x.hexdump | TMPDIR= $U -o out.bin -", ok, 0, DATA},
+        {"a held copy too large for the size limit",
+         "cat x.hexdump | (ulimit -f 0; exec $U -o out.bin -)",
+         "Error 27 holding standard input in " + std::string(TMP_MARK) + ": " + text_of(EFBIG), 1,
+         ""},
+        // The held copy is the input: another name for it (the descriptor
+        // it has, 3) is refused as the input is, after the check.
+        {"the held copy as the output", "cat x.hexdump | $U -o /dev/fd/3 -",
+         PROGRESS + "OK.\nError: output file /dev/fd/3 is the input file\n", 1, ""},
+        {"the held copy of a long dump as the output",
+         "yes \"$(cat x.hexdump)\" | head -n 6000 | $U -o /dev/fd/3 -",
+         PROGRESS + "OK.\nError: output file /dev/fd/3 is the input file\n", 1, ""},
+        {"the stream held as the output", "cat x.hexdump | $U -o /dev/stdin -",
+         PROGRESS + "OK.\nError: output file /dev/stdin is the input file\n", 1, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         dumps dir;
         mkdir((dir / "tmp").c_str(), 0755);
-        expect_shell(dir, std::string("export TMPDIR=$PWD/tmp; ") + c.script, {c.out, "", c.status});
+        std::string out = c.out;
+        if (const size_t mark = out.find(TMP_MARK); mark != std::string::npos)
+            out.replace(mark, std::strlen(TMP_MARK), dir / "tmp");
+        expect_shell(dir, std::string("export TMPDIR=$PWD/tmp; ") + c.script, {out, "", c.status});
         EXPECT_EQ(read_file(dir / "out.bin"), c.holds);
         expect_inputs_kept(dir);
         EXPECT_EQ(run_in_shell(dir.path, "ls -A tmp").out, "") << "nothing is left behind";
     }
+}
+
+// While the run holds standard input, no other process can give the held
+// copy a name through /proc: it is made with O_EXCL.
+TEST(CommandLine, TheHeldCopyCantBeGivenAName)
+{
+    dumps dir;
+    const char *script = R"sh(
+mkfifo gate
+{ cat x.hexdump; cat gate > /dev/null; } | $U -q -o out.bin - &
+pid=$!
+copy=
+for i in $(seq 1000); do
+  for fd in /proc/$pid/fd/*; do
+    case "$(readlink "$fd")" in *'(deleted)') copy=$fd;; esac
+  done
+  [ -n "$copy" ] && break
+  sleep 0.01
+done
+[ -n "$copy" ] || echo "no held copy seen"
+ln -L "$copy" stolen 2> /dev/null && echo "the held copy was linked"
+echo > gate
+wait $pid)sh";
+    expect_shell(dir, script, {"", "", 0});
+    EXPECT_FALSE(file_exists(dir / "stolen"));
+    EXPECT_EQ(read_file(dir / "out.bin"), DATA);
 }
 
 TEST(CommandLine, QuietRunsPrintOnlyWhatWentWrong)

@@ -153,6 +153,67 @@ TEST(FilesOfTheRun, StandardOutputThatIsTheInputOrTheOutputIsRefused)
     }
 }
 
+// Before any run, with any number of names: a standard output that is a
+// file of any of them refuses the whole command, and so does an output that
+// is another name's input. Nothing runs, and every file is left as it was.
+TEST(FilesOfTheRun, EveryFileOfACommandIsComparedBeforeAnyRun)
+{
+    const std::string other_text = make_hexdump(random_bytes(16 * 2, 22));
+    const struct {
+        const char *what;
+        const char *script;
+        std::string out, err; // the tool's standard output and error, both pipes
+    } cases[] = {
+        {">> the second input", "$U x.hexdump y.hexdump >> y.hexdump", "",
+         input_refused("y.hexdump")},
+        {">> the first input", "$U x.hexdump y.hexdump >> x.hexdump", "", input_refused("x.hexdump")},
+        {"1<> the second input", "$U x.hexdump y.hexdump 1<> y.hexdump", "",
+         input_refused("y.hexdump")},
+        {"> the second output", "$U x.hexdump y.hexdump > y.bin", "", output_refused("y.bin")},
+        {">> the second output", "$U x.hexdump y.hexdump >> y.bin", "", output_refused("y.bin")},
+        {"a name without .hexdump", "$U notes.txt >> notes.txt", "", input_refused("notes.txt")},
+        {"standard error a file of the command too",
+         "$U x.hexdump y.hexdump >> x.hexdump 2>> x.hexdump", "", ""},
+        {"standard error another name's input", "$U x.hexdump y.hexdump >> x.hexdump 2>> y.hexdump",
+         "", ""},
+        {"an output that is a link to another name's input",
+         "ln -s y.hexdump x.bin; $U x.hexdump y.hexdump",
+         "Error: output file x.bin is the input file y.hexdump\n", ""},
+        {"an output that is a hard link to an earlier name's input",
+         "ln x.hexdump y.bin; $U -q x.hexdump y.hexdump",
+         "Error: output file y.bin is the input file x.hexdump\n", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        write_file(dir / "x.hexdump", TEXT);
+        write_file(dir / "y.hexdump", other_text);
+        write_file(dir / "notes.txt", "hello\n");
+        const auto result = run_in_shell(dir.path, c.script);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(read_file(dir / "x.hexdump"), TEXT);
+        EXPECT_EQ(read_file(dir / "y.hexdump"), other_text);
+        EXPECT_EQ(read_file(dir / "notes.txt"), "hello\n");
+        // No run wrote: x.bin and y.bin are missing, empty, or the links the script made.
+        const std::string x_bin = read_file(dir / "x.bin"), y_bin = read_file(dir / "y.bin");
+        EXPECT_TRUE(x_bin.empty() || x_bin == other_text) << x_bin;
+        EXPECT_TRUE(y_bin.empty() || y_bin == TEXT) << y_bin;
+    }
+
+    // An output that is its own name's input keeps the refusal of that run,
+    // and the runs after it go on.
+    temp_dir dir;
+    write_file(dir / "x.hexdump", TEXT);
+    write_file(dir / "y.hexdump", other_text);
+    const auto own = run_in_shell(dir.path, "ln -s x.hexdump x.bin; $U -q x.hexdump y.hexdump");
+    EXPECT_EQ(own.out, "==> x.hexdump <==\nError: output file x.bin is the input file\n");
+    EXPECT_EQ(own.status, 1);
+    EXPECT_EQ(read_file(dir / "x.hexdump"), TEXT);
+    EXPECT_FALSE(read_file(dir / "y.bin").empty());
+}
+
 TEST(FilesOfTheRun, StandardOutputThatIsASocketIsCompared)
 {
     temp_dir dir;
@@ -235,5 +296,10 @@ TEST(FilesOfTheRun, HelpAndVersionThatCantBeWrittenFail)
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err,
                   "Error 28 writing standard output: " + std::string(std::strerror(28)) + "\n");
+        // Closed, standard output is /dev/null to the tool, which takes the text away.
+        const auto closed = run_in_shell(dir.path, std::string("$U ") + option + " >&-");
+        EXPECT_EQ(closed.status, 1);
+        EXPECT_EQ(closed.err,
+                  "Error 9 writing standard output: " + std::string(std::strerror(EBADF)) + "\n");
     }
 }

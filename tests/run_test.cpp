@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "check_pass.h"
 #include "line_conversion.h"
@@ -30,14 +31,16 @@ struct world {
     world(const std::string &text) { source.data = text; }
 };
 
-run_outcome run(world &w)
+// Runs out.hexdump into out.bin, or into standard output with output "-".
+run_outcome run(world &w, const char *output = nullptr)
 {
     w.source.name = "out.hexdump";
     current_source = &w.source;
     current_output = &w.output;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = run_conversion({"out.hexdump", nullptr, false, {}}, &SCRIPTED_FILE_CALLS);
+    const int status =
+        run_conversion({"out.hexdump", output, false, {}, nullptr}, &SCRIPTED_FILE_CALLS);
     std::fflush(stdout);
     std::string out = testing::internal::GetCapturedStdout();
     return {status, out, testing::internal::GetCapturedStderr()};
@@ -217,7 +220,7 @@ TEST(Run, ANameTakenByStandardOutputsFileDuringTheCheckIsRefused)
     const std::string text = make_hexdump(random_bytes(16 * 3, 36));
     world w(text);
     w.output.unnamed_error = EOPNOTSUPP; // so that the second pass opens the name
-    scripted_standard_output = {S_IFREG | 0644, SCRIPTED_DEVICE, SCRIPTED_OUTPUT_INODE};
+    scripted_standard_output = a_regular_file(SCRIPTED_DEVICE, SCRIPTED_OUTPUT_INODE);
     const auto result = run(w);
     EXPECT_EQ(result.out, PROGRESS + "OK.\n");
     EXPECT_EQ(result.err, "Error: standard output is the output file out.bin\n");
@@ -225,6 +228,72 @@ TEST(Run, ANameTakenByStandardOutputsFileDuringTheCheckIsRefused)
     EXPECT_EQ(w.output.write_calls, 0u);
     EXPECT_EQ(w.output.content, "");
     EXPECT_FALSE(w.output.open);
+}
+
+// Standard error is the input, and standard output's file takes the output
+// name during the check: the refusal goes nowhere, since it would land in
+// the input.
+TEST(Run, ARefusalThatWouldLandInTheInputIsPrintedNowhere)
+{
+    const std::string text = make_hexdump(random_bytes(16 * 3, 37));
+    world w(text);
+    w.output.unnamed_error = EOPNOTSUPP;
+    scripted_standard_output = a_regular_file(SCRIPTED_DEVICE, SCRIPTED_OUTPUT_INODE);
+    scripted_standard_error = a_regular_file(SCRIPTED_DEVICE, SCRIPTED_INPUT_INODE);
+    const auto result = run(w);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(w.output.write_calls, 0u);
+}
+
+// Standard output is closed at the end of a run that wrote its bytes there,
+// and made /dev/null again: an error that only the close reports (NFS,
+// FUSE) fails the run, and a write error wins over it.
+TEST(Run, StandardOutputIsClosedAndChecked)
+{
+    const std::string text = make_hexdump(random_bytes(16 * 3, 38));
+    const std::string failed = "Hexdump to binary conversion failed: file standard output is incomplete.\n";
+    const struct {
+        const char *what;
+        std::vector<write_outcome> writes;
+        int close_error;
+        std::string err;
+        int status;
+    } cases[] = {
+        {"all well", {}, 0, PROGRESS + "OK.\nFile standard output successfully created.\n", 0},
+        {"the close fails", {}, EIO,
+         PROGRESS + "OK.\nError 5 writing standard output: " + std::strerror(EIO) + "\n" + failed, 1},
+        {"a write and the close fail", {{0, ENOSPC}}, EIO,
+         PROGRESS + "OK.\nError 28 writing standard output: " + std::strerror(ENOSPC) + "\n" + failed,
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        world w(text);
+        w.output.writes = c.writes;
+        scripted_standard_output.writable = true;
+        scripted_standard_output.close_error = c.close_error;
+        const auto result = run(w, "-");
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_TRUE(scripted_standard_output.made_null) << "descriptor 1 is /dev/null again";
+        scripted_standard_output = {};
+    }
+}
+
+// Once standard output has failed, the run reads no more of its input.
+TEST(Run, AStandardOutputThatFailedEndsTheReading)
+{
+    const std::string text = make_hexdump(random_bytes(16 * 100000, 39));
+    world w(text);
+    w.output.writes = {{0, EPIPE}};
+    scripted_standard_output.writable = true;
+    const auto result = run(w, "-");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(scripted_standard_output.content, "");
+    // The check read it all; the second pass stopped within its first chunks.
+    EXPECT_LT(w.source.bytes_served, text.size() + 1024 * 1024);
 }
 
 TEST(Run, BadLinesOrAFailedReadLeaveNoOutput)
@@ -267,9 +336,9 @@ TEST(Run, TheSameInodeOnAnotherDeviceIsAnotherFile)
         w.output.exists = c.output_exists;
         w.source.inode = c.input_inode;
         w.source.device = SCRIPTED_DEVICE + 1;
-        scripted_standard_output = {S_IFREG | 0644, SCRIPTED_DEVICE + 2, c.standard_output_inode};
+        scripted_standard_output = a_regular_file(SCRIPTED_DEVICE + 2, c.standard_output_inode);
         // Standard error is each file too, on the same other device.
-        scripted_standard_error = {S_IFREG | 0644, SCRIPTED_DEVICE + 2, c.standard_output_inode};
+        scripted_standard_error = a_regular_file(SCRIPTED_DEVICE + 2, c.standard_output_inode);
         const auto result = run(w);
         EXPECT_EQ(result.status, 0) << result.out << result.err;
         EXPECT_EQ(result.err, "");
@@ -277,7 +346,7 @@ TEST(Run, TheSameInodeOnAnotherDeviceIsAnotherFile)
     // And on the same device, each is refused.
     world w(text);
     w.output.exists = true;
-    scripted_standard_output = {S_IFREG | 0644, SCRIPTED_DEVICE, SCRIPTED_OUTPUT_INODE};
+    scripted_standard_output = a_regular_file(SCRIPTED_DEVICE, SCRIPTED_OUTPUT_INODE);
     const auto result = run(w);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");

@@ -154,6 +154,9 @@ static void child_setup(const std::string &cwd, const run_options &options, int 
         dup2(null, STDOUT_FILENO);
     for (int fd : options.closed_descriptors)
         close(fd);
+    // Nothing the test runner left open reaches the tool: its own files
+    // take the descriptors from 3 on, as they do under a shell.
+    close_range(3, ~0U, 0);
 }
 
 // Reads both pipes to their end; pipes, not files, so that a file size
