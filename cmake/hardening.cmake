@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# The warnings, the packager's preprocessor flags, and the hardening that
+# The warnings (-Wall -Wextra -Wformat=2), the packager's preprocessor flags, and the hardening that
 # distributions apply, on every build unless UNHEXDUMP_HARDEN is off.
 #
 # The packager's flags win: the hardening goes in front of CMAKE_CXX_FLAGS
@@ -40,7 +40,7 @@ function(append_not_given out given)
 endfunction()
 
 set(extra_options "")
-append_not_given(extra_options packager_compile_words -Wall -Wextra)
+append_not_given(extra_options packager_compile_words -Wall -Wextra -Wformat=2)
 # debhelper folds CPPFLAGS into CXXFLAGS already.
 separate_arguments(cxxflags_words UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
 append_not_given(extra_options cxxflags_words ${packager_cppflags})

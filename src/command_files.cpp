@@ -144,7 +144,7 @@ bool command_files_clash(const command_line &line, const closed_at_start &closed
             continue;
         char buffer[PATH_MAX];
         const char *output = output_name_of(line, line.names[n], buffer);
-        print_standard_output_is(is_input ? "input" : "output",
+        print_standard_output_is(is_input ? STANDARD_OUTPUT_IS_INPUT : STANDARD_OUTPUT_IS_OUTPUT,
                                  is_input ? line.names[n]
                                  : output != nullptr ? output
                                                      : STANDARD_OUTPUT_NAME);

@@ -18,22 +18,26 @@ bool starts_with(const char *argument, const char *prefix)
     return std::strncmp(argument, prefix, std::strlen(prefix)) == 0;
 }
 
-command_line refused(command_line line, const char *format, const char *argument)
+// A command line refused after its message.
+command_line refused(command_line line)
 {
-    print_command_line_error(format, argument);
     line.action = command_line::REFUSED;
     return line;
 }
 
-// The problem that a command line with these names and this output has as
-// soon as it has them, or null.
-const char *names_problem(const command_line &line, bool standard_input_named)
+// Whether a command line with these names and this output is refused as
+// soon as it has them, after the message.
+bool names_refused(const command_line &line, bool standard_input_named)
 {
-    if (line.output != nullptr && line.name_count > 1)
-        return "unhexdump: -o takes one input name\n";
-    if (standard_input_named && line.name_count > 1)
-        return "unhexdump: - must be the only input name\n";
-    return nullptr;
+    if (line.output != nullptr && line.name_count > 1) {
+        print_output_takes_one_name();
+        return true;
+    }
+    if (standard_input_named && line.name_count > 1) {
+        print_standard_input_alone();
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -64,25 +68,32 @@ command_line read_command_line(int argc, char **argv)
             return line;
         } else if (is(argument, "-o") || is(argument, "--output")) {
             // An empty name would only fail at the open, after the input was read.
-            if (n + 1 == argc || argv[n + 1][0] == '\0')
-                return refused(line, "unhexdump: option %s needs a value\n", argument);
+            if (n + 1 == argc || argv[n + 1][0] == '\0') {
+                print_option_needs_value(argument);
+                return refused(line);
+            }
             output = argv[++n];
         } else if (starts_with(argument, "--output=")) {
             output = argument + std::strlen("--output=");
-            if (*output == '\0')
-                return refused(line, "unhexdump: option %s needs a value\n", "--output");
+            if (*output == '\0') {
+                print_option_needs_value("--output");
+                return refused(line);
+            }
         } else if (starts_with(argument, "-o")) {
             output = argument + 2;
         } else {
-            return refused(line, "unhexdump: unknown option %s\n", argument);
+            print_unknown_option(argument);
+            return refused(line);
         }
         if (output != nullptr) {
-            if (line.output != nullptr)
-                return refused(line, "%s", "unhexdump: -o given twice\n");
+            if (line.output != nullptr) {
+                print_output_given_twice();
+                return refused(line);
+            }
             line.output = output;
         }
-        if (const char *problem = names_problem(line, standard_input_named))
-            return refused(line, "%s", problem);
+        if (names_refused(line, standard_input_named))
+            return refused(line);
     }
     return line;
 }

@@ -36,7 +36,7 @@ bool convert_hexdump_file(line_reader *reader, int64_t lines_checked, const run_
     if (writer_gave_up(writer))
         return false;
     if (result == READ_FAILED) {
-        print_file_error("reading", line_reader_error(reader), files.input.name);
+        print_read_error(line_reader_error(reader), files.input.name);
         complete = false;
     } else if (line_number < lines_checked) {
         // Cut short after the check, by a writer or a rotation in place:

@@ -23,11 +23,11 @@ standard_files look_at_standard_files(const file_calls *calls)
     return standard;
 }
 
-void refuse_standard_output(const standard_files &standard, const char *which, const char *name,
-                            const struct stat *input, const struct stat *output)
+void refuse_standard_output(const standard_files &standard, standard_output_clash clash,
+                            const char *name, const struct stat *input, const struct stat *output)
 {
     if ((input != nullptr && is_standard_error(standard, *input)) ||
         (output != nullptr && is_standard_error(standard, *output)))
         return;
-    print_standard_output_is(which, name);
+    print_standard_output_is(clash, name);
 }

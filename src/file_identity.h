@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "file_calls.h"
+#include "messages.h"
 
 inline bool same_file(const struct stat &a, const struct stat &b)
 {
@@ -32,9 +33,9 @@ inline bool is_standard_error(const standard_files &standard, const struct stat 
     return standard.error_comparable && same_file(standard.error, file);
 }
 
-// Prints on standard error that standard output is the run's input (which is
-// "input") or output file, named name, unless standard error is one of the
-// run's files too (input or output, either may be null), where a message
-// would do the same damage.
-void refuse_standard_output(const standard_files &standard, const char *which, const char *name,
-                            const struct stat *input, const struct stat *output);
+// Prints on standard error that standard output is the run's input or
+// output file, named name, unless standard error is one of the run's files
+// too (input or output, either may be null), where a message would do the
+// same damage.
+void refuse_standard_output(const standard_files &standard, standard_output_clash clash,
+                            const char *name, const struct stat *input, const struct stat *output);

@@ -29,7 +29,7 @@ bool open_named_input(const char *name, const file_calls *calls, input_file *inp
 {
     *input = {name, calls->open_input(name), true, 0, {}, {}};
     if (input->fd < 0 || calls->fstat(input->fd, &input->identity) != 0) {
-        print_file_error("opening", errno, name);
+        print_open_error(errno, name);
         if (input->fd >= 0)
             calls->close(input->fd);
         return false;
@@ -47,7 +47,7 @@ bool take_standard_input(bool closed_at_start, const file_calls *calls, input_fi
                       : calls->fstat(STDIN_FILENO, &input->identity) != 0 ? errno
                                                                           : 0;
     if (error != 0) {
-        print_file_error("reading", error, STANDARD_STREAM_NAME);
+        print_read_error(error, STANDARD_STREAM_NAME);
         return false;
     }
     input->read_identity = input->identity;
@@ -76,7 +76,7 @@ bool hold_standard_input(input_file *input, const file_calls *calls, unsigned ch
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            print_file_error("reading", errno, STANDARD_STREAM_NAME);
+            print_read_error(errno, STANDARD_STREAM_NAME);
             calls->close(copy);
             return false;
         }

@@ -21,41 +21,6 @@
 
 namespace {
 
-const char USAGE[] =
-    "Usage: unhexdump [-q] NAME.hexdump...\n"
-    "       unhexdump [-q] -o OUTPUT NAME.hexdump\n"
-    "       unhexdump [-q] [-o OUTPUT] -\n"
-    "       unhexdump -h | --help | --version\n"
-    "Turn hexdump text back into the bytes it shows.\n"
-    "\n"
-    "NAME.hexdump holds lines of 71 characters and a line feed, each carrying\n"
-    "16 bytes as hexadecimal pairs in characters 7-8, 10-11, ... 52-53. Every\n"
-    "line's length is checked first; only when all lines pass are the bytes\n"
-    "appended to the output file, whose name is NAME.hexdump cut before its\n"
-    "first \".hexdump\", with \".bin\" added: data.hexdump gives data.bin.\n"
-    "The output is appended to, never truncated. Several names are converted\n"
-    "one after the other. \"-\" reads the dump from standard input and, without\n"
-    "-o, writes the bytes to standard output, where nothing is written before\n"
-    "every line has passed; the messages then go to standard error.\n"
-    "\n"
-    "  -o, --output=OUTPUT  write the bytes to OUTPUT (\"-\": standard output)\n"
-    "                       in place of the name made from NAME.hexdump\n"
-    "  -q, --quiet          print only what went wrong\n"
-    "  -h, --help           show this help and exit\n"
-    "      --version        show the version and exit\n"
-    "  --                   end the options: every argument after it is a name\n"
-    "\n"
-    "Messages go to standard output, except when standard output carries the\n"
-    "bytes or is itself at fault: it may not be the input or the output file.\n"
-    "\n"
-    "Examples:\n"
-    "  unhexdump data.hexdump               data.hexdump into data.bin\n"
-    "  unhexdump - < x.hexdump > x.bin      a filter, as xxd -r is\n"
-    "  some-command | unhexdump -o x.bin -  a dump from a pipe into x.bin\n"
-    "\n"
-    "Exit status: 0 when every line's bytes reached the output of every name,\n"
-    "1 when a run was refused, any line failed or an input changed.\n";
-
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
 // neither the input nor the output can become standard output and take the
 // messages in, and notes which were closed. When that can't be done, says
@@ -103,17 +68,22 @@ bool set_up_process(closed_at_start *closed)
 // The text of --help or --version is all that such a run makes, so a text
 // that doesn't reach standard output fails it, as one into the /dev/null
 // that stands for a closed standard output does.
-int print_text(const char *text, const closed_at_start &closed)
+int show(bool (*print)(), const closed_at_start &closed)
 {
     if (closed.output) {
         print_standard_output_error(EBADF);
         return 1;
     }
-    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+    if (!print()) {
         print_standard_output_error(errno);
         return 1;
     }
     return 0;
+}
+
+bool print_this_version()
+{
+    return print_version(UNHEXDUMP_VERSION);
 }
 
 } // namespace
@@ -128,9 +98,9 @@ int main(int argc, char **argv)
     case command_line::REFUSED:
         return 1;
     case command_line::SHOW_HELP:
-        return print_text(USAGE, closed);
+        return show(print_usage, closed);
     case command_line::SHOW_VERSION:
-        return print_text("unhexdump " UNHEXDUMP_VERSION "\n", closed);
+        return show(print_this_version, closed);
     case command_line::CONVERT:
         break;
     }

@@ -36,6 +36,52 @@ void end_open_line()
     line_open = false;
 }
 
+void print_try_help()
+{
+    std::fputs("Try 'unhexdump --help' for more information.\n", stderr);
+}
+
+// Flushed, so that a failed write shows here and not at the exit.
+bool print_to_standard_output(const char *text)
+{
+    return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+}
+
+constexpr char USAGE[] =
+    "Usage: unhexdump [-q] NAME.hexdump...\n"
+    "       unhexdump [-q] -o OUTPUT NAME.hexdump\n"
+    "       unhexdump [-q] [-o OUTPUT] -\n"
+    "       unhexdump -h | --help | --version\n"
+    "Turn hexdump text back into the bytes it shows.\n"
+    "\n"
+    "NAME.hexdump holds lines of 71 characters and a line feed, each carrying\n"
+    "16 bytes as hexadecimal pairs in characters 7-8, 10-11, ... 52-53. Every\n"
+    "line's length is checked first; only when all lines pass are the bytes\n"
+    "appended to the output file, whose name is NAME.hexdump cut before its\n"
+    "first \".hexdump\", with \".bin\" added: data.hexdump gives data.bin.\n"
+    "The output is appended to, never truncated. Several names are converted\n"
+    "one after the other. \"-\" reads the dump from standard input and, without\n"
+    "-o, writes the bytes to standard output, where nothing is written before\n"
+    "every line has passed; the messages then go to standard error.\n"
+    "\n"
+    "  -o, --output=OUTPUT  write the bytes to OUTPUT (\"-\": standard output)\n"
+    "                       in place of the name made from NAME.hexdump\n"
+    "  -q, --quiet          print only what went wrong\n"
+    "  -h, --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
+    "  --                   end the options: every argument after it is a name\n"
+    "\n"
+    "Messages go to standard output, except when standard output carries the\n"
+    "bytes or is itself at fault: it may not be the input or the output file.\n"
+    "\n"
+    "Examples:\n"
+    "  unhexdump data.hexdump               data.hexdump into data.bin\n"
+    "  unhexdump - < x.hexdump > x.bin      a filter, as xxd -r is\n"
+    "  some-command | unhexdump -o x.bin -  a dump from a pipe into x.bin\n"
+    "\n"
+    "Exit status: 0 when every line's bytes reached the output of every name,\n"
+    "1 when a run was refused, any line failed or an input changed.\n";
+
 } // namespace
 
 void start_run_messages(FILE *stream, bool quiet, const char *header_name)
@@ -67,7 +113,7 @@ void print_bad_line(int64_t line_number, int64_t length)
 void print_check_read_error(int error, const char *input_name)
 {
     end_open_line();
-    print_file_error("reading", error, input_name);
+    print_read_error(error, input_name);
 }
 
 void print_aborted()
@@ -88,14 +134,28 @@ void print_check_passed()
     std::fflush(run_out());
 }
 
-void print_file_error(const char *doing, int error, const char *name)
+void print_open_error(int error, const char *input_name)
 {
-    std::fprintf(run_out(), "Error %d %s file %s: %s\n", error, doing, name, std::strerror(error));
+    std::fprintf(run_out(), "Error %d opening file %s: %s\n", error, input_name,
+                 std::strerror(error));
 }
 
-void print_output_file_error(const char *doing, int error)
+void print_read_error(int error, const char *input_name)
 {
-    std::fprintf(run_out(), "Error %d %s output file: %s\n", error, doing, std::strerror(error));
+    std::fprintf(run_out(), "Error %d reading file %s: %s\n", error, input_name,
+                 std::strerror(error));
+}
+
+void print_rewind_error(int error, const char *input_name)
+{
+    std::fprintf(run_out(), "Error %d rewinding file %s: %s\n", error, input_name,
+                 std::strerror(error));
+}
+
+void print_holding_error(int error, const char *folder)
+{
+    std::fprintf(run_out(), "Error %d holding standard input in %s: %s\n", error, folder,
+                 std::strerror(error));
 }
 
 void print_name_without_suffix()
@@ -103,9 +163,19 @@ void print_name_without_suffix()
     std::fputs("Hexdump textfile name must end in .hexdump\n", run_out());
 }
 
-void print_holding_error(int error, const char *folder)
+void print_create_error(int error)
 {
-    std::fprintf(run_out(), "Error %d holding standard input in %s: %s\n", error, folder,
+    std::fprintf(run_out(), "Error %d creating output file: %s\n", error, std::strerror(error));
+}
+
+void print_close_error(int error)
+{
+    std::fprintf(run_out(), "Error %d closing output file: %s\n", error, std::strerror(error));
+}
+
+void print_out_of_space(int error, const char *output_name)
+{
+    std::fprintf(run_out(), "Error %d writing file %s: %s\n", error, output_name,
                  std::strerror(error));
 }
 
@@ -173,9 +243,12 @@ void print_output_is_other_input(const char *output_name, const char *input_name
     std::fprintf(run_out(), "Error: output file %s is the input file %s\n", output_name, input_name);
 }
 
-void print_standard_output_is(const char *which, const char *name)
+void print_standard_output_is(standard_output_clash clash, const char *name)
 {
-    std::fprintf(stderr, "Error: standard output is the %s file %s\n", which, name);
+    if (clash == STANDARD_OUTPUT_IS_INPUT)
+        std::fprintf(stderr, "Error: standard output is the input file %s\n", name);
+    else
+        std::fprintf(stderr, "Error: standard output is the output file %s\n", name);
 }
 
 void print_standard_output_error(int error)
@@ -201,15 +274,49 @@ void print_terminal_refused()
                stderr);
 }
 
-void print_command_line_error(const char *format, const char *argument)
-{
-    std::fprintf(stderr, format, argument);
-    std::fputs("Try 'unhexdump --help' for more information.\n", stderr);
-}
-
 void print_decoder_missing(const char *path)
 {
     std::fprintf(stderr, "unhexdump: built to decode with %s, which this processor lacks\n", path);
+}
+
+void print_unknown_option(const char *argument)
+{
+    std::fprintf(stderr, "unhexdump: unknown option %s\n", argument);
+    print_try_help();
+}
+
+void print_option_needs_value(const char *option)
+{
+    std::fprintf(stderr, "unhexdump: option %s needs a value\n", option);
+    print_try_help();
+}
+
+void print_output_given_twice()
+{
+    std::fputs("unhexdump: -o given twice\n", stderr);
+    print_try_help();
+}
+
+void print_output_takes_one_name()
+{
+    std::fputs("unhexdump: -o takes one input name\n", stderr);
+    print_try_help();
+}
+
+void print_standard_input_alone()
+{
+    std::fputs("unhexdump: - must be the only input name\n", stderr);
+    print_try_help();
+}
+
+bool print_usage()
+{
+    return print_to_standard_output(USAGE);
+}
+
+bool print_version(const char *version)
+{
+    return std::printf("unhexdump %s\n", version) >= 0 && std::fflush(stdout) == 0;
 }
 
 void print_descriptor_unsafe(int fd, int error, bool output_closed, bool error_closed)

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
-// Every text the tool prints, but --help's and --version's.
+// Every text the tool prints stands in messages.cpp, each format a literal
+// at its printf: no other file of src/ prints, so that grepping this one
+// file finds any text.
 //
 // A run's messages go to the stream chosen for it by start_run_messages:
 // standard output, or standard error when standard output carries the bytes.
@@ -21,20 +23,26 @@ constexpr const char STANDARD_OUTPUT_NAME[] = "standard output";
 
 void start_run_messages(FILE *stream, bool quiet, const char *header_name = nullptr);
 
-// The check pass. Each check message starts a line of its own and ends
-// without a line feed, which the next message or the abort message adds.
+// The check pass. Each of its messages about a line starts a line of its
+// own and ends without a line feed, which the next message or the abort
+// message adds; a read error ends the open line and its own.
 void print_progress();
 void print_bad_line(int64_t line_number, int64_t length);
 void print_check_read_error(int error, const char *input_name);
 void print_aborted();
 void print_check_passed();
 
-// "Error N opening file NAME: TEXT" and its kin, for what was being done.
-void print_file_error(const char *doing, int error, const char *name);
-// "Error N creating output file: TEXT" and its kin.
-void print_output_file_error(const char *doing, int error);
-void print_name_without_suffix();
+// The input: "Error N opening file NAME: TEXT" and its kin.
+void print_open_error(int error, const char *input_name);
+void print_read_error(int error, const char *input_name);
+void print_rewind_error(int error, const char *input_name);
 void print_holding_error(int error, const char *folder);
+void print_name_without_suffix();
+
+// The output.
+void print_create_error(int error);
+void print_close_error(int error);
+void print_out_of_space(int error, const char *output_name);
 void print_output_is_input(const char *output_name);
 void print_write_error(int error);
 void print_non_hex_warning(int64_t line_number, int pairs);
@@ -50,13 +58,24 @@ void print_missing_argument();
 void print_output_is_other_input(const char *output_name, const char *input_name);
 
 // On standard error.
-void print_standard_output_is(const char *which, const char *name);
+enum standard_output_clash { STANDARD_OUTPUT_IS_INPUT, STANDARD_OUTPUT_IS_OUTPUT };
+void print_standard_output_is(standard_output_clash clash, const char *name);
 void print_standard_output_error(int error);
 void print_cut_block_kept(size_t bytes);
 void print_comparing_error(int error);
 void print_terminal_refused();
-void print_command_line_error(const char *format, const char *argument);
 void print_decoder_missing(const char *path);
+// The command line's refusals, each followed by the pointer to --help.
+void print_unknown_option(const char *argument);
+void print_option_needs_value(const char *option);
+void print_output_given_twice();
+void print_output_takes_one_name();
+void print_standard_input_alone();
+
+// On standard output: the text of --help and of --version. Each returns
+// whether all of it was written, with errno set when not.
+bool print_usage();
+bool print_version(const char *version);
 
 // Before anything else: on standard error, or on standard output when
 // standard error is closed too, or nowhere when both are.

@@ -29,7 +29,7 @@ bool is_out_of_space(int error)
 
 one_read_outcome out_of_space(run_files *files, int error)
 {
-    print_file_error("writing", error, files->output.name);
+    print_out_of_space(error, files->output.name);
     print_not_created(files->output.name);
     close_unnamed(&files->output, files->calls);
     return ONE_READ_FAILED;
@@ -122,7 +122,7 @@ block_writer *open_output_for_second_pass(run_files *files)
         const int error = errno;
         if (output.fd >= 0)
             calls->close(output.fd);
-        print_output_file_error("creating", error);
+        print_create_error(error);
         return nullptr;
     }
     // Standard output, its name taken during the check, or the input under
@@ -133,7 +133,7 @@ block_writer *open_output_for_second_pass(run_files *files)
     if (is_standard || is_input) {
         calls->close(output.fd);
         if (is_standard)
-            refuse_standard_output(files->standard, "output", output.name, &files->input.identity,
+            refuse_standard_output(files->standard, STANDARD_OUTPUT_IS_OUTPUT, output.name, &files->input.identity,
                                    &identity);
         else
             print_output_is_input(output.name);
@@ -164,7 +164,7 @@ int finish_output(run_files *files, bool complete)
             complete = false;
         }
     } else if (files->calls->close(output.fd) != 0) {
-        print_output_file_error("closing", errno);
+        print_close_error(errno);
         complete = false;
     }
     output.fd = -1;

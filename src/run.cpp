@@ -36,9 +36,9 @@ bool standard_output_is_named_file(const run_files &files)
     const bool input_known =
         !is_standard_stream(input_name) && files.calls->stat(input_name, &input) == 0;
     if (input_known && is_standard_output(files.standard, input))
-        refuse_standard_output(files.standard, "input", input_name, &input, &output);
+        refuse_standard_output(files.standard, STANDARD_OUTPUT_IS_INPUT, input_name, &input, &output);
     else
-        refuse_standard_output(files.standard, "output", output_name,
+        refuse_standard_output(files.standard, STANDARD_OUTPUT_IS_OUTPUT, output_name,
                                input_known ? &input : nullptr, &output);
     return true;
 }
@@ -52,7 +52,7 @@ bool input_refused(const run_files &files)
         struct stat output;
         const bool output_known = files.output.form != STANDARD_OUTPUT &&
                                   files.calls->stat(files.output.name, &output) == 0;
-        refuse_standard_output(standard, "input", input.name, &input.identity,
+        refuse_standard_output(standard, STANDARD_OUTPUT_IS_INPUT, input.name, &input.identity,
                                output_known ? &output : nullptr);
         return true;
     }
@@ -67,7 +67,7 @@ bool input_refused(const run_files &files)
     // for the next reader instead of being drained by a check that can't be
     // repeated.
     if (!is_standard_stream(input.name) && files.calls->seek(input.fd, 0, SEEK_CUR) < 0) {
-        print_file_error("rewinding", errno, input.name);
+        print_rewind_error(errno, input.name);
         return true;
     }
     return false;
@@ -100,7 +100,7 @@ int check_and_convert(run_files *files)
         break;
     }
     if (!line_reader_rewind(&reader, files->input.start, files->calls->seek)) {
-        print_file_error("rewinding", errno, files->input.name);
+        print_rewind_error(errno, files->input.name);
         return 1;
     }
     block_writer *writer = open_output_for_second_pass(files);
@@ -146,7 +146,7 @@ int run_conversion(const run_request &request, const file_calls *calls)
         }
     } else if (output == nullptr) {
         if (output_name_size(request.input_name) > sizeof made_name) {
-            print_file_error("opening", ENAMETOOLONG, request.input_name);
+            print_open_error(ENAMETOOLONG, request.input_name);
             return 1;
         }
         make_output_name(request.input_name, made_name);
