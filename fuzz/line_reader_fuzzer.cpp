@@ -154,9 +154,8 @@ void check_one_pass(line_reader *reader)
         finding("the failed read's error number is lost", expected.size() + 1);
 }
 
-// Runs the check pass over text, read as source is cut, decoding into the
-// scripted unnamed file through a batch of batch_blocks blocks; its
-// messages go to /dev/null.
+// The one read's copy: the writer into the scripted unnamed file, and the
+// warnings it keeps.
 struct one_read_copy {
     block_writer writer;
     kept_warnings warnings;
@@ -168,6 +167,9 @@ bool copy_is_whole(const one_read_copy &copy)
     return copy.writer.first_error == 0 && !copy.warnings.overflowed;
 }
 
+// Runs the check pass over text, read as source is cut, decoding into the
+// scripted unnamed file through a batch of batch_blocks blocks; its
+// messages go to /dev/null.
 check_result check_with_copy(const std::string &text, size_t capacity, size_t batch_blocks,
                              scripted_output *output, one_read_copy *copy,
                              int64_t *lines_checked)

@@ -9,25 +9,6 @@
 #include "hexdump_format.h"
 #include "messages.h"
 
-int write_fully(const file_calls *calls, int fd, const unsigned char *data, size_t size,
-                size_t *written)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t put = calls->write(fd, data + done, size - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            *written = done;
-            // A write that stores nothing without an error would loop forever.
-            return put < 0 ? errno : EIO;
-        }
-        done += static_cast<size_t>(put);
-    }
-    *written = done;
-    return 0;
-}
-
 void block_writer_init(block_writer *writer, const file_calls *calls, int fd,
                        unsigned char *buffer, size_t size, loss_handling on_loss)
 {

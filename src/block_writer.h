@@ -35,12 +35,6 @@ struct block_writer {
     size_t cut_bytes_kept; // bytes of a cut block that could not be taken back
 };
 
-// Writes all size bytes to fd, continuing after short writes and EINTR.
-// Returns 0, or the errno of the call that failed; *written tells how far it
-// got.
-int write_fully(const file_calls *calls, int fd, const unsigned char *data, size_t size,
-                size_t *written);
-
 // size is the buffer's size in bytes; it must hold at least one block.
 void block_writer_init(block_writer *writer, const file_calls *calls, int fd,
                        unsigned char *buffer, size_t size, loss_handling on_loss);

@@ -12,9 +12,11 @@ enum check_result { ALL_LINES_WELL_FORMED, BAD_LINES_FOUND, CHECK_READ_FAILED };
 // The first pass: reads every line and reports each one whose length isn't
 // HEXDUMP_LINE_BYTES, printing the progress text first, and counts the lines
 // in *lines_checked. A read failure is reported here too, naming input_name.
-// Given a copy, a writer that gives up, it also decodes every line into it,
-// keeping the warnings in kept, for as long as the copy stays whole (no
-// write failed, and every warning fits the table) and every line is
-// well-formed, and flushes it at the end.
+// Given the one read's copy (a writer that gives up, or null for none), it
+// also decodes every line into it, keeping the warnings in
+// one_read_warnings, for as long as the copy stays whole (no write failed,
+// and every warning fits the table) and every line is well-formed, and
+// flushes it at the end.
 check_result check_hexdump_lines(line_reader *reader, const char *input_name,
-                                 int64_t *lines_checked, block_writer *copy, kept_warnings *kept);
+                                 int64_t *lines_checked, block_writer *one_read_copy,
+                                 kept_warnings *one_read_warnings);

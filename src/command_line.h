@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "name_rule.h"
+
 // What the command line asks for. The arguments are read left to right, and
 // the first problem met ends the reading: it has been reported on standard
 // error, with a pointer to --help.
@@ -15,13 +17,6 @@ struct command_line {
     int name_count;
 };
 
-// The name standard input and standard output go by, as an input or OUTPUT.
-constexpr const char STANDARD_STREAM_NAME[] = "-";
-
-inline bool is_standard_stream(const char *name)
-{
-    return name[0] == '-' && name[1] == '\0';
-}
 
 command_line read_command_line(int argc, char **argv);
 

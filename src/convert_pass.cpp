@@ -4,8 +4,8 @@
 #include "line_conversion.h"
 #include "messages.h"
 
-bool convert_hexdump_file(line_reader *reader, int64_t lines_checked, const run_files &files,
-                          block_writer *writer)
+second_pass_result convert_hexdump_file(line_reader *reader, int64_t lines_checked,
+                                        block_writer *writer)
 {
     bool complete = true;
     int64_t line_number = 0;
@@ -13,8 +13,8 @@ bool convert_hexdump_file(line_reader *reader, int64_t lines_checked, const run_
     read_result result = LINE_READ;
     // Only the lines checked are converted: a line added since was never checked.
     while (line_number < lines_checked && !writer_gave_up(writer)) {
-        // Nearly every line of a sound dump comes in a run from the buffer;
-        // a line that crosses its end or has another length comes alone.
+        // Nearly every line of a well-formed dump comes in a run from the
+        // buffer; a line that crosses its end or has another length comes alone.
         const unsigned char *lines;
         const size_t count =
             take_well_formed_lines(reader, static_cast<size_t>(lines_checked - line_number), &lines);
@@ -33,20 +33,15 @@ bool convert_hexdump_file(line_reader *reader, int64_t lines_checked, const run_
     }
     const bool grew = result == LINE_READ && (result = read_line(reader, &line)) == LINE_READ;
     complete = flush_blocks(writer) && complete;
-    if (writer_gave_up(writer))
-        return false;
+    second_pass_result pass = {!complete, READ_AS_CHECKED, line_number, 0};
     if (result == READ_FAILED) {
-        print_read_error(line_reader_error(reader), files.input.name);
-        complete = false;
+        pass.ending = INPUT_READ_FAILED;
+        pass.read_error = line_reader_error(reader);
     } else if (line_number < lines_checked) {
-        // Cut short after the check, by a writer or a rotation in place:
-        // reading fewer lines without an error is not a whole conversion.
-        print_input_shrank(files.input.name, line_number, lines_checked);
-        complete = false;
-    } else if (grew || input_changed(files.input, files.calls)) {
-        // The bytes written may belong to no single version of the file.
-        print_input_changed(files.input.name);
-        complete = false;
+        // Cut short after the check, by a writer or a rotation in place.
+        pass.ending = INPUT_SHRANK;
+    } else if (grew) {
+        pass.ending = INPUT_GREW;
     }
-    return complete;
+    return pass;
 }

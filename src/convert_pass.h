@@ -5,13 +5,26 @@
 
 #include "block_writer.h"
 #include "line_reader.h"
-#include "run_files.h"
+
+// How the input read by the second pass stood against the lines checked.
+enum input_ending {
+    READ_AS_CHECKED, // every line checked was read, and then the end
+    INPUT_SHRANK,    // it ended before the last line checked
+    INPUT_GREW,      // it holds more lines than were checked
+    INPUT_READ_FAILED,
+};
+
+struct second_pass_result {
+    bool blocks_lost; // some line's bytes didn't reach the writer
+    input_ending ending;
+    int64_t lines_read;
+    int read_error; // errno, after INPUT_READ_FAILED
+};
 
 // The second pass, over a reader rewound to where the input starts: hands
-// the 16 bytes of each of the lines_checked lines that the first pass passed
-// to writer. Fewer lines than checked, more lines, or an input that changed
-// in any way since it was opened, are reported. Returns whether every line's
-// bytes reached the writer, as the input stood when it was checked. A writer
-// that gives up ends the pass at once, with nothing more reported.
-bool convert_hexdump_file(line_reader *reader, int64_t lines_checked, const run_files &files,
-                          block_writer *writer);
+// the 16 bytes of each of the lines_checked lines that the first pass
+// passed to writer, and reports what belongs to a line (a line that changed
+// length, a lost block). How the input ended is the caller's to report. A
+// writer that gives up ends the pass at once.
+second_pass_result convert_hexdump_file(line_reader *reader, int64_t lines_checked,
+                                        block_writer *writer);

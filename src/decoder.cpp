@@ -344,7 +344,7 @@ size_t decode_digit_lines(const unsigned char *lines, size_t count, unsigned cha
     return CHOSEN_PATH->decode_lines(lines, count, blocks);
 }
 
-const char *decoder_fast_path_name()
+const char *decoder_path_name()
 {
     return CHOSEN_PATH->name;
 }

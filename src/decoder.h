@@ -19,9 +19,9 @@ int decode_hexdump_line(const unsigned char *line, unsigned char *block);
 // (if any) holds some other pair, and takes decode_hexdump_line.
 size_t decode_digit_lines(const unsigned char *lines, size_t count, unsigned char *blocks);
 
-// The name of the decoder path in use (decoder_paths.h), so that a test run
-// on a given processor can say which it used.
-const char *decoder_fast_path_name();
+// The name of the decoder path in use (decoder_paths.h), "portable" among
+// them, so that a test run on a given processor can say which it used.
+const char *decoder_path_name();
 
 // The name of the path this build was forced to take when this processor
 // can't run it, or null when the decoder can run here.

@@ -68,3 +68,22 @@ const file_calls SYSTEM_FILE_CALLS = {
     open_unnamed_file, link_unnamed_file, open_scratch_file, write, ftruncate, close,
     open_null_on, isatty,
 };
+
+int write_fully(const file_calls *calls, int fd, const unsigned char *data, size_t size,
+                size_t *written)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = calls->write(fd, data + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            *written = done;
+            // A write that stores nothing without an error would loop forever.
+            return put < 0 ? errno : EIO;
+        }
+        done += static_cast<size_t>(put);
+    }
+    *written = done;
+    return 0;
+}

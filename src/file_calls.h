@@ -4,16 +4,19 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-// Every call the run makes on a file or a name. Each has the contract of the
+// Every call a run makes on a file or a name. Each has the contract of the
 // system call it is named after; tests script them to make reads, writes,
 // links and closes fail, and files change, in ways real files rarely do on
-// demand, and to record what a run did.
+// demand, and to record what a run did. Only main's set-up of the standard
+// descriptors, before any run, calls the system directly (fcntl, open and
+// close on descriptors 0 to 2): it is the process's own, and the end-to-end
+// tests provoke each of its failures on real descriptors.
 struct file_calls {
     int (*open_input)(const char *path);
     ssize_t (*read)(int fd, void *buffer, size_t size);
     off_t (*seek)(int fd, off_t offset, int whence);
     int (*fstat)(int fd, struct stat *info);
-    // Both follow symbolic links, as stat(2) does; lstat doesn't.
+    // stat follows symbolic links; lstat looks at the link itself.
     int (*stat)(const char *path, struct stat *info);
     int (*lstat)(const char *path, struct stat *info);
     // Opens the output for appending, creating it with mode 0666 less the mask.
@@ -35,3 +38,9 @@ struct file_calls {
 };
 
 extern const file_calls SYSTEM_FILE_CALLS;
+
+// Writes all size bytes to fd, continuing after short writes and EINTR.
+// Returns 0, or the errno of the call that failed; *written tells how far it
+// got.
+int write_fully(const file_calls *calls, int fd, const unsigned char *data, size_t size,
+                size_t *written);

@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "block_writer.h"
-#include "command_line.h"
 #include "file_identity.h"
 #include "messages.h"
+#include "name_rule.h"
 
 namespace {
 

@@ -125,7 +125,7 @@ inline size_t take_well_formed_lines(line_reader *reader, size_t max_lines,
 
 inline read_result read_line(line_reader *reader, input_line *line)
 {
-    // Nearly every line of a sound dump takes this path.
+    // Nearly every line of a well-formed dump takes this path.
     const unsigned char *text = reader->buffer + reader->start;
     if (reader->end - reader->start >= HEXDUMP_LINE_BYTES && is_well_formed_line(text)) {
         reader->start += HEXDUMP_LINE_BYTES;

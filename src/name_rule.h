@@ -4,6 +4,14 @@
 #include <cstring>
 
 constexpr const char INPUT_SUFFIX[] = ".hexdump";
+
+// The name standard input and standard output go by, as an input or OUTPUT.
+constexpr const char STANDARD_STREAM_NAME[] = "-";
+
+inline bool is_standard_stream(const char *name)
+{
+    return name[0] == '-' && name[1] == '\0';
+}
 constexpr const char OUTPUT_SUFFIX[] = ".bin";
 
 // Whether the name ends in ".hexdump", exactly and case-sensitively.

@@ -13,6 +13,8 @@ namespace {
 
 constexpr size_t WRITE_BUFFER_BYTES = 64 * 1024;
 unsigned char write_buffer[WRITE_BUFFER_BYTES];
+// The one read's warnings, kept until its output has its name.
+kept_warnings one_read_warnings;
 
 void close_unnamed(run_output *output, const file_calls *calls)
 {
@@ -27,151 +29,149 @@ bool is_out_of_space(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-one_read_outcome out_of_space(run_files *files, int error)
+one_read_outcome out_of_space(run_output *output, const file_calls *calls, int error)
 {
-    print_out_of_space(error, files->output.name);
-    print_not_created(files->output.name);
-    close_unnamed(&files->output, files->calls);
+    print_out_of_space(error, output->name);
+    print_not_created(output->name);
+    close_unnamed(output, calls);
     return ONE_READ_FAILED;
 }
 
-one_read_outcome fall_back(run_files *files)
+one_read_outcome fall_back(run_output *output, const file_calls *calls)
 {
-    close_unnamed(&files->output, files->calls);
-    files->output.form = APPENDED_FILE;
+    close_unnamed(output, calls);
+    output->form = SECOND_PASS_FILE;
     return SECOND_PASS_NEEDED;
 }
 
 } // namespace
 
-void start_output(run_files *files)
+void start_output(run_output *output, const file_calls *calls)
 {
-    run_output &output = files->output;
-    output.fd = -1;
-    output.warnings.count = 0;
-    output.warnings.overflowed = false;
-    if (output.form == STANDARD_OUTPUT)
+    output->fd = -1;
+    output->warnings = &one_read_warnings;
+    one_read_warnings.count = 0;
+    one_read_warnings.overflowed = false;
+    if (output->form == STANDARD_OUTPUT)
         return;
-    output.form = APPENDED_FILE;
+    output->form = SECOND_PASS_FILE;
     struct stat existing;
     // The folder's name must fit its buffer; a longer name fails at its open.
-    if (std::strlen(output.name) >= PATH_MAX ||
-        files->calls->lstat(output.name, &existing) == 0 || errno != ENOENT)
+    if (std::strlen(output->name) >= PATH_MAX || calls->lstat(output->name, &existing) == 0 ||
+        errno != ENOENT)
         return;
     char folder[PATH_MAX + 1];
-    make_output_folder(output.name, folder);
-    output.fd = files->calls->open_unnamed(folder);
-    if (output.fd < 0)
+    make_output_folder(output->name, folder);
+    output->fd = calls->open_unnamed(folder);
+    if (output->fd < 0)
         return;
-    output.form = NEW_FILE;
-    block_writer_init(&output.writer, files->calls, output.fd, write_buffer, sizeof write_buffer,
+    output->form = ONE_READ_FILE;
+    block_writer_init(&output->writer, calls, output->fd, write_buffer, sizeof write_buffer,
                       WRITER_GIVES_UP);
 }
 
-block_writer *output_copy(run_output *output, kept_warnings **warnings)
+block_writer *one_read_writer(run_output *output, kept_warnings **warnings)
 {
-    *warnings = &output->warnings;
-    return output->form == NEW_FILE ? &output->writer : nullptr;
+    *warnings = output->warnings;
+    return output->form == ONE_READ_FILE ? &output->writer : nullptr;
 }
 
-void drop_output(run_files *files)
+void drop_output(run_output *output, const file_calls *calls)
 {
-    if (files->output.form == NEW_FILE)
-        close_unnamed(&files->output, files->calls);
+    if (output->form == ONE_READ_FILE)
+        close_unnamed(output, calls);
 }
 
-one_read_outcome finish_one_read(run_files *files)
+one_read_outcome judge_one_read(run_output *output, const file_calls *calls)
 {
-    run_output &output = files->output;
-    if (output.form != NEW_FILE)
+    if (output->form != ONE_READ_FILE)
         return SECOND_PASS_NEEDED;
-    if (output.writer.first_error != 0)
-        return is_out_of_space(output.writer.first_error)
-                   ? out_of_space(files, output.writer.first_error)
-                   : fall_back(files);
-    if (output.warnings.overflowed)
-        return fall_back(files);
-    if (input_changed(files->input, files->calls)) {
-        print_kept_warnings(&output.warnings);
-        print_input_changed(files->input.name);
-        print_not_created(output.name);
-        close_unnamed(&output, files->calls);
-        return ONE_READ_FAILED;
-    }
-    if (files->calls->link_unnamed(output.fd, output.name) != 0)
-        return is_out_of_space(errno) ? out_of_space(files, errno) : fall_back(files);
-    print_kept_warnings(&output.warnings);
+    if (const int error = output->writer.first_error)
+        return is_out_of_space(error) ? out_of_space(output, calls, error)
+                                      : fall_back(output, calls);
+    if (output->warnings->overflowed)
+        return fall_back(output, calls);
+    return ONE_READ_WHOLE;
+}
+
+one_read_outcome link_one_read(run_output *output, const file_calls *calls)
+{
+    if (calls->link_unnamed(output->fd, output->name) != 0)
+        return is_out_of_space(errno) ? out_of_space(output, calls, errno)
+                                      : fall_back(output, calls);
+    print_kept_warnings(output->warnings);
     return ONE_READ_DONE;
 }
 
-block_writer *open_output_for_second_pass(run_files *files)
+block_writer *open_output_for_second_pass(run_output *output, const file_calls *calls,
+                                          const standard_files &standard,
+                                          const input_file &input)
 {
-    run_output &output = files->output;
-    const file_calls *calls = files->calls;
-    if (output.form == STANDARD_OUTPUT) {
+    if (output->form == STANDARD_OUTPUT) {
         // Bytes that reached standard output can't be taken back: the first
         // loss ends the pass.
-        output.fd = STDOUT_FILENO;
-        block_writer_init(&output.writer, calls, output.fd, write_buffer, sizeof write_buffer,
+        output->fd = STDOUT_FILENO;
+        block_writer_init(&output->writer, calls, output->fd, write_buffer, sizeof write_buffer,
                           WRITER_GIVES_UP);
-        return &output.writer;
+        return &output->writer;
     }
-    output.fd = calls->open_output(output.name);
+    output->fd = calls->open_output(output->name);
     struct stat identity;
-    if (output.fd < 0 || calls->fstat(output.fd, &identity) != 0) {
+    if (output->fd < 0 || calls->fstat(output->fd, &identity) != 0) {
         const int error = errno;
-        if (output.fd >= 0)
-            calls->close(output.fd);
+        if (output->fd >= 0)
+            calls->close(output->fd);
+        output->fd = -1;
         print_create_error(error);
         return nullptr;
     }
     // Standard output, its name taken during the check, or the input under
     // another name (a link, or a name that leads back to it), which
     // appending would damage.
-    const bool is_standard = is_standard_output(files->standard, identity);
-    const bool is_input = is_the_input(files->input, identity);
+    const bool is_standard = is_standard_output(standard, identity);
+    const bool is_input = is_the_input(input, identity);
     if (is_standard || is_input) {
-        calls->close(output.fd);
+        calls->close(output->fd);
+        output->fd = -1;
         if (is_standard)
-            refuse_standard_output(files->standard, STANDARD_OUTPUT_IS_OUTPUT, output.name, &files->input.identity,
-                                   &identity);
+            refuse_standard_output(standard, STANDARD_OUTPUT_IS_OUTPUT, output->name,
+                                   &input.identity, &identity);
         else
-            print_output_is_input(output.name);
+            print_output_is_input(output->name);
         return nullptr;
     }
-    block_writer_init(&output.writer, calls, output.fd, write_buffer, sizeof write_buffer,
+    block_writer_init(&output->writer, calls, output->fd, write_buffer, sizeof write_buffer,
                       WRITER_REPORTS_LOSSES);
-    return &output.writer;
+    return &output->writer;
 }
 
-int finish_output(run_files *files, bool complete)
+int finish_output(run_output *output, const file_calls *calls, bool complete)
 {
-    run_output &output = files->output;
-    if (output.form == STANDARD_OUTPUT) {
+    if (output->form == STANDARD_OUTPUT) {
         // A file system may report a late write error only at the close
         // (NFS, FUSE). Reported once, however many blocks were lost: the
         // first write error, or else the close's.
-        int error = output.writer.first_error;
-        if (files->calls->close(STDOUT_FILENO) != 0 && error == 0)
+        int error = output->writer.first_error;
+        if (calls->close(STDOUT_FILENO) != 0 && error == 0)
             error = errno;
         // So that no later open can take descriptor 1. Where /dev/null can't
         // be opened, it stays closed: nothing more is written to it.
-        (void)files->calls->open_null_on(STDOUT_FILENO);
+        (void)calls->open_null_on(STDOUT_FILENO);
         if (error != 0) {
             print_standard_output_error(error);
-            if (output.writer.cut_bytes_kept != 0)
-                print_cut_block_kept(output.writer.cut_bytes_kept);
+            if (output->writer.cut_bytes_kept != 0)
+                print_cut_block_kept(output->writer.cut_bytes_kept);
             complete = false;
         }
-    } else if (files->calls->close(output.fd) != 0) {
+    } else if (calls->close(output->fd) != 0) {
         print_close_error(errno);
         complete = false;
     }
-    output.fd = -1;
+    output->fd = -1;
     if (!complete) {
-        print_incomplete(output.name);
+        print_incomplete(output->name);
         return 1;
     }
-    print_created(output.name);
+    print_created(output->name);
     return 0;
 }

@@ -1,37 +1,71 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <sys/stat.h>
+
 #include "block_writer.h"
+#include "file_calls.h"
+#include "file_identity.h"
+#include "input.h"
 #include "line_conversion.h"
-#include "run_files.h"
 
-// The output, in each of its forms (run_files.h): every open, write and close
-// of it. The passes only read lines and hand blocks to the writer they are
-// given.
+// The output in each of its forms: its opens, its name, its close, and
+// where its blocks go. The writes themselves, and the take-back of a cut
+// block, are the block writer's; the passes only hand blocks to the writer
+// they are given.
 
-// Before the check: a file output whose name is free becomes a NEW_FILE,
-// made in an unnamed file, when one can be had; otherwise an APPENDED_FILE.
-void start_output(run_files *files);
+enum output_form {
+    // A name that is free when the run starts: the check writes the bytes
+    // into an unnamed file in its folder, given the name once the check has
+    // passed, so it appears whole or not at all.
+    ONE_READ_FILE,
+    // A file that exists, or a new one where no unnamed file can be had or
+    // the one read falls back: a second pass appends to it, creating it if
+    // need be.
+    SECOND_PASS_FILE,
+    // Descriptor 1, written by a second pass.
+    STANDARD_OUTPUT,
+};
 
-// The writer and the table of kept warnings for the check to copy the bytes
-// into, for a NEW_FILE; null otherwise.
-block_writer *output_copy(run_output *output, kept_warnings **warnings);
+struct run_output {
+    const char *name; // as messages name it: the file's name, or "standard output"
+    output_form form;
+    int fd; // -1 when not open
+    block_writer writer;
+    kept_warnings *warnings; // a one-read file's, printed once it has its name
+};
+
+// Before the check: a file output whose name is free becomes a
+// ONE_READ_FILE, made in an unnamed file, when one can be had; otherwise a
+// SECOND_PASS_FILE.
+void start_output(run_output *output, const file_calls *calls);
+
+// The writer for the check to copy the bytes into, and where it keeps the
+// warnings, for a ONE_READ_FILE; null otherwise.
+block_writer *one_read_writer(run_output *output, kept_warnings **warnings);
 
 // After a check that found bad lines or failed: the copy is dropped.
-void drop_output(run_files *files);
+void drop_output(run_output *output, const file_calls *calls);
 
-enum one_read_outcome { ONE_READ_DONE, ONE_READ_FAILED, SECOND_PASS_NEEDED };
+enum one_read_outcome { ONE_READ_WHOLE, ONE_READ_DONE, ONE_READ_FAILED, SECOND_PASS_NEEDED };
 
-// After a check that passed: gives a NEW_FILE's copy its name, or says why
-// not. ONE_READ_FAILED has been reported and made nothing; when the copy
-// can't be used in another way, the output becomes an APPENDED_FILE for a
-// second pass. Any other form needs the second pass.
-one_read_outcome finish_one_read(run_files *files);
+// After a check that passed, for a ONE_READ_FILE: ONE_READ_WHOLE when every
+// block and warning reached the copy. ONE_READ_FAILED, when it ran out of
+// room, has been reported and made nothing. Any other failure makes it a
+// SECOND_PASS_FILE: SECOND_PASS_NEEDED, which is also the answer for any
+// other form.
+one_read_outcome judge_one_read(run_output *output, const file_calls *calls);
+
+// Gives a whole copy the output's name and prints its kept warnings:
+// ONE_READ_DONE; or says why not, as judge_one_read does.
+one_read_outcome link_one_read(run_output *output, const file_calls *calls);
 
 // Opens the output for the second pass, refusing a file that is standard
 // output or the input. Returns its writer, or null after the message.
-block_writer *open_output_for_second_pass(run_files *files);
+block_writer *open_output_for_second_pass(run_output *output, const file_calls *calls,
+                                          const standard_files &standard,
+                                          const input_file &input);
 
 // Closes the output and reports how the conversion ended: complete when every
 // block reached it, and nothing failed after. Returns the exit status.
-int finish_output(run_files *files, bool complete);
+int finish_output(run_output *output, const file_calls *calls, bool complete);

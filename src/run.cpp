@@ -21,10 +21,10 @@ namespace {
 constexpr size_t READ_BUFFER_BYTES = 128 * 1024;
 unsigned char read_buffer[READ_BUFFER_BYTES];
 
-// Whether standard output is the output file as its name stands now, or the
-// input: either would take the messages in. Refused after the message,
-// before anything is read or written.
-bool standard_output_is_named_file(const run_files &files)
+// Refuses a standard output that is the output file as its name stands
+// now, or the input: either would take the messages in. Refused after the
+// message, before anything is read or written.
+bool standard_output_refused(const run_files &files)
 {
     const char *input_name = files.input.name;
     const char *output_name = files.output.name;
@@ -36,7 +36,8 @@ bool standard_output_is_named_file(const run_files &files)
     const bool input_known =
         !is_standard_stream(input_name) && files.calls->stat(input_name, &input) == 0;
     if (input_known && is_standard_output(files.standard, input))
-        refuse_standard_output(files.standard, STANDARD_OUTPUT_IS_INPUT, input_name, &input, &output);
+        refuse_standard_output(files.standard, STANDARD_OUTPUT_IS_INPUT, input_name, &input,
+                               &output);
     else
         refuse_standard_output(files.standard, STANDARD_OUTPUT_IS_OUTPUT, output_name,
                                input_known ? &input : nullptr, &output);
@@ -73,43 +74,98 @@ bool input_refused(const run_files &files)
     return false;
 }
 
+// How the input stands after its last read, whichever way the run
+// converted: the one place that asks whether it changed since its open.
+input_ending input_after_last_read(const run_files &files, input_ending read_ending)
+{
+    if (read_ending == READ_AS_CHECKED && input_changed(files.input, files.calls))
+        return INPUT_GREW;
+    return read_ending;
+}
+
+void print_input_ending(const run_files &files, const second_pass_result &pass,
+                        int64_t lines_checked)
+{
+    switch (pass.ending) {
+    case READ_AS_CHECKED:
+        break;
+    case INPUT_READ_FAILED:
+        print_read_error(pass.read_error, files.input.name);
+        break;
+    case INPUT_SHRANK:
+        print_input_shrank(files.input.name, pass.lines_read, lines_checked);
+        break;
+    case INPUT_GREW:
+        // The bytes written may belong to no single version of the file.
+        print_input_changed(files.input.name);
+        break;
+    }
+}
+
 int check_and_convert(run_files *files)
 {
-    start_output(files);
+    const file_calls *calls = files->calls;
+    run_output &output = files->output;
+    start_output(&output, calls);
     line_reader reader;
-    line_reader_init(&reader, files->input.fd, read_buffer, sizeof read_buffer, files->calls->read);
+    line_reader_init(&reader, files->input.fd, read_buffer, sizeof read_buffer, calls->read);
     kept_warnings *kept;
-    block_writer *copy = output_copy(&files->output, &kept);
+    block_writer *copy = one_read_writer(&output, &kept);
     int64_t lines_checked = 0;
     const check_result checked =
         check_hexdump_lines(&reader, files->input.name, &lines_checked, copy, kept);
     if (checked != ALL_LINES_WELL_FORMED) {
-        drop_output(files);
+        drop_output(&output, calls);
         if (checked == BAD_LINES_FOUND)
             print_aborted();
         return 1;
     }
     print_check_passed();
 
-    switch (finish_one_read(files)) {
+    one_read_outcome one_read = judge_one_read(&output, calls);
+    if (one_read == ONE_READ_WHOLE) {
+        // A copy of an input that changed meanwhile is dropped: nothing is created.
+        if (input_after_last_read(*files, READ_AS_CHECKED) != READ_AS_CHECKED) {
+            print_kept_warnings(output.warnings);
+            print_input_changed(files->input.name);
+            print_not_created(output.name);
+            drop_output(&output, calls);
+            return 1;
+        }
+        one_read = link_one_read(&output, calls);
+    }
+    switch (one_read) {
     case ONE_READ_DONE:
-        return finish_output(files, true);
+        return finish_output(&output, calls, true);
     case ONE_READ_FAILED:
         return 1;
-    case SECOND_PASS_NEEDED:
-        break;
+    default:
+        return convert_in_second_pass(files, &reader, lines_checked);
     }
-    if (!line_reader_rewind(&reader, files->input.start, files->calls->seek)) {
-        print_rewind_error(errno, files->input.name);
-        return 1;
-    }
-    block_writer *writer = open_output_for_second_pass(files);
-    if (writer == nullptr)
-        return 1;
-    return finish_output(files, convert_hexdump_file(&reader, lines_checked, *files, writer));
 }
 
 } // namespace
+
+int convert_in_second_pass(run_files *files, line_reader *reader, int64_t lines_checked)
+{
+    const file_calls *calls = files->calls;
+    if (!line_reader_rewind(reader, files->input.start, calls->seek)) {
+        print_rewind_error(errno, files->input.name);
+        return 1;
+    }
+    block_writer *writer =
+        open_output_for_second_pass(&files->output, calls, files->standard, files->input);
+    if (writer == nullptr)
+        return 1;
+    second_pass_result pass = convert_hexdump_file(reader, lines_checked, writer);
+    // A writer that gave up has said why; how the input ended is beside the point.
+    if (!writer_gave_up(writer)) {
+        pass.ending = input_after_last_read(*files, pass.ending);
+        print_input_ending(*files, pass, lines_checked);
+    }
+    return finish_output(&files->output, calls,
+                         !pass.blocks_lost && pass.ending == READ_AS_CHECKED);
+}
 
 int run_conversion(const run_request &request, const file_calls *calls)
 {
@@ -128,7 +184,7 @@ int run_conversion(const run_request &request, const file_calls *calls)
     run_files files = {};
     files.calls = calls;
     files.input.name = request.input_name;
-    files.output = {output, APPENDED_FILE, -1, {}, {}};
+    files.output = {output, SECOND_PASS_FILE, -1, {}, nullptr};
     // The kernel opens no path of PATH_MAX bytes or more; refused here, so
     // that the made name and its folder fit their buffers.
     char made_name[PATH_MAX];
@@ -154,7 +210,7 @@ int run_conversion(const run_request &request, const file_calls *calls)
     }
 
     files.standard = look_at_standard_files(calls);
-    if (!to_standard_output && standard_output_is_named_file(files))
+    if (!to_standard_output && standard_output_refused(files))
         return 1;
     const bool opened = from_standard_input
                             ? take_standard_input(request.closed.input, calls, &files.input)

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
+
 #include "file_calls.h"
+#include "line_reader.h"
+#include "run_files.h"
 
 // Which of descriptors 0, 1 and 2 were closed when the process started, and
 // so are /dev/null now.
@@ -26,3 +30,8 @@ struct run_request {
 // be drained), opens the input, checks every line, and only when all pass,
 // gives the bytes to the output. Returns the exit status.
 int run_conversion(const run_request &request, const file_calls *calls);
+
+// The second pass of a run whose check passed over reader, which counted
+// lines_checked, and the run's end: rewinds, opens the output, converts,
+// and reports how the input and the output ended. Returns the exit status.
+int convert_in_second_pass(run_files *files, line_reader *reader, int64_t lines_checked);

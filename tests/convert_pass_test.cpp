@@ -16,6 +16,7 @@
 #include "convert_pass.h"
 #include "input.h"
 #include "output.h"
+#include "run.h"
 #include "line_reader.h"
 #include "scripted_io.h"
 #include "test_support.h"
@@ -58,8 +59,7 @@ struct pass_result {
     std::string messages;
 };
 
-// Runs the conversion pass over the scripted source and output, as the run's
-// second pass does, through a reader buffer of buffer_size bytes (100 hands
+// Runs the run's second pass over the scripted source and output, and its end, through a reader buffer of buffer_size bytes (100 hands
 // out no run of two lines).
 pass_result convert(scripted_source &source, scripted_output &output, int64_t lines_checked,
                     size_t buffer_size = 100)
@@ -69,16 +69,14 @@ pass_result convert(scripted_source &source, scripted_output &output, int64_t li
     run_files files = {};
     files.calls = &SCRIPTED_FILE_CALLS;
     files.standard = look_at_standard_files(files.calls);
-    files.output = {"out.bin", APPENDED_FILE, -1, {}, {}};
+    files.output = {"out.bin", SECOND_PASS_FILE, -1, {}, nullptr};
     testing::internal::CaptureStdout();
     int status = 1;
     if (open_named_input(source.name.c_str(), files.calls, &files.input)) {
         std::vector<unsigned char> buffer(buffer_size);
         line_reader reader;
         line_reader_init(&reader, files.input.fd, buffer.data(), buffer.size(), files.calls->read);
-        if (block_writer *writer = open_output_for_second_pass(&files))
-            status = finish_output(&files,
-                                   convert_hexdump_file(&reader, lines_checked, files, writer));
+        status = convert_in_second_pass(&files, &reader, lines_checked);
         close_input(files.input, files.calls);
     }
     std::fflush(stdout);

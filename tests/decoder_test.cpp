@@ -220,11 +220,11 @@ TEST(Decoder, CaseAndUnreadColumnsDontMatter)
 TEST(Decoder, SaysWhichFastPathItTakes)
 {
     // CI runs the suite on a processor without SSSE3 and checks this line.
-    std::printf("decoder fast path in use: %s\n", decoder_fast_path_name());
+    std::printf("decoder fast path in use: %s\n", decoder_path_name());
 #ifdef UNHEXDUMP_FORCED_DECODER
-    EXPECT_STREQ(decoder_fast_path_name(), UNHEXDUMP_FORCED_DECODER);
+    EXPECT_STREQ(decoder_path_name(), UNHEXDUMP_FORCED_DECODER);
 #else
-    EXPECT_STREQ(decoder_fast_path_name(), supported_paths().front()->name)
+    EXPECT_STREQ(decoder_path_name(), supported_paths().front()->name)
         << "the first path of the table that this processor runs";
 #endif
     EXPECT_STREQ(DECODER_PATHS[DECODER_PATH_COUNT - 1].name, "portable");

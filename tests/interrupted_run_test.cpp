@@ -46,7 +46,7 @@ pid_t start_tool(const std::string &cwd, const std::string &input,
     return pid;
 }
 
-// What the fdinfo of the stopped process pid says under key, as a number in
+// What the fdinfo of the stopped process pid says under wanted, as a number in
 // base, for its descriptor of the file at path, or -1 when it doesn't have it
 // open (yet, or any more).
 long long descriptor_info(pid_t pid, const std::string &path, const std::string &wanted, int base)
