@@ -25,8 +25,8 @@ namespace {
 
 const std::string DATA = random_bytes(16 * 5, 3);
 const std::string TEXT = make_hexdump(DATA);
-const std::string INCOMPLETE = "Hexdump to binary conversion failed: file out.bin is incomplete.\n";
-const std::string CREATED = "File out.bin successfully created.\n";
+const std::string INCOMPLETE = incomplete("out.bin");
+const std::string CREATED = created("out.bin");
 const std::string EIO_TEXT = std::strerror(EIO);
 
 std::string lines(std::initializer_list<int> numbers)

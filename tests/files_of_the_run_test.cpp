@@ -95,7 +95,7 @@ held_run run_held_at_the_output(const temp_dir &dir, const std::string &between)
         held.result = run_in_shell(dir.path, "$U x.hexdump > log");
         run_ended = true;
     });
-    held.ok_seen = wait_for(dir / "log", PROGRESS + "OK.\n", run_ended);
+    held.ok_seen = wait_for(dir / "log", CHECK_PASSED, run_ended);
     if (held.ok_seen && !between.empty()) {
         const auto changing = run_in_shell(dir.path, between);
         EXPECT_EQ(changing.status, 0) << between << ": " << changing.err;
@@ -245,7 +245,7 @@ TEST(FilesOfTheRun, OkIsInTheLogBeforeTheOutputIsOpened)
     EXPECT_TRUE(held.ok_seen) << "\"OK.\" was still in the tool's buffer: " << held.log;
     EXPECT_EQ(held.bytes, DATA);
     EXPECT_EQ(held.result.status, 0) << held.result.err;
-    EXPECT_EQ(held.log, PROGRESS + "OK.\nFile x.bin successfully created.\n");
+    EXPECT_EQ(held.log, CHECK_PASSED + created("x.bin"));
 }
 
 // The run holds after "OK." in the open of a FIFO output, until the test
@@ -255,7 +255,7 @@ TEST(FilesOfTheRun, AnInputChangedDuringTheConversionFailsIt)
 {
     const std::string other_data = random_bytes(DATA.size(), 22);
     const std::string changed = "Error: hexdump file x.hexdump changed while it was converted\n";
-    const std::string incomplete = "Hexdump to binary conversion failed: file x.bin is incomplete.\n";
+    const std::string x_incomplete = incomplete("x.bin");
     const struct {
         const char *what;
         const char *change; // a shell command, with other.hexdump at hand
@@ -263,14 +263,14 @@ TEST(FilesOfTheRun, AnInputChangedDuringTheConversionFailsIt)
         std::string messages;
     } cases[] = {
         {"rewritten with the same size", "cat other.hexdump > x.hexdump", other_data,
-         changed + incomplete},
+         changed + x_incomplete},
         {"rewritten with the same size and its modification time put back",
          "cat other.hexdump > x.hexdump; touch -d 2000-01-01 x.hexdump", other_data,
-         changed + incomplete},
-        {"its mode changed", "chmod 600 x.hexdump", DATA, changed + incomplete},
-        {"grown by whole lines", "cat other.hexdump >> x.hexdump", DATA, changed + incomplete},
+         changed + x_incomplete},
+        {"its mode changed", "chmod 600 x.hexdump", DATA, changed + x_incomplete},
+        {"grown by whole lines", "cat other.hexdump >> x.hexdump", DATA, changed + x_incomplete},
         {"cut to 2 of its 4 lines", "truncate -s 144 x.hexdump", DATA.substr(0, 32),
-         "Error: hexdump file x.hexdump ended after 2 of the 4 lines checked\n" + incomplete},
+         "Error: hexdump file x.hexdump ended after 2 of the 4 lines checked\n" + x_incomplete},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,7 +283,7 @@ TEST(FilesOfTheRun, AnInputChangedDuringTheConversionFailsIt)
         ASSERT_TRUE(held.ok_seen) << "no \"OK.\" in the log: " << held.log << held.result.err;
         EXPECT_EQ(held.bytes, c.bytes) << "no line that wasn't checked";
         EXPECT_EQ(held.result.status, 1) << held.result.err;
-        EXPECT_EQ(held.log, PROGRESS + "OK.\n" + c.messages);
+        EXPECT_EQ(held.log, CHECK_PASSED + c.messages);
     }
 }
 

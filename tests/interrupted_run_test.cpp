@@ -23,29 +23,6 @@ namespace {
 constexpr size_t CHUNK_LINES = 16384;
 constexpr size_t CHUNKS = 100; // 118 MB of text
 
-// Starts the tool on input in folder cwd, its messages to the file log.
-pid_t start_tool(const std::string &cwd, const std::string &input,
-                 const std::string &log = "/dev/null")
-{
-    std::vector<std::string> words = tool_words();
-    words.push_back(input);
-    std::vector<char *> argv;
-    for (auto &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(cwd.c_str()) != 0)
-            _exit(126);
-        const int messages = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(messages, STDOUT_FILENO);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
 // What the fdinfo of the stopped process pid says under wanted, as a number in
 // base, for its descriptor of the file at path, or -1 when it doesn't have it
 // open (yet, or any more).
@@ -116,7 +93,7 @@ bool look_half_way(const std::string &cwd, const std::string &input, const std::
     const std::string output = input_path.substr(0, input_path.size() - 8) + ".bin";
     for (int attempt = 0; attempt < 20; attempt++) {
         unlink(output.c_str());
-        const pid_t pid = start_tool(cwd, input, log);
+        const pid_t pid = start_unhexdump(cwd, {input}, log);
         if (!stop_half_way(pid, input_path, size))
             continue;
         look_at(pid);
@@ -173,7 +150,7 @@ TEST(InterruptedRun, KilledHalfWayLeavesNoOutput)
     // Left to finish, and looked at now and then, it has no output until the
     // output is whole.
     const off_t whole_size = static_cast<off_t>(data.size() * CHUNKS);
-    const pid_t pid = start_tool(dir.path, "big.hexdump");
+    const pid_t pid = start_unhexdump(dir.path, {"big.hexdump"});
     int status;
     size_t stops = 0, stops_with_part = 0;
     for (;; stops++) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string CREATED = "File out.bin successfully created.\n";
+const std::string CREATED = created("out.bin");
 
 struct run_outcome {
     int status;
@@ -70,7 +70,7 @@ TEST(Run, ANewOutputIsWrittenInOneReadAndLinkedIn)
     const noisy dump(300);
     world w(dump.text);
     const auto result = run(w);
-    EXPECT_EQ(result.out, PROGRESS + "OK.\n" + dump.warnings + CREATED);
+    EXPECT_EQ(result.out, CHECK_PASSED + dump.warnings + CREATED);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(w.output.made_unnamed);
@@ -106,7 +106,7 @@ TEST(Run, EveryFallbackGivesTheTwoPassResult)
         world w(c.dump.text);
         c.script(w.output);
         const auto result = run(w);
-        EXPECT_EQ(result.out, PROGRESS + "OK.\n" + c.dump.warnings + CREATED)
+        EXPECT_EQ(result.out, CHECK_PASSED + c.dump.warnings + CREATED)
             << "each warning once, in line order";
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(w.output.made_unnamed, c.made_unnamed);
@@ -143,7 +143,7 @@ TEST(Run, OutOfSpaceDuringTheOneReadCreatesNothing)
         world w(dump.text);
         c.script(w.output);
         const auto result = run(w);
-        EXPECT_EQ(result.out, PROGRESS + "OK.\n" + no_room(c.error) + not_created)
+        EXPECT_EQ(result.out, CHECK_PASSED + no_room(c.error) + not_created)
             << "no warning is printed";
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(w.source.bytes_served, dump.text.size()) << "no second pass";
@@ -172,9 +172,9 @@ TEST(Run, ANewOutputWhoseCloseFailsIsIncomplete)
     world w(dump.text);
     w.output.unnamed_close_error = EIO;
     const auto result = run(w);
-    EXPECT_EQ(result.out, PROGRESS + "OK.\n" + dump.warnings + "Error 5 closing output file: " +
+    EXPECT_EQ(result.out, CHECK_PASSED + dump.warnings + "Error 5 closing output file: " +
                               std::strerror(EIO) + "\n" +
-                              "Hexdump to binary conversion failed: file out.bin is incomplete.\n");
+                              incomplete("out.bin"));
     EXPECT_EQ(result.status, 1);
 }
 
@@ -203,8 +203,8 @@ TEST(Run, EachPartOfTheChangeCheckCatchesAChangeAlone)
             w.output.exists = existing;
             const auto result = run(w);
             EXPECT_EQ(result.out,
-                      PROGRESS + "OK.\n" + dump.warnings + changed +
-                          (existing ? "Hexdump to binary conversion failed: file out.bin is incomplete.\n"
+                      CHECK_PASSED + dump.warnings + changed +
+                          (existing ? incomplete("out.bin")
                                     : "Hexdump to binary conversion failed: no file out.bin was created.\n"));
             EXPECT_EQ(result.status, 1);
             EXPECT_EQ(w.output.exists, existing) << "a new output is never created";
@@ -222,7 +222,7 @@ TEST(Run, ANameTakenByStandardOutputsFileDuringTheCheckIsRefused)
     w.output.unnamed_error = EOPNOTSUPP; // so that the second pass opens the name
     scripted_standard_output = a_regular_file(SCRIPTED_DEVICE, SCRIPTED_OUTPUT_INODE);
     const auto result = run(w);
-    EXPECT_EQ(result.out, PROGRESS + "OK.\n");
+    EXPECT_EQ(result.out, CHECK_PASSED);
     EXPECT_EQ(result.err, "Error: standard output is the output file out.bin\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(w.output.write_calls, 0u);
@@ -252,7 +252,7 @@ TEST(Run, ARefusalThatWouldLandInTheInputIsPrintedNowhere)
 TEST(Run, StandardOutputIsClosedAndChecked)
 {
     const std::string text = make_hexdump(random_bytes(16 * 3, 38));
-    const std::string failed = "Hexdump to binary conversion failed: file standard output is incomplete.\n";
+    const std::string failed = incomplete("standard output");
     const struct {
         const char *what;
         std::vector<write_outcome> writes;
@@ -260,7 +260,7 @@ TEST(Run, StandardOutputIsClosedAndChecked)
         std::string err;
         int status;
     } cases[] = {
-        {"all well", {}, 0, PROGRESS + "OK.\nFile standard output successfully created.\n", 0},
+        {"all well", {}, 0, CHECK_PASSED + created("standard output"), 0},
         {"the close fails", {}, EIO,
          PROGRESS + "OK.\nError 5 writing standard output: " + std::strerror(EIO) + "\n" + failed, 1},
         {"a write and the close fail", {{0, ENOSPC}}, EIO,

@@ -24,6 +24,10 @@
 #include <unistd.h>
 
 const std::string PROGRESS = "Performing hexdump file format initial check ... ";
+const std::string CHECK_PASSED = PROGRESS + "OK.\n";
+const std::string ABORTED =
+    "\nHexdump to binary conversion aborted: errors encountered.\n"
+    "Please check hexdump file, make sure EOL is UNIX style (LF and NOT CR+LF)\n";
 
 std::string created(const std::string &output_name)
 {
@@ -300,6 +304,33 @@ run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> 
     std::vector<std::string> words = tool_words(binary);
     words.insert(words.end(), args.begin(), args.end());
     return run_words(cwd, words, options);
+}
+
+pid_t start_unhexdump(const std::string &cwd, const std::vector<std::string> &args,
+                      const std::string &log)
+{
+    std::vector<std::string> words = tool_words();
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string log_path = log.empty() || log[0] == '/' ? log : cwd + "/" + log;
+    const int messages = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (messages < 0)
+        throw std::runtime_error("can't open the log " + log_path);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        child_setup(cwd, {}, messages, STDERR_FILENO);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    setpgid(pid, pid); // either side may come first
+    close(messages);
+    return pid;
 }
 
 run_result run_in_shell(const std::string &cwd, const std::string &script,

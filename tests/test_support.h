@@ -8,7 +8,9 @@
 #include <vector>
 
 // The tool's own texts, as a caller sees them.
-extern const std::string PROGRESS; // the check's progress text
+extern const std::string PROGRESS;     // the check's progress text
+extern const std::string CHECK_PASSED; // PROGRESS and "OK."
+extern const std::string ABORTED;      // the abort message, with the line feed before it
 std::string created(const std::string &output_name);
 std::string incomplete(const std::string &output_name);
 // The machine's own text for an error number, and the line feed after it:
@@ -71,6 +73,12 @@ std::vector<std::string> tool_words(const std::string &binary = UNHEXDUMP_BINARY
 // Runs the built unhexdump in folder cwd with the given arguments.
 run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> &args,
                          const run_options &options = {});
+
+// Starts the built unhexdump in folder cwd with the given arguments, its
+// standard output into the file log, and returns at once: the caller stops,
+// kills or waits for the process, which leads a process group of its own.
+pid_t start_unhexdump(const std::string &cwd, const std::vector<std::string> &args,
+                      const std::string &log = "/dev/null");
 
 // Runs script with bash in folder cwd, for the shell's own redirections;
 // $U starts the built tool, and pipelines fail when any part fails.

@@ -22,9 +22,6 @@
 
 namespace {
 
-const std::string ABORTED =
-    "\nHexdump to binary conversion aborted: errors encountered.\n"
-    "Please check hexdump file, make sure EOL is UNIX style (LF and NOT CR+LF)\n";
 
 std::string repeat(const std::string &text, size_t times)
 {
@@ -75,14 +72,14 @@ void expect_conversion(const temp_dir &dir, const std::string &input, const std:
 
 } // namespace
 
-TEST(Cli, MissingArgument)
+TEST(ConvertingAFile, MissingArgument)
 {
     temp_dir dir;
     expect_run(run_unhexdump(dir.path, {}),
                "Argument missing, please specify hexdump file name\n", 1);
 }
 
-TEST(Cli, RefusesNamesWithoutTheSuffix)
+TEST(ConvertingAFile, RefusesNamesWithoutTheSuffix)
 {
     temp_dir dir;
     const std::string text = make_hexdump(random_bytes(32, 1));
@@ -96,7 +93,7 @@ TEST(Cli, RefusesNamesWithoutTheSuffix)
     EXPECT_FALSE(file_exists(dir / "data.hexdump.bin"));
 }
 
-TEST(Cli, HelpAndVersion)
+TEST(ConvertingAFile, HelpAndVersion)
 {
     temp_dir dir;
     for (const char *option : {"--help", "-h"}) {
@@ -111,12 +108,12 @@ TEST(Cli, HelpAndVersion)
     // A file may have an option's name, when it ends in .hexdump.
     const std::string data = random_bytes(16, 13);
     write_file(dir / "--help.hexdump", make_hexdump(data));
-    expect_conversion(dir, "--help.hexdump", "--help.bin", PROGRESS + "OK.\n" + created("--help.bin"),
+    expect_conversion(dir, "--help.hexdump", "--help.bin", CHECK_PASSED + created("--help.bin"),
                       0, data);
     EXPECT_FALSE(file_exists(dir / "ignored.bin"));
 }
 
-TEST(Cli, ReportsInputThatCantBeOpened)
+TEST(ConvertingAFile, ReportsInputThatCantBeOpened)
 {
     temp_dir dir;
     expect_run(run_unhexdump(dir.path, {"missing.hexdump"}),
@@ -139,7 +136,7 @@ TEST(Cli, ReportsInputThatCantBeOpened)
 
 // Paths are given relative to the working folder, whose own path would make
 // them too long. A path of 4095 bytes is the longest the kernel takes.
-TEST(Cli, TheLongestPathIsConverted)
+TEST(ConvertingAFile, TheLongestPathIsConverted)
 {
     temp_dir dir;
     const std::string folder(200, 'd');
@@ -166,7 +163,7 @@ TEST(Cli, TheLongestPathIsConverted)
         ASSERT_EQ(path.size(), length);
         const auto result = run_unhexdump(dir.path, {path});
         if (length < 4096) {
-            expect_run(result, PROGRESS + "OK.\n" + created(folders + name + "1234.bin"), 0);
+            expect_run(result, CHECK_PASSED + created(folders + name + "1234.bin"), 0);
             const int output = openat(fd, (name + "1234.bin").c_str(), O_RDONLY | O_CLOEXEC);
             std::string bytes(100, '\0');
             bytes.resize(static_cast<size_t>(std::max<ssize_t>(0, read(output, bytes.data(), 100))));
@@ -179,7 +176,7 @@ TEST(Cli, TheLongestPathIsConverted)
     close(fd);
 }
 
-TEST(Cli, ConvertsAndAppends)
+TEST(ConvertingAFile, ConvertsAndAppends)
 {
     temp_dir dir;
     const std::string data = random_bytes(16 * 4, 3);
@@ -187,12 +184,12 @@ TEST(Cli, ConvertsAndAppends)
     run_options strict;
     strict.umask = 077;
 
-    expect_conversion(dir, "data.hexdump", "data.bin", PROGRESS + "OK.\n" + created("data.bin"), 0,
+    expect_conversion(dir, "data.hexdump", "data.bin", CHECK_PASSED + created("data.bin"), 0,
                       data, strict);
 
     // A second run appends; an existing file keeps its mode and content.
     chmod((dir / "data.bin").c_str(), 0600);
-    expect_run(run_unhexdump(dir.path, {"data.hexdump"}), PROGRESS + "OK.\n" + created("data.bin"),
+    expect_run(run_unhexdump(dir.path, {"data.hexdump"}), CHECK_PASSED + created("data.bin"),
                0);
     EXPECT_EQ(read_file(dir / "data.bin"), data + data);
     EXPECT_EQ(file_mode(dir / "data.bin"), 0600u);
@@ -201,7 +198,7 @@ TEST(Cli, ConvertsAndAppends)
 // A new output gets rw-rw-rw- less the caller's umask on every route: the
 // unnamed file linked in, the second pass's open when the one read falls
 // back (more warnings than it keeps), -o, and standard input held.
-TEST(Cli, ANewOutputGetsTheModeTheUmaskLeaves)
+TEST(ConvertingAFile, ANewOutputGetsTheModeTheUmaskLeaves)
 {
     temp_dir dir;
     write_file(dir / "x.hexdump", make_hexdump(random_bytes(16 * 4, 4)));
@@ -228,7 +225,7 @@ TEST(Cli, ANewOutputGetsTheModeTheUmaskLeaves)
     }
 }
 
-TEST(Cli, OutputNameCutAtFirstSuffix)
+TEST(ConvertingAFile, OutputNameCutAtFirstSuffix)
 {
     const struct {
         const char *input;
@@ -247,24 +244,24 @@ TEST(Cli, OutputNameCutAtFirstSuffix)
         const std::string data = random_bytes(32, 4);
         write_file(dir / c.input, make_hexdump(data));
         SCOPED_TRACE(c.input);
-        expect_conversion(dir, c.input, c.output, PROGRESS + "OK.\n" + created(c.output), 0, data);
+        expect_conversion(dir, c.input, c.output, CHECK_PASSED + created(c.output), 0, data);
     }
 }
 
-TEST(Cli, EmptyInputMakesOrKeepsTheOutput)
+TEST(ConvertingAFile, EmptyInputMakesOrKeepsTheOutput)
 {
     temp_dir dir;
     write_file(dir / "empty.hexdump", "");
-    expect_conversion(dir, "empty.hexdump", "empty.bin", PROGRESS + "OK.\n" + created("empty.bin"),
+    expect_conversion(dir, "empty.hexdump", "empty.bin", CHECK_PASSED + created("empty.bin"),
                       0, "");
 
     write_file(dir / "empty.bin", "kept");
     expect_run(run_unhexdump(dir.path, {"empty.hexdump"}),
-               PROGRESS + "OK.\n" + created("empty.bin"), 0);
+               CHECK_PASSED + created("empty.bin"), 0);
     EXPECT_EQ(read_file(dir / "empty.bin"), "kept");
 }
 
-TEST(Cli, BadLinesAbortWithoutTouchingTheOutput)
+TEST(ConvertingAFile, BadLinesAbortWithoutTouchingTheOutput)
 {
     const std::string text = make_hexdump(random_bytes(16 * 6, 5));
     const auto line = [&](int n) { return text.substr(72 * n, 72); };
@@ -300,7 +297,7 @@ TEST(Cli, BadLinesAbortWithoutTouchingTheOutput)
     }
 }
 
-TEST(Cli, LinesOf72BytesPassWhateverTheyEndIn)
+TEST(ConvertingAFile, LinesOf72BytesPassWhateverTheyEndIn)
 {
     temp_dir dir;
     const std::string data = random_bytes(16 * 3, 6);
@@ -308,16 +305,16 @@ TEST(Cli, LinesOf72BytesPassWhateverTheyEndIn)
     text[72 + 70] = '\r'; // 70 characters, CR and LF: still 72 bytes
     text.back() = 'x';    // a last line of 72 characters without a line feed
     write_file(dir / "data.hexdump", text);
-    expect_conversion(dir, "data.hexdump", "data.bin", PROGRESS + "OK.\n" + created("data.bin"), 0,
+    expect_conversion(dir, "data.hexdump", "data.bin", CHECK_PASSED + created("data.bin"), 0,
                       data);
 
     // One line alone.
     write_file(dir / "data.hexdump", text.substr(0, 72));
-    expect_conversion(dir, "data.hexdump", "data.bin", PROGRESS + "OK.\n" + created("data.bin"), 0,
+    expect_conversion(dir, "data.hexdump", "data.bin", CHECK_PASSED + created("data.bin"), 0,
                       data.substr(0, 16));
 }
 
-TEST(Cli, NonHexPairsAreWrittenAsZeroWithAWarning)
+TEST(ConvertingAFile, NonHexPairsAreWrittenAsZeroWithAWarning)
 {
     temp_dir dir;
     const std::string data = random_bytes(16 * 3, 7);
@@ -329,7 +326,7 @@ TEST(Cli, NonHexPairsAreWrittenAsZeroWithAWarning)
     expected[16] = expected[16 + 9] = expected[32 + 15] = '\0';
     write_file(dir / "data.hexdump", text);
     expect_conversion(dir, "data.hexdump", "data.bin",
-                      PROGRESS + "OK.\n" +
+                      CHECK_PASSED +
                           "Warning: hexdump line 2 has 2 non-hexadecimal pairs, written as 00\n"
                           "Warning: hexdump line 3 has 1 non-hexadecimal pairs, written as 00\n" +
                           created("data.bin"),
@@ -343,7 +340,7 @@ TEST(Cli, NonHexPairsAreWrittenAsZeroWithAWarning)
                     " has 1 non-hexadecimal pairs, written as 00\n";
     write_file(dir / "data.hexdump", noisy_text);
     expect_conversion(dir, "data.hexdump", "data.bin",
-                      PROGRESS + "OK.\n" + warnings + created("data.bin"), 0, noisy_bytes);
+                      CHECK_PASSED + warnings + created("data.bin"), 0, noisy_bytes);
 
     // The short last line of a file whose size isn't a multiple of 16.
     std::string short_last = make_hexdump(data.substr(0, 32));
@@ -352,13 +349,13 @@ TEST(Cli, NonHexPairsAreWrittenAsZeroWithAWarning)
     padded.replace(26, 6, std::string(6, '\0'));
     write_file(dir / "data.hexdump", short_last);
     expect_conversion(dir, "data.hexdump", "data.bin",
-                      PROGRESS + "OK.\n" +
+                      CHECK_PASSED +
                           "Warning: hexdump line 2 has 6 non-hexadecimal pairs, written as 00\n" +
                           created("data.bin"),
                       0, padded);
 }
 
-TEST(Cli, DirectoryAsInputIsAReadError)
+TEST(ConvertingAFile, DirectoryAsInputIsAReadError)
 {
     temp_dir dir;
     mkdir((dir / "x.hexdump").c_str(), 0755);
@@ -367,7 +364,7 @@ TEST(Cli, DirectoryAsInputIsAReadError)
     EXPECT_FALSE(file_exists(dir / "x.bin"));
 }
 
-TEST(Cli, StreamIsRefusedBeforeAByteIsRead)
+TEST(ConvertingAFile, StreamIsRefusedBeforeAByteIsRead)
 {
     temp_dir dir;
     ASSERT_EQ(mkfifo((dir / "p.hexdump").c_str(), 0644), 0);
@@ -387,7 +384,7 @@ TEST(Cli, StreamIsRefusedBeforeAByteIsRead)
     EXPECT_FALSE(file_exists(dir / "p.bin"));
 }
 
-TEST(Cli, FifoWithoutAWriterIsRefusedAtOnce)
+TEST(ConvertingAFile, FifoWithoutAWriterIsRefusedAtOnce)
 {
     temp_dir dir;
     ASSERT_EQ(mkfifo((dir / "p.hexdump").c_str(), 0644), 0);
@@ -407,7 +404,7 @@ std::string private_mounts()
 }
 
 // A new output on a full file system: the copy fails, and nothing is made.
-TEST(Cli, FullDiskCreatesNothing)
+TEST(ConvertingAFile, FullDiskCreatesNothing)
 {
     const std::string unshare = private_mounts();
     if (unshare.empty())
@@ -430,7 +427,7 @@ TEST(Cli, FullDiskCreatesNothing)
 
 // Where /dev/null is missing, as in a bare chroot, a closed standard
 // descriptor can't be made safe: the run says so where it still can.
-TEST(Cli, ClosedDescriptorWithoutDevNullIsExplained)
+TEST(ConvertingAFile, ClosedDescriptorWithoutDevNullIsExplained)
 {
     const std::string unshare = private_mounts();
     if (unshare.empty())
@@ -461,7 +458,7 @@ TEST(Cli, ClosedDescriptorWithoutDevNullIsExplained)
     }
 }
 
-TEST(Cli, OutputFolderNotWritable)
+TEST(ConvertingAFile, OutputFolderNotWritable)
 {
     temp_dir dir;
     chmod(dir.path.c_str(), 0755);
@@ -471,11 +468,11 @@ TEST(Cli, OutputFolderNotWritable)
     run_options unprivileged;
     unprivileged.unprivileged = true;
     expect_run(run_unhexdump(dir.path, {"ro/data.hexdump"}, unprivileged),
-               PROGRESS + "OK.\n" + "Error 13 creating output file: " + text_of(EACCES), 1);
+               CHECK_PASSED + "Error 13 creating output file: " + text_of(EACCES), 1);
     EXPECT_FALSE(file_exists(dir / "ro/data.bin"));
 }
 
-TEST(Cli, EveryLostBlockIsReportedInLineOrder)
+TEST(ConvertingAFile, EveryLostBlockIsReportedInLineOrder)
 {
     temp_dir dir;
     std::string text = make_hexdump(random_bytes(16 * 3, 10));
@@ -484,7 +481,7 @@ TEST(Cli, EveryLostBlockIsReportedInLineOrder)
     ASSERT_EQ(symlink("/dev/full", (dir / "full.bin").c_str()), 0);
     const std::string lost = "WRITE ERROR 28: " + text_of(ENOSPC);
     expect_run(run_unhexdump(dir.path, {"full.hexdump"}),
-               PROGRESS + "OK.\n" + lost +
+               CHECK_PASSED + lost +
                    "Warning: hexdump line 2 has 1 non-hexadecimal pairs, written as 00\n" + lost +
                    lost + incomplete("full.bin"),
                1);
@@ -493,10 +490,10 @@ TEST(Cli, EveryLostBlockIsReportedInLineOrder)
     const size_t lines = 10000;
     write_file(dir / "full.hexdump", make_hexdump(random_bytes(16 * lines, 11)));
     expect_run(run_unhexdump(dir.path, {"full.hexdump"}),
-               PROGRESS + "OK.\n" + repeat(lost, lines) + incomplete("full.bin"), 1);
+               CHECK_PASSED + repeat(lost, lines) + incomplete("full.bin"), 1);
 }
 
-TEST(Cli, ShortWritesAreFinishedOrReported)
+TEST(ConvertingAFile, ShortWritesAreFinishedOrReported)
 {
     // The file size limit lets a write store part of a block and fails the
     // next: into an existing output the blocks before reach the file whole,
@@ -518,7 +515,7 @@ TEST(Cli, ShortWritesAreFinishedOrReported)
         const int status = whole == c.lines ? 0 : 1;
         write_file(dir / "big.bin", "");
         expect_run(run_unhexdump(dir.path, {"big.hexdump"}, limited),
-                   PROGRESS + "OK.\n" + repeat("WRITE ERROR 27: " + text_of(EFBIG), c.lines - whole) +
+                   CHECK_PASSED + repeat("WRITE ERROR 27: " + text_of(EFBIG), c.lines - whole) +
                        (status == 0 ? created("big.bin") : incomplete("big.bin")),
                    status);
         EXPECT_EQ(read_file(dir / "big.bin"), data.substr(0, 16 * whole))
@@ -526,7 +523,7 @@ TEST(Cli, ShortWritesAreFinishedOrReported)
 
         unlink((dir / "big.bin").c_str());
         expect_run(run_unhexdump(dir.path, {"big.hexdump"}, limited),
-                   PROGRESS + "OK.\n" +
+                   CHECK_PASSED +
                        (status == 0 ? created("big.bin")
                                     : "Error 27 writing file big.bin: " + text_of(EFBIG) +
                                           "Hexdump to binary conversion failed: no file big.bin "
@@ -536,7 +533,7 @@ TEST(Cli, ShortWritesAreFinishedOrReported)
     }
 }
 
-TEST(Cli, LineLengthsBeyond32Bits)
+TEST(ConvertingAFile, LineLengthsBeyond32Bits)
 {
     temp_dir dir;
     const std::string name = dir / "huge.hexdump";
@@ -548,7 +545,7 @@ TEST(Cli, LineLengthsBeyond32Bits)
                1);
 }
 
-TEST(Cli, MessagesThatCantBeWrittenCostNothing)
+TEST(ConvertingAFile, MessagesThatCantBeWrittenCostNothing)
 {
     const auto [text, expected] = noisy_dump(14);
     const struct {
@@ -578,7 +575,7 @@ TEST(Cli, MessagesThatCantBeWrittenCostNothing)
     EXPECT_EQ(run_unhexdump(dir.path, {"w.hexdump"}, gone).status, 1);
 }
 
-TEST(Cli, OutputPipeWhoseReaderLeaves)
+TEST(ConvertingAFile, OutputPipeWhoseReaderLeaves)
 {
     temp_dir dir;
     const size_t lines = 20000; // more than the pipe holds
@@ -598,7 +595,7 @@ TEST(Cli, OutputPipeWhoseReaderLeaves)
     const auto result = run_unhexdump(dir.path, {"f.hexdump"});
     leaver.join();
     const std::string lost = "WRITE ERROR 32: " + text_of(EPIPE);
-    const std::string head = PROGRESS + "OK.\n";
+    const std::string head = CHECK_PASSED;
     const std::string tail = incomplete("f.bin");
     ASSERT_EQ(result.status, 1) << result.out.substr(0, 500);
     ASSERT_GT(result.out.size(), head.size() + tail.size());
@@ -611,7 +608,7 @@ TEST(Cli, OutputPipeWhoseReaderLeaves)
     EXPECT_GT(middle.size() / lost.size(), 0u);
 }
 
-TEST(Cli, RefusesAnOutputThatIsTheInput)
+TEST(ConvertingAFile, RefusesAnOutputThatIsTheInput)
 {
     const struct {
         const char *what;
@@ -634,13 +631,13 @@ TEST(Cli, RefusesAnOutputThatIsTheInput)
         else
             ASSERT_EQ(symlink(c.input, (dir / c.output).c_str()), 0);
         expect_run(run_unhexdump(dir.path, {c.input}),
-                   PROGRESS + "OK.\n" + "Error: output file " + c.output + " is the input file\n",
+                   CHECK_PASSED + "Error: output file " + c.output + " is the input file\n",
                    1);
         EXPECT_EQ(read_file(dir / c.input), text) << "the input is left as it was";
     }
 }
 
-TEST(Cli, ClosedStandardDescriptorsDontBecomeFilesOfTheRun)
+TEST(ConvertingAFile, ClosedStandardDescriptorsDontBecomeFilesOfTheRun)
 {
     const auto [text, expected] = noisy_dump(17);
     for (const std::vector<int> &closed :
@@ -661,7 +658,7 @@ TEST(Cli, ClosedStandardDescriptorsDontBecomeFilesOfTheRun)
     write_file(dir / "w.hexdump", make_hexdump(clean));
     run_options no_input;
     no_input.closed_descriptors = {0, 2};
-    expect_conversion(dir, "w.hexdump", "w.bin", PROGRESS + "OK.\n" + created("w.bin"), 0, clean,
+    expect_conversion(dir, "w.hexdump", "w.bin", CHECK_PASSED + created("w.bin"), 0, clean,
                       no_input);
 }
 

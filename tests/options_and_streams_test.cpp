@@ -20,9 +20,6 @@ namespace {
 const std::string TRY = "Try 'unhexdump --help' for more information.\n";
 const std::string MISSING = "Argument missing, please specify hexdump file name\n";
 const std::string NO_SUFFIX = "Hexdump textfile name must end in .hexdump\n";
-const std::string ABORTED =
-    "\nHexdump to binary conversion aborted: errors encountered.\n"
-    "Please check hexdump file, make sure EOL is UNIX style (LF and NOT CR+LF)\n";
 const std::string DATA = random_bytes(16 * 4, 51);
 const std::string TEXT = make_hexdump(DATA);
 const std::string OTHER_DATA = random_bytes(16 * 3, 52);
@@ -63,35 +60,35 @@ void expect_inputs_kept(const temp_dir &dir)
 
 } // namespace
 
-TEST(CommandLine, EachSpellingOfEachOption)
+TEST(OptionsAndStreams, EachSpellingOfEachOption)
 {
-    const std::string ok = PROGRESS + "OK.\n";
     const struct {
         const char *arguments;
-        std::string out;
         const char *output; // the file that gets DATA
+        bool quiet;         // no message: a success says "File OUTPUT successfully created."
     } cases[] = {
-        {"-o out.bin x.hexdump", ok + created("out.bin"), "out.bin"},
-        {"-oout.bin x.hexdump", ok + created("out.bin"), "out.bin"},
-        {"--output=out.bin x.hexdump", ok + created("out.bin"), "out.bin"},
-        {"--output out.bin x.hexdump", ok + created("out.bin"), "out.bin"},
-        {"x.hexdump -o out.bin", ok + created("out.bin"), "out.bin"},
-        {"-o -q.bin x.hexdump", ok + created("-q.bin"), "-q.bin"},
-        {"-q x.hexdump", "", "x.bin"},
-        {"x.hexdump --quiet", "", "x.bin"},
-        {"-o x.bin x.hexdump", ok + created("x.bin"), "x.bin"},
-        {"-- -x.hexdump", ok + created("-x.bin"), "-x.bin"},
-        {"-x.hexdump", ok + created("-x.bin"), "-x.bin"},
-        {"-ox.hexdump", ok + created("-ox.bin"), "-ox.bin"},
-        {"--output=x.hexdump", ok + created("--output=x.bin"), "--output=x.bin"},
-        {"-q -- - < x.hexdump > out.bin", "", "out.bin"},
+        {"-o out.bin x.hexdump", "out.bin", false},
+        {"-oout.bin x.hexdump", "out.bin", false},
+        {"--output=out.bin x.hexdump", "out.bin", false},
+        {"--output out.bin x.hexdump", "out.bin", false},
+        {"x.hexdump -o out.bin", "out.bin", false},
+        {"-o -q.bin x.hexdump", "-q.bin", false},
+        {"-q x.hexdump", "x.bin", true},
+        {"x.hexdump --quiet", "x.bin", true},
+        {"-o x.bin x.hexdump", "x.bin", false},
+        {"-- -x.hexdump", "-x.bin", false},
+        {"-x.hexdump", "-x.bin", false},
+        {"-ox.hexdump", "-ox.bin", false},
+        {"--output=x.hexdump", "--output=x.bin", false},
+        {"-q -- - < x.hexdump > out.bin", "out.bin", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments);
         dumps dir;
         for (const char *dashed : {"-x.hexdump", "-ox.hexdump", "--output=x.hexdump"})
             write_file(dir / dashed, TEXT);
-        expect_shell(dir, std::string("$U ") + c.arguments, {c.out, "", 0});
+        expect_shell(dir, std::string("$U ") + c.arguments,
+                     {c.quiet ? "" : CHECK_PASSED + created(c.output), "", 0});
         EXPECT_EQ(read_file(dir / c.output), DATA);
         expect_inputs_kept(dir);
     }
@@ -109,7 +106,7 @@ TEST(CommandLine, EachSpellingOfEachOption)
     EXPECT_FALSE(file_exists(dir / "x.bin") || file_exists(dir / "y.bin"));
 }
 
-TEST(CommandLine, RefusalsComeBeforeAnythingIsReadOrWritten)
+TEST(OptionsAndStreams, RefusalsComeBeforeAnythingIsReadOrWritten)
 {
     const struct {
         const char *arguments;
@@ -151,7 +148,7 @@ TEST(CommandLine, RefusalsComeBeforeAnythingIsReadOrWritten)
     // An option's value is whatever follows it, and -- makes every later
     // argument a name.
     dumps dir;
-    expect_shell(dir, "$U -o --help x.hexdump", {PROGRESS + "OK.\n" + created("--help"), "", 0});
+    expect_shell(dir, "$U -o --help x.hexdump", {CHECK_PASSED + created("--help"), "", 0});
     EXPECT_EQ(read_file(dir / "--help"), DATA);
     expect_shell(dir, "$U -- --bogus", {NO_SUFFIX, "", 1});
 
@@ -172,17 +169,16 @@ TEST(CommandLine, RefusalsComeBeforeAnythingIsReadOrWritten)
                  {std::to_string(TEXT.size()) + "\n", "", 0});
 }
 
-TEST(CommandLine, SeveralNamesAreRunsOfTheirOwn)
+TEST(OptionsAndStreams, SeveralNamesAreRunsOfTheirOwn)
 {
     dumps dir;
     write_file(dir / "y.bin", "prior");
-    const std::string ok = PROGRESS + "OK.\n";
     // Each run's messages on standard output come under its name, as head's do.
     expect_shell(dir, "$U x.hexdump bad.hexdump junk missing.hexdump y.hexdump",
-                 {"==> x.hexdump <==\n" + ok + created("x.bin") + "\n==> bad.hexdump <==\n" +
+                 {"==> x.hexdump <==\n" + CHECK_PASSED + created("x.bin") + "\n==> bad.hexdump <==\n" +
                       PROGRESS + "\n" + BAD_LINE + ABORTED + "\n==> junk <==\n" + NO_SUFFIX +
                       "\n==> missing.hexdump <==\nError 2 opening file missing.hexdump: " +
-                      text_of(ENOENT) + "\n==> y.hexdump <==\n" + ok + created("y.bin"),
+                      text_of(ENOENT) + "\n==> y.hexdump <==\n" + CHECK_PASSED + created("y.bin"),
                   "", 1});
     EXPECT_EQ(read_file(dir / "x.bin"), DATA);
     EXPECT_EQ(read_file(dir / "y.bin"), "prior" + OTHER_DATA);
@@ -197,7 +193,7 @@ TEST(CommandLine, SeveralNamesAreRunsOfTheirOwn)
 
     // A further argument is no longer ignored.
     expect_shell(dir, "$U x.hexdump junk",
-                 {"==> x.hexdump <==\n" + ok + created("x.bin") + "\n==> junk <==\n" + NO_SUFFIX,
+                 {"==> x.hexdump <==\n" + CHECK_PASSED + created("x.bin") + "\n==> junk <==\n" + NO_SUFFIX,
                   "", 1});
 
     // The same name twice, or two names that make the same output, append twice.
@@ -208,9 +204,8 @@ TEST(CommandLine, SeveralNamesAreRunsOfTheirOwn)
     expect_inputs_kept(again);
 }
 
-TEST(CommandLine, OutputNamesTheOutput)
+TEST(OptionsAndStreams, OutputNamesTheOutput)
 {
-    const std::string ok = PROGRESS + "OK.\n";
     const struct {
         const char *what;
         const char *script;
@@ -218,17 +213,17 @@ TEST(CommandLine, OutputNamesTheOutput)
         const char *output;
         std::string holds; // null output: nothing to look at
     } cases[] = {
-        {"a new file", "$U -o new.bin x.hexdump", {ok + created("new.bin"), "", 0}, "new.bin", DATA},
+        {"a new file", "$U -o new.bin x.hexdump", {CHECK_PASSED + created("new.bin"), "", 0}, "new.bin", DATA},
         {"an existing file is appended to", "echo -n prior > old.bin; $U -o old.bin x.hexdump",
-         {ok + created("old.bin"), "", 0}, "old.bin", "prior" + DATA},
+         {CHECK_PASSED + created("old.bin"), "", 0}, "old.bin", "prior" + DATA},
         {"the input itself", "$U -o x.hexdump x.hexdump",
-         {ok + "Error: output file x.hexdump is the input file\n", "", 1}, "x.hexdump", TEXT},
+         {CHECK_PASSED + "Error: output file x.hexdump is the input file\n", "", 1}, "x.hexdump", TEXT},
         {"a link to the input", "ln -s x.hexdump link.bin; $U -o link.bin x.hexdump",
-         {ok + "Error: output file link.bin is the input file\n", "", 1}, "x.hexdump", TEXT},
+         {CHECK_PASSED + "Error: output file link.bin is the input file\n", "", 1}, "x.hexdump", TEXT},
         {"standard output's file", "$U -o out.bin x.hexdump > out.bin",
          {"", "Error: standard output is the output file out.bin\n", 1}, "out.bin", ""},
         {"a folder", "mkdir d; $U -o d x.hexdump",
-         {ok + "Error 21 creating output file: " + text_of(EISDIR), "", 1}, nullptr, ""},
+         {CHECK_PASSED + "Error 21 creating output file: " + text_of(EISDIR), "", 1}, nullptr, ""},
         {"a bad input touches nothing", "echo -n prior > old.bin; $U -o old.bin bad.hexdump",
          {PROGRESS + "\n" + BAD_LINE + ABORTED, "", 1}, "old.bin", "prior"},
         {"the input still needs .hexdump", "cp x.hexdump x.txt; $U -o new.bin x.txt",
@@ -247,23 +242,22 @@ TEST(CommandLine, OutputNamesTheOutput)
     }
 }
 
-TEST(CommandLine, StandardOutputCarriesTheBytesAndNothingElse)
+TEST(OptionsAndStreams, StandardOutputCarriesTheBytesAndNothingElse)
 {
-    const std::string ok = PROGRESS + "OK.\n";
     const std::string done = created("standard output");
     const struct {
         const char *what;
         const char *script;
         expected_run expected;
     } cases[] = {
-        {"-o - into a file", "$U -o - x.hexdump > got", {"", ok + done, 0}},
-        {"- into a file", "$U - < x.hexdump > got", {"", ok + done, 0}},
-        {"-o - into a pipe", "$U -o - x.hexdump | cat > got", {"", ok + done, 0}},
-        {"- from a pipe into a pipe", "cat x.hexdump | $U - | cat > got", {"", ok + done, 0}},
+        {"-o - into a file", "$U -o - x.hexdump > got", {"", CHECK_PASSED + done, 0}},
+        {"- into a file", "$U - < x.hexdump > got", {"", CHECK_PASSED + done, 0}},
+        {"-o - into a pipe", "$U -o - x.hexdump | cat > got", {"", CHECK_PASSED + done, 0}},
+        {"- from a pipe into a pipe", "cat x.hexdump | $U - | cat > got", {"", CHECK_PASSED + done, 0}},
         {"--output=- quietly", "$U --output=- -q x.hexdump > got", {"", "", 0}},
-        {"-- before -", "$U -- - < x.hexdump > got", {"", ok + done, 0}},
+        {"-- before -", "$U -- - < x.hexdump > got", {"", CHECK_PASSED + done, 0}},
         {"into a file named as messages name standard output",
-         "$U -o - x.hexdump > 'standard output' && mv 'standard output' got", {"", ok + done, 0}},
+         "$U -o - x.hexdump > 'standard output' && mv 'standard output' got", {"", CHECK_PASSED + done, 0}},
         {"standard input held, standard error closed", "cat x.hexdump | $U - 2>&- > got",
          {"", "", 0}},
     };
@@ -308,9 +302,8 @@ TEST(CommandLine, StandardOutputCarriesTheBytesAndNothingElse)
     }
 }
 
-TEST(CommandLine, StandardOutputThatFailsEndsThePassAtOnce)
+TEST(OptionsAndStreams, StandardOutputThatFailsEndsThePassAtOnce)
 {
-    const std::string ok = PROGRESS + "OK.\n";
     const std::string failed = incomplete("standard output");
     temp_dir dir;
     // 1.5 MiB of bytes, far more than a pipe holds.
@@ -320,7 +313,7 @@ TEST(CommandLine, StandardOutputThatFailsEndsThePassAtOnce)
     // The reader leaves after 10 bytes.
     const auto left = run_in_shell(dir.path, "$U - < big.hexdump 2> err | head -c 10 > got");
     EXPECT_EQ(left.status, 1);
-    EXPECT_EQ(read_file(dir / "err"), ok + "Error 32 writing standard output: " + text_of(EPIPE) + failed);
+    EXPECT_EQ(read_file(dir / "err"), CHECK_PASSED + "Error 32 writing standard output: " + text_of(EPIPE) + failed);
     EXPECT_EQ(read_file(dir / "got").size(), 10u);
 
     // A non-blocking pipe that no one reads fills up.
@@ -328,7 +321,7 @@ TEST(CommandLine, StandardOutputThatFailsEndsThePassAtOnce)
     unread.messages = message_sink::UNREAD_NONBLOCKING_PIPE;
     const auto full = run_unhexdump(dir.path, {"-o", "-", "big.hexdump"}, unread);
     EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.err, ok + "Error 11 writing standard output: " + text_of(EAGAIN) + failed);
+    EXPECT_EQ(full.err, CHECK_PASSED + "Error 11 writing standard output: " + text_of(EAGAIN) + failed);
     EXPECT_LT(full.out.size(), 16u * 98304) << "only what fitted the pipe";
     EXPECT_EQ(full.out.size() % 16, 0u);
 
@@ -359,7 +352,7 @@ TEST(CommandLine, StandardOutputThatFailsEndsThePassAtOnce)
     EXPECT_EQ(kept.substr(8192), tail.substr(8192));
 }
 
-TEST(CommandLine, ClosedOrSharedStandardDescriptors)
+TEST(OptionsAndStreams, ClosedOrSharedStandardDescriptors)
 {
     const struct {
         const char *what;
@@ -393,9 +386,9 @@ TEST(CommandLine, ClosedOrSharedStandardDescriptors)
 // Stands for the test's own TMPDIR in an expected text.
 constexpr const char TMP_MARK[] = "$TMPDIR";
 
-TEST(CommandLine, StandardInputInPlaceOrHeld)
+TEST(OptionsAndStreams, StandardInputInPlaceOrHeld)
 {
-    const std::string ok = PROGRESS + "OK.\n" + created("out.bin");
+    const std::string converted = CHECK_PASSED + created("out.bin");
     const struct {
         const char *what;
         const char *script; // run with TMPDIR a folder of its own, tmp
@@ -403,26 +396,26 @@ TEST(CommandLine, StandardInputInPlaceOrHeld)
         int status;
         std::string holds; // what out.bin holds afterwards
     } cases[] = {
-        {"a file, into a new output", "$U -o out.bin - < x.hexdump", ok, 0, DATA},
+        {"a file, into a new output", "$U -o out.bin - < x.hexdump", converted, 0, DATA},
         {"a file, into an existing output", "echo -n prior > out.bin; $U -o out.bin - < x.hexdump",
-         ok, 0, "prior" + DATA},
+         converted, 0, "prior" + DATA},
         {"a file read from line 3 on, into a new output",
-         "{ dd bs=144 count=1 of=/dev/null status=none; $U -o out.bin -; } < x.hexdump", ok, 0,
+         "{ dd bs=144 count=1 of=/dev/null status=none; $U -o out.bin -; } < x.hexdump", converted, 0,
          DATA.substr(32)},
         {"a file read from line 3 on, into an existing output",
          "{ dd bs=144 count=1 of=/dev/null status=none; : > out.bin; $U -o out.bin -; } < x.hexdump",
-         ok, 0, DATA.substr(32)},
-        {"a pipe, into a new output", "cat x.hexdump | $U -o out.bin -", ok, 0, DATA},
+         converted, 0, DATA.substr(32)},
+        {"a pipe, into a new output", "cat x.hexdump | $U -o out.bin -", converted, 0, DATA},
         {"a pipe, into an existing output", "echo -n prior > out.bin; cat x.hexdump | $U -o out.bin -",
-         ok, 0, "prior" + DATA},
+         converted, 0, "prior" + DATA},
         {"a FIFO", "mkfifo p; cat x.hexdump > p & $U -o out.bin - < p; s=$?; wait; rm p; exit $s",
-         ok, 0, DATA},
+         converted, 0, DATA},
         {"a pipe with a bad line", "echo -n prior > out.bin; cat bad.hexdump | $U -o out.bin -",
          PROGRESS + "\n" + BAD_LINE + ABORTED, 1, "prior"},
         {"a TMPDIR that doesn't exist",
          "echo -n prior > out.bin; cat x.hexdump | TMPDIR=/nonexistent/tmp $U -o out.bin -",
          "Error 2 holding standard input in /nonexistent/tmp: " + text_of(ENOENT), 1, "prior"},
-        {"an empty TMPDIR is /tmp", "cat x.hexdump | TMPDIR= $U -o out.bin -", ok, 0, DATA},
+        {"an empty TMPDIR is /tmp", "cat x.hexdump | TMPDIR= $U -o out.bin -", converted, 0, DATA},
         {"a held copy too large for the size limit",
          "cat x.hexdump | (ulimit -f 0; exec $U -o out.bin -)",
          "Error 27 holding standard input in " + std::string(TMP_MARK) + ": " + text_of(EFBIG), 1,
@@ -453,7 +446,7 @@ TEST(CommandLine, StandardInputInPlaceOrHeld)
 
 // While the run holds standard input, no other process can give the held
 // copy a name through /proc: it is made with O_EXCL.
-TEST(CommandLine, TheHeldCopyCantBeGivenAName)
+TEST(OptionsAndStreams, TheHeldCopyCantBeGivenAName)
 {
     dumps dir;
     const char *script = R"sh(
@@ -477,7 +470,7 @@ wait $pid)sh";
     EXPECT_EQ(read_file(dir / "out.bin"), DATA);
 }
 
-TEST(CommandLine, QuietRunsPrintOnlyWhatWentWrong)
+TEST(OptionsAndStreams, QuietRunsPrintOnlyWhatWentWrong)
 {
     dumps dir;
     std::string warned = TEXT;
