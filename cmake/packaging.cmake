@@ -89,6 +89,9 @@ add_custom_target(deb
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Making the Debian package at umask 022"
   VERBATIM)
+# The package installs these, and needs version.cmake: built first, so that
+# the target works on a folder that was only configured.
+add_dependencies(deb unhexdump compressed_docs version_stamp)
 
 find_program(TAR NAMES gtar tar)
 add_custom_target(dist

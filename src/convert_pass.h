@@ -12,6 +12,9 @@ enum input_ending {
     INPUT_SHRANK,    // it ended before the last line checked
     INPUT_GREW,      // it holds more lines than were checked
     INPUT_READ_FAILED,
+    // Not the pass's finding but the run's: its size or time stamps moved
+    // since it was opened.
+    INPUT_CHANGED,
 };
 
 struct second_pass_result {

@@ -79,7 +79,7 @@ bool input_refused(const run_files &files)
 input_ending input_after_last_read(const run_files &files, input_ending read_ending)
 {
     if (read_ending == READ_AS_CHECKED && input_changed(files.input, files.calls))
-        return INPUT_GREW;
+        return INPUT_CHANGED;
     return read_ending;
 }
 
@@ -96,6 +96,7 @@ void print_input_ending(const run_files &files, const second_pass_result &pass,
         print_input_shrank(files.input.name, pass.lines_read, lines_checked);
         break;
     case INPUT_GREW:
+    case INPUT_CHANGED:
         // The bytes written may belong to no single version of the file.
         print_input_changed(files.input.name);
         break;

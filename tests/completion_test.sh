@@ -7,11 +7,12 @@
 set -euo pipefail
 completion=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 # One tmux server per session, each on its own socket: a server just killed
-# may still hold its socket when the next one starts.
-socket_base=unhexdump-test-$$
+# may still hold its socket when the next one starts. The sockets are in a
+# folder of the test's own, not in tmux's shared /tmp/tmux-UID, and go with it.
 helpers=/usr/share/bash-completion/bash_completion
 dir=$(mktemp -d)
-trap 'for s in "$socket_base"-no "$socket_base"-yes; do tmux -L "$s" kill-server 2>/dev/null || true; done; rm -rf "$dir"' EXIT
+sockets=$(mktemp -d)
+trap 'for s in "$sockets"/*; do [ -S "$s" ] && tmux -S "$s" kill-server 2>/dev/null || true; done; rm -rf "$dir" "$sockets"' EXIT
 cd "$dir"
 mkdir sub dumps.hexdump 'dir:1'
 touch -- a.hexdump b.txt 'with space.hexdump' sub/c.hexdump --help.hexdump \
@@ -83,16 +84,16 @@ fi
 if command -v tmux >/dev/null; then
     for loaded in no yes; do
         [[ $loaded == yes && ! -r $helpers ]] && continue
-        socket=$socket_base-$loaded
+        socket=$sockets/$loaded
         setup="cd '$dir'; PS1='> '"
         [[ $loaded == yes ]] && setup+="; source '$helpers'"
         setup+="; source '$completion'; clear; echo ready"
-        tmux -L "$socket" -f /dev/null new-session -d -x 200 -y 20 \
+        tmux -S "$socket" -f /dev/null new-session -d -x 200 -y 20 \
             "env -i TERM=screen HOME='$dir' HISTFILE=/dev/null bash --norc --noprofile -i"
-        tmux -L "$socket" send-keys "$setup" Enter
+        tmux -S "$socket" send-keys "$setup" Enter
         # On a loaded machine the shell may take a while to get there.
         for _ in $(seq 100); do
-            tmux -L "$socket" capture-pane -p | grep -qx 'ready' && break
+            tmux -S "$socket" capture-pane -p | grep -qx 'ready' && break
             sleep 0.1
         done
         for typed in 'x:' 'k=' 'dir:1/'; do
@@ -101,11 +102,11 @@ if command -v tmux >/dev/null; then
                 k=) want='k=v.hexdump' ;;
                 dir:1/) want='dir:1/d.hexdump' ;;
             esac
-            tmux -L "$socket" send-keys C-u "unhexdump $typed" Tab
+            tmux -S "$socket" send-keys C-u "unhexdump $typed" Tab
             got=
             for _ in $(seq 50); do
                 sleep 0.1
-                got=$(tmux -L "$socket" capture-pane -p | grep '^> unhexdump' | tail -n 1 | sed 's/ *$//' || true)
+                got=$(tmux -S "$socket" capture-pane -p | grep '^> unhexdump' | tail -n 1 | sed 's/ *$//' || true)
                 [[ $got == "> unhexdump $want" ]] && break
             done
             if [[ $got != "> unhexdump $want" ]]; then
@@ -113,7 +114,7 @@ if command -v tmux >/dev/null; then
                 failed=1
             fi
         done
-        tmux -L "$socket" kill-server
+        tmux -S "$socket" kill-server
     done
 else
     echo "tmux not installed: no interactive check"
