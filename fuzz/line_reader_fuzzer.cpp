@@ -196,7 +196,7 @@ check_result check_with_copy(const std::string &text, size_t capacity, size_t ba
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     dup2(null, STDOUT_FILENO);
     close(null);
-    const check_result result = check_hexdump_lines(&reader, "fuzz.hexdump", lines_checked, &copy->writer, &copy->warnings);
+    const check_result result = check_hexdump_lines(&reader, "fuzz.hexdump", lines_checked, &copy->writer, &copy->warnings, false);
     std::fflush(stdout);
     dup2(saved_stdout, STDOUT_FILENO);
     close(saved_stdout);

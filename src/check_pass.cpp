@@ -2,6 +2,7 @@
 #include "check_pass.h"
 
 #include "messages.h"
+#include "strict_layout.h"
 
 namespace {
 
@@ -10,13 +11,59 @@ bool copying(const block_writer *copy, const kept_warnings *kept, bool bad_lines
     return copy != nullptr && !bad_lines && !writer_gave_up(copy) && !kept->overflowed;
 }
 
+// Judges the line alone and reports its fault. Returns whether it passed.
+bool passes_strict_check(offset_reference *reference, const unsigned char *line,
+                         int64_t line_number)
+{
+    const strict_fault fault = judge_strict_line(reference, line, line_number);
+    switch (fault.kind) {
+    case strict_fault::NONE:
+        return true;
+    case strict_fault::LAYOUT:
+        print_layout_broken(line_number, fault.character);
+        break;
+    case strict_fault::OFFSET:
+        print_offset_wrong(line_number, line, fault.due);
+        break;
+    case strict_fault::TEXT: {
+        const int k = fault.character - 1 - static_cast<int>(TEXT_COLUMN);
+        const int pair_column = static_cast<int>(FIRST_PAIR_COLUMN) + k * static_cast<int>(PAIR_STRIDE);
+        print_text_wrong(line_number, line[fault.character - 1], fault.character, pair_column + 1,
+                         line + pair_column);
+        break;
+    }
+    }
+    return false;
+}
+
+// Judges a run of count well-formed lines, the first of them line
+// first_line_number, reporting each that fails. Returns whether all passed.
+bool run_passes_strict_check(offset_reference *reference, const unsigned char *lines,
+                             size_t count, int64_t first_line_number)
+{
+    bool all_passed = true;
+    size_t done = 0;
+    while (done < count) {
+        done += strict_lines_passing(reference, lines + done * HEXDUMP_LINE_BYTES, count - done,
+                                     first_line_number + static_cast<int64_t>(done));
+        if (done == count)
+            break;
+        all_passed = passes_strict_check(reference, lines + done * HEXDUMP_LINE_BYTES,
+                                         first_line_number + static_cast<int64_t>(done)) &&
+                     all_passed;
+        done++;
+    }
+    return all_passed;
+}
+
 } // namespace
 
 check_result check_hexdump_lines(line_reader *reader, const char *input_name,
                                  int64_t *lines_checked, block_writer *one_read_copy,
-                                 kept_warnings *one_read_warnings)
+                                 kept_warnings *one_read_warnings, bool strict)
 {
     print_progress();
+    offset_reference reference = {false, 0, 0};
     int64_t line_number = 0;
     bool bad_lines = false;
     input_line line;
@@ -26,6 +73,8 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name,
         // line comes alone.
         const unsigned char *first;
         const size_t count = take_well_formed_lines(reader, SIZE_MAX, &first);
+        if (strict && count > 0 && !run_passes_strict_check(&reference, first, count, line_number + 1))
+            bad_lines = true;
         if (count > 0 && copying(one_read_copy, one_read_warnings, bad_lines)) {
             int64_t copied = line_number;
             convert_lines(one_read_copy, first, count, &copied, one_read_warnings);
@@ -36,6 +85,8 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name,
         line_number++;
         if (line.length != static_cast<int64_t>(HEXDUMP_LINE_BYTES)) {
             print_bad_line(line_number, line.length);
+            bad_lines = true;
+        } else if (strict && !passes_strict_check(&reference, line.text, line_number)) {
             bad_lines = true;
         } else if (copying(one_read_copy, one_read_warnings, bad_lines)) {
             convert_line(one_read_copy, line.text, line_number, one_read_warnings);

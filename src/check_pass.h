@@ -17,6 +17,9 @@ enum check_result { ALL_LINES_WELL_FORMED, BAD_LINES_FOUND, CHECK_READ_FAILED };
 // one_read_warnings, for as long as the copy stays whole (no write failed,
 // and every warning fits the table) and every line is well-formed, and
 // flushes it at the end.
+// Strict, it also judges every well-formed line by the strict layout, its
+// offset and its text (strict_layout.h), and reports each line that fails as
+// a bad line.
 check_result check_hexdump_lines(line_reader *reader, const char *input_name,
                                  int64_t *lines_checked, block_writer *one_read_copy,
-                                 kept_warnings *one_read_warnings);
+                                 kept_warnings *one_read_warnings, bool strict);

@@ -46,10 +46,12 @@ int compare_keys(const void *left, const void *right)
 }
 
 // The output name a run of the name writes to, made in buffer (PATH_MAX
-// bytes) or given by -o; null for standard output, and for a name refused
-// before it has one.
+// bytes) or given by -o; null for standard output, for a test, and for a
+// name refused before it has one.
 const char *output_name_of(const command_line &line, const char *name, char *buffer)
 {
+    if (line.test_only)
+        return nullptr;
     if (line.output != nullptr)
         return is_standard_stream(line.output) ? nullptr : line.output;
     if (is_standard_stream(name) || !has_input_suffix(name) || output_name_size(name) > PATH_MAX)

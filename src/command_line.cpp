@@ -45,7 +45,7 @@ bool names_refused(const command_line &line, bool standard_input_named)
 // Not getopt: it would take a file named -x.hexdump for options.
 command_line read_command_line(int argc, char **argv)
 {
-    command_line line = {command_line::CONVERT, false, nullptr, argv + 1, 0};
+    command_line line = {command_line::CONVERT, false, false, false, false, nullptr, argv + 1, 0};
     bool options_ended = false;
     bool standard_input_named = false;
     for (int n = 1; n < argc; n++) {
@@ -60,6 +60,12 @@ command_line read_command_line(int argc, char **argv)
             options_ended = true;
         } else if (is(argument, "-q") || is(argument, "--quiet")) {
             line.quiet = true;
+        } else if (is(argument, "-s") || is(argument, "--strict")) {
+            line.strict = true;
+        } else if (is(argument, "-t") || is(argument, "--test")) {
+            line.test_only = true;
+        } else if (is(argument, "-f") || is(argument, "--force")) {
+            line.force = true;
         } else if (is(argument, "-h") || is(argument, "--help")) {
             line.action = command_line::SHOW_HELP;
             return line;
@@ -94,6 +100,10 @@ command_line read_command_line(int argc, char **argv)
         }
         if (names_refused(line, standard_input_named))
             return refused(line);
+        if (line.test_only && line.output != nullptr) {
+            print_test_with_output();
+            return refused(line);
+        }
     }
     return line;
 }

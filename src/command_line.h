@@ -9,6 +9,9 @@
 struct command_line {
     enum action { CONVERT, SHOW_HELP, SHOW_VERSION, REFUSED } action;
     bool quiet;
+    bool strict;    // -s: the check also judges each line's layout, offset and text
+    bool test_only; // -t: the check alone, no output
+    bool force;     // -f: an existing output is replaced, not appended to
     const char *output; // -o's value, or null for the name made from the input
     // The input names in the order given, "-" for standard input. They are
     // gathered at the front of argv, which the reader reorders as GNU
@@ -20,9 +23,12 @@ struct command_line {
 
 command_line read_command_line(int argc, char **argv);
 
-// Whether the bytes go to standard output: "-o -", or "-" without -o.
+// Whether the bytes go to standard output: "-o -", or "-" without -o, and
+// not a test.
 inline bool sends_bytes_to_standard_output(const command_line &line)
 {
+    if (line.test_only)
+        return false;
     if (line.output != nullptr)
         return is_standard_stream(line.output);
     return line.name_count == 1 && is_standard_stream(line.names[0]);

@@ -37,6 +37,11 @@ int open_unnamed_file(const char *folder)
     return open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 }
 
+int open_new_exclusive(const char *path)
+{
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
 int open_scratch_file(const char *folder)
 {
     return open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
@@ -65,8 +70,8 @@ int open_null_on(int fd)
 
 const file_calls SYSTEM_FILE_CALLS = {
     open_for_reading, read, lseek, fstat, stat, lstat, open_for_appending,
-    open_unnamed_file, link_unnamed_file, open_scratch_file, write, ftruncate, close,
-    open_null_on, isatty,
+    open_unnamed_file, link_unnamed_file, open_new_exclusive, fchmod, std::rename, unlink,
+    open_scratch_file, write, ftruncate, close, open_null_on, isatty,
 };
 
 int write_fully(const file_calls *calls, int fd, const unsigned char *data, size_t size,

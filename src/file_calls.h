@@ -25,6 +25,12 @@ struct file_calls {
     // link_unnamed to give a name once it is whole.
     int (*open_unnamed)(const char *folder);
     int (*link_unnamed)(int fd, const char *path);
+    // Creates path for writing, failing when the name is taken (O_EXCL),
+    // with mode 0666 less the mask: a replacement's temporary name.
+    int (*open_new_exclusive)(const char *path);
+    int (*fchmod)(int fd, mode_t mode);
+    int (*rename)(const char *from, const char *to);
+    int (*unlink)(const char *path);
     // An unnamed file in folder, open for reading and writing, that no one
     // else can reach: where standard input is held.
     int (*open_scratch)(const char *folder);

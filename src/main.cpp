@@ -116,8 +116,9 @@ int main(int argc, char **argv)
     const bool several = line.name_count > 1;
     int status = 0;
     for (int n = 0; n < line.name_count; n++) {
-        const run_request request = {line.names[n], line.output, line.quiet, closed,
-                                     several ? line.names[n] : nullptr};
+        const run_request request = {line.names[n], line.output,      line.quiet,
+                                     closed,        several ? line.names[n] : nullptr,
+                                     line.strict,   line.test_only,   line.force};
         if (run_conversion(request, &SYSTEM_FILE_CALLS) != 0)
             status = 1;
     }

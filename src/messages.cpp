@@ -48,9 +48,10 @@ bool print_to_standard_output(const char *text)
 }
 
 constexpr char USAGE[] =
-    "Usage: unhexdump [-q] NAME.hexdump...\n"
-    "       unhexdump [-q] -o OUTPUT NAME.hexdump\n"
-    "       unhexdump [-q] [-o OUTPUT] -\n"
+    "Usage: unhexdump [-q] [-s] [-f] NAME.hexdump...\n"
+    "       unhexdump [-q] [-s] [-f] -o OUTPUT NAME\n"
+    "       unhexdump [-q] [-s] [-f] [-o OUTPUT] -\n"
+    "       unhexdump -t [-q] [-s] NAME.hexdump... | -\n"
     "       unhexdump -h | --help | --version\n"
     "Turn hexdump text back into the bytes it shows.\n"
     "\n"
@@ -59,13 +60,21 @@ constexpr char USAGE[] =
     "line's length is checked first; only when all lines pass are the bytes\n"
     "appended to the output file, whose name is NAME.hexdump cut before its\n"
     "first \".hexdump\", with \".bin\" added: data.hexdump gives data.bin.\n"
-    "The output is appended to, never truncated. Several names are converted\n"
-    "one after the other. \"-\" reads the dump from standard input and, without\n"
-    "-o, writes the bytes to standard output, where nothing is written before\n"
-    "every line has passed; the messages then go to standard error.\n"
+    "The output is appended to, never truncated, unless -f replaces it.\n"
+    "Several names are converted one after the other. \"-\" reads the dump\n"
+    "from standard input and, without -o, writes the bytes to standard output,\n"
+    "where nothing is written before every line has passed; the messages then\n"
+    "go to standard error. With -o, the input's name may be any.\n"
     "\n"
     "  -o, --output=OUTPUT  write the bytes to OUTPUT (\"-\": standard output)\n"
     "                       in place of the name made from NAME.hexdump\n"
+    "  -s, --strict         also check each line's layout: a 4-digit offset,\n"
+    "                       \": \", 16 pairs of two digits between blanks, two\n"
+    "                       blanks and 16 characters of text that agree with\n"
+    "                       the pairs; offsets 0x10 apart, so that a lost,\n"
+    "                       doubled or swapped line, or a changed digit, fails\n"
+    "  -t, --test           check only: write no output\n"
+    "  -f, --force          replace an existing output, all or nothing\n"
     "  -q, --quiet          print only what went wrong\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
@@ -78,9 +87,12 @@ constexpr char USAGE[] =
     "  unhexdump data.hexdump               data.hexdump into data.bin\n"
     "  unhexdump - < x.hexdump > x.bin      a filter, as xxd -r is\n"
     "  some-command | unhexdump -o x.bin -  a dump from a pipe into x.bin\n"
+    "  unhexdump -s -t console.hexdump      check a serial console's dump\n"
+    "  unhexdump -f -o fw.img capture.txt   replace fw.img with the bytes\n"
     "\n"
-    "Exit status: 0 when every line's bytes reached the output of every name,\n"
-    "1 when a run was refused, any line failed or an input changed.\n";
+    "Exit status: 0 when every line's bytes reached the output of every name\n"
+    "(with -t, when every line passed), 1 when a run was refused, any line\n"
+    "failed or an input changed.\n";
 
 } // namespace
 
@@ -107,6 +119,36 @@ void print_bad_line(int64_t line_number, int64_t length)
     end_open_line();
     std::fprintf(run_out(), "Error: hexdump line %" PRId64 " has %" PRId64 " characters instead of 71.",
                  line_number, length - 1);
+    line_open = true;
+}
+
+void print_layout_broken(int64_t line_number, int character)
+{
+    end_open_line();
+    std::fprintf(run_out(), "Error: hexdump line %lld breaks the strict layout at character %d.",
+                 static_cast<long long>(line_number), character);
+    line_open = true;
+}
+
+void print_offset_wrong(int64_t line_number, const unsigned char *offset, unsigned due)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %lld has offset %.4s where %04x was due: a line is "
+                 "missing, doubled or out of order.",
+                 static_cast<long long>(line_number), reinterpret_cast<const char *>(offset), due);
+    line_open = true;
+}
+
+void print_text_wrong(int64_t line_number, unsigned char shown, int text_character,
+                      int pair_character, const unsigned char *pair)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %lld shows '%c' at character %d, but the pair at "
+                 "character %d is %.2s.",
+                 static_cast<long long>(line_number), shown, text_character, pair_character,
+                 reinterpret_cast<const char *>(pair));
     line_open = true;
 }
 
@@ -227,6 +269,23 @@ void print_not_created(const char *output_name)
                  output_name);
 }
 
+void print_left_as_it_was(const char *output_name)
+{
+    std::fprintf(run_out(), "Hexdump to binary conversion failed: file %s was left as it was.\n",
+                 output_name);
+}
+
+void print_replace_error(int error, const char *output_name)
+{
+    std::fprintf(run_out(), "Error %d replacing file %s: %s\n", error, output_name,
+                 std::strerror(error));
+}
+
+void print_replaces_only_regular(const char *output_name)
+{
+    std::fprintf(run_out(), "Error: -f replaces only a regular file: %s\n", output_name);
+}
+
 void print_created(const char *output_name)
 {
     if (!quiet_run)
@@ -306,6 +365,12 @@ void print_output_takes_one_name()
 void print_standard_input_alone()
 {
     std::fputs("unhexdump: - must be the only input name\n", stderr);
+    print_try_help();
+}
+
+void print_test_with_output()
+{
+    std::fputs("unhexdump: -t and -o can't be given together\n", stderr);
     print_try_help();
 }
 

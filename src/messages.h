@@ -28,6 +28,13 @@ void start_run_messages(FILE *stream, bool quiet, const char *header_name = null
 // message adds; a read error ends the open line and its own.
 void print_progress();
 void print_bad_line(int64_t line_number, int64_t length);
+// The strict check's: a well-formed line that breaks the layout at a
+// character, shows another offset than the one due, or shows a text
+// character (at text_character) that its pair (at pair_character) contradicts.
+void print_layout_broken(int64_t line_number, int character);
+void print_offset_wrong(int64_t line_number, const unsigned char *offset, unsigned due);
+void print_text_wrong(int64_t line_number, unsigned char shown, int text_character,
+                      int pair_character, const unsigned char *pair);
 void print_check_read_error(int error, const char *input_name);
 void print_aborted();
 void print_check_passed();
@@ -52,6 +59,9 @@ void print_input_changed(const char *input_name);
 void print_incomplete(const char *output_name);
 void print_not_created(const char *output_name);
 void print_created(const char *output_name);
+void print_left_as_it_was(const char *output_name);
+void print_replace_error(int error, const char *output_name);
+void print_replaces_only_regular(const char *output_name);
 
 // On the messages' stream, before any run, without a header.
 void print_missing_argument();
@@ -71,6 +81,7 @@ void print_option_needs_value(const char *option);
 void print_output_given_twice();
 void print_output_takes_one_name();
 void print_standard_input_alone();
+void print_test_with_output();
 
 // On standard output: the text of --help and of --version. Each returns
 // whether all of it was written, with errno set when not.

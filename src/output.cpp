@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 #include "messages.h"
@@ -32,9 +34,100 @@ bool is_out_of_space(int error)
 one_read_outcome out_of_space(run_output *output, const file_calls *calls, int error)
 {
     print_out_of_space(error, output->name);
-    print_not_created(output->name);
+    print_nothing_made(*output);
     close_unnamed(output, calls);
     return ONE_READ_FAILED;
+}
+
+// How many names a replacement tries before it gives up: each taken one
+// fails with EEXIST and the next is tried.
+constexpr int TEMPORARY_NAME_TRIES = 100;
+
+// Makes output->temporary_name a fresh ".NAME.XXXXXX" beside the output.
+// The suffix only has to be unlikely to be taken: the name is made with
+// O_EXCL or linkat, which fail on a name that is.
+void make_temporary_name(run_output *output)
+{
+    static uint64_t state = 0;
+    if (state == 0) {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        state = ((static_cast<uint64_t>(now.tv_sec) * 1000000007u) ^
+                 static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32)) |
+                1;
+    }
+    constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    char suffix[7];
+    for (char &letter : suffix) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        letter = LETTERS[state % (sizeof LETTERS - 1)];
+    }
+    suffix[6] = '\0';
+    const char *slash = std::strrchr(output->name, '/');
+    const int folder_length = slash == nullptr ? 0 : static_cast<int>(slash - output->name + 1);
+    const char *base = output->name + folder_length;
+    const int made = std::snprintf(output->temporary_name, sizeof output->temporary_name,
+                                   "%.*s.%s.%s", folder_length, output->name, base, suffix);
+    if (made < 0 || static_cast<size_t>(made) >= sizeof output->temporary_name)
+        output->temporary_name[0] = '\0';
+}
+
+// Whether the name to be replaced now leads to the input or to standard
+// output's file, which are refused as they are for appending.
+bool replacement_refused(const run_output &output, const file_calls *calls,
+                         const standard_files &standard, const input_file &input)
+{
+    struct stat identity;
+    if (calls->stat(output.name, &identity) != 0)
+        return false;
+    if (is_the_input(input, identity)) {
+        print_output_is_input(output.name);
+        return true;
+    }
+    if (is_standard_output(standard, identity)) {
+        refuse_standard_output(standard, STANDARD_OUTPUT_IS_OUTPUT, output.name, &input.identity,
+                               &identity);
+        return true;
+    }
+    return false;
+}
+
+void remove_temporary_name(run_output *output, const file_calls *calls)
+{
+    if (output->temporary_name[0] != '\0')
+        (void)calls->unlink(output->temporary_name);
+    output->temporary_name[0] = '\0';
+}
+
+// Puts the replacement, whole under its temporary name, in place: it gets
+// the replaced file's permission bits, is closed, and only then, when all
+// of that went well, takes the name. Otherwise the temporary name goes, and
+// the old file stays as it was. Returns whether the replacement took place.
+bool put_replacement_in_place(run_output *output, const file_calls *calls)
+{
+    bool whole = true;
+    if (output->keeps_mode && calls->fchmod(output->fd, output->replaced_mode) != 0) {
+        print_replace_error(errno, output->name);
+        whole = false;
+    }
+    if (calls->close(output->fd) != 0 && whole) {
+        print_close_error(errno);
+        whole = false;
+    }
+    output->fd = -1;
+    if (whole && calls->rename(output->temporary_name, output->name) != 0) {
+        print_replace_error(errno, output->name);
+        whole = false;
+    }
+    if (!whole) {
+        remove_temporary_name(output, calls);
+        print_left_as_it_was(output->name);
+        return false;
+    }
+    output->temporary_name[0] = '\0';
+    return true;
 }
 
 one_read_outcome fall_back(run_output *output, const file_calls *calls)
@@ -44,30 +137,100 @@ one_read_outcome fall_back(run_output *output, const file_calls *calls)
     return SECOND_PASS_NEEDED;
 }
 
+// The second pass of a replacement writes a new file under a temporary
+// name, made with O_EXCL beside the old one, which it never writes.
+block_writer *open_replacement(run_output *output, const file_calls *calls,
+                               const standard_files &standard, const input_file &input)
+{
+    if (replacement_refused(*output, calls, standard, input))
+        return nullptr;
+    output->fd = -1;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < TEMPORARY_NAME_TRIES && error == EEXIST; attempt++) {
+        make_temporary_name(output);
+        if (output->temporary_name[0] == '\0') {
+            error = ENAMETOOLONG;
+            break;
+        }
+        output->fd = calls->open_new_exclusive(output->temporary_name);
+        error = output->fd >= 0 ? 0 : errno;
+    }
+    if (error != 0) {
+        output->temporary_name[0] = '\0';
+        print_create_error(error);
+        print_left_as_it_was(output->name);
+        return nullptr;
+    }
+    block_writer_init(&output->writer, calls, output->fd, write_buffer, sizeof write_buffer,
+                      WRITER_REPORTS_LOSSES);
+    return &output->writer;
+}
+
+int finish_replacement(run_output *output, const file_calls *calls, bool complete)
+{
+    if (!complete) {
+        calls->close(output->fd);
+        output->fd = -1;
+        remove_temporary_name(output, calls);
+        print_left_as_it_was(output->name);
+        return 1;
+    }
+    if (!put_replacement_in_place(output, calls))
+        return 1;
+    print_created(output->name);
+    return 0;
+}
+
 } // namespace
 
-void start_output(run_output *output, const file_calls *calls)
+void print_nothing_made(const run_output &output)
+{
+    if (output.replacing)
+        print_left_as_it_was(output.name);
+    else
+        print_not_created(output.name);
+}
+
+bool start_output(run_output *output, const file_calls *calls, bool force)
 {
     output->fd = -1;
     output->warnings = &one_read_warnings;
     one_read_warnings.count = 0;
     one_read_warnings.overflowed = false;
+    output->replacing = false;
+    output->keeps_mode = false;
+    output->temporary_name[0] = '\0';
     if (output->form == STANDARD_OUTPUT)
-        return;
+        return true;
     output->form = SECOND_PASS_FILE;
     struct stat existing;
     // The folder's name must fit its buffer; a longer name fails at its open.
-    if (std::strlen(output->name) >= PATH_MAX || calls->lstat(output->name, &existing) == 0 ||
-        errno != ENOENT)
-        return;
+    if (std::strlen(output->name) >= PATH_MAX)
+        return true;
+    if (calls->lstat(output->name, &existing) == 0) {
+        if (!force)
+            return true;
+        // Even as root, -f -o /dev/sda1 replaces nothing. A symbolic link is
+        // replaced as a name, not written through.
+        if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+            print_replaces_only_regular(output->name);
+            return false;
+        }
+        output->replacing = true;
+        output->keeps_mode = S_ISREG(existing.st_mode);
+        output->replaced_mode = existing.st_mode & 0777;
+    } else if (errno != ENOENT) {
+        return true;
+    }
     char folder[PATH_MAX + 1];
     make_output_folder(output->name, folder);
     output->fd = calls->open_unnamed(folder);
     if (output->fd < 0)
-        return;
+        return true;
     output->form = ONE_READ_FILE;
     block_writer_init(&output->writer, calls, output->fd, write_buffer, sizeof write_buffer,
                       WRITER_GIVES_UP);
+    return true;
 }
 
 block_writer *one_read_writer(run_output *output, kept_warnings **warnings)
@@ -94,11 +257,37 @@ one_read_outcome judge_one_read(run_output *output, const file_calls *calls)
     return ONE_READ_WHOLE;
 }
 
-one_read_outcome link_one_read(run_output *output, const file_calls *calls)
+one_read_outcome link_one_read(run_output *output, const file_calls *calls,
+                               const standard_files &standard, const input_file &input)
 {
-    if (calls->link_unnamed(output->fd, output->name) != 0)
-        return is_out_of_space(errno) ? out_of_space(output, calls, errno)
+    if (!output->replacing) {
+        if (calls->link_unnamed(output->fd, output->name) != 0)
+            return is_out_of_space(errno) ? out_of_space(output, calls, errno)
+                                          : fall_back(output, calls);
+        print_kept_warnings(output->warnings);
+        return ONE_READ_DONE;
+    }
+    // An unnamed file can't be renamed, and linkat won't replace a name: it
+    // is linked to a temporary name first, then renamed over the old file,
+    // so that a reader sees the old file or the new one, never a mix.
+    if (replacement_refused(*output, calls, standard, input)) {
+        close_unnamed(output, calls);
+        return ONE_READ_FAILED;
+    }
+    int error = EEXIST;
+    for (int attempt = 0; attempt < TEMPORARY_NAME_TRIES && error == EEXIST; attempt++) {
+        make_temporary_name(output);
+        error = output->temporary_name[0] == '\0' ? ENAMETOOLONG
+                : calls->link_unnamed(output->fd, output->temporary_name) == 0 ? 0
+                                                                               : errno;
+    }
+    if (error != 0) {
+        output->temporary_name[0] = '\0';
+        return is_out_of_space(error) ? out_of_space(output, calls, error)
                                       : fall_back(output, calls);
+    }
+    if (!put_replacement_in_place(output, calls))
+        return ONE_READ_FAILED;
     print_kept_warnings(output->warnings);
     return ONE_READ_DONE;
 }
@@ -115,6 +304,8 @@ block_writer *open_output_for_second_pass(run_output *output, const file_calls *
                           WRITER_GIVES_UP);
         return &output->writer;
     }
+    if (output->replacing)
+        return open_replacement(output, calls, standard, input);
     output->fd = calls->open_output(output->name);
     struct stat identity;
     if (output->fd < 0 || calls->fstat(output->fd, &identity) != 0) {
@@ -147,6 +338,13 @@ block_writer *open_output_for_second_pass(run_output *output, const file_calls *
 
 int finish_output(run_output *output, const file_calls *calls, bool complete)
 {
+    if (output->replacing && output->form == SECOND_PASS_FILE)
+        return finish_replacement(output, calls, complete);
+    // A replacement made in one read is closed and in place already.
+    if (output->replacing) {
+        print_created(output->name);
+        return 0;
+    }
     if (output->form == STANDARD_OUTPUT) {
         // A file system may report a late write error only at the close
         // (NFS, FUSE). Reported once, however many blocks were lost: the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <climits>
 #include <sys/stat.h>
 
 #include "block_writer.h"
@@ -33,12 +34,24 @@ struct run_output {
     int fd; // -1 when not open
     block_writer writer;
     kept_warnings *warnings; // a one-read file's, printed once it has its name
+    // -f, and the name holds a file: the bytes are made apart, under a
+    // temporary name in the same folder, which is then renamed over it.
+    bool replacing;
+    bool keeps_mode; // the replaced file was a regular one, whose permission bits stay
+    mode_t replaced_mode;
+    char temporary_name[PATH_MAX + 16]; // once one is made; else empty
 };
 
 // Before the check: a file output whose name is free becomes a
 // ONE_READ_FILE, made in an unnamed file, when one can be had; otherwise a
-// SECOND_PASS_FILE.
-void start_output(run_output *output, const file_calls *calls);
+// SECOND_PASS_FILE. With force, one whose name holds a regular file or a
+// symbolic link is replaced, made the same way; any other file there is
+// refused. Returns false after the refusal.
+bool start_output(run_output *output, const file_calls *calls, bool force);
+
+// The last line of a run that made nothing: no new file was created, or the
+// file that -f was to replace was left as it was.
+void print_nothing_made(const run_output &output);
 
 // The writer for the check to copy the bytes into, and where it keeps the
 // warnings, for a ONE_READ_FILE; null otherwise.
@@ -57,8 +70,11 @@ enum one_read_outcome { ONE_READ_WHOLE, ONE_READ_DONE, ONE_READ_FAILED, SECOND_P
 one_read_outcome judge_one_read(run_output *output, const file_calls *calls);
 
 // Gives a whole copy the output's name and prints its kept warnings:
-// ONE_READ_DONE; or says why not, as judge_one_read does.
-one_read_outcome link_one_read(run_output *output, const file_calls *calls);
+// ONE_READ_DONE; or says why not, as judge_one_read does. A copy that
+// replaces a file is refused when the name now leads to the input or to
+// standard output's file.
+one_read_outcome link_one_read(run_output *output, const file_calls *calls,
+                               const standard_files &standard, const input_file &input);
 
 // Opens the output for the second pass, refusing a file that is standard
 // output or the input. Returns its writer, or null after the message.

@@ -51,7 +51,8 @@ bool input_refused(const run_files &files)
     const standard_files &standard = files.standard;
     if (is_standard_output(standard, input.identity)) {
         struct stat output;
-        const bool output_known = files.output.form != STANDARD_OUTPUT &&
+        const bool output_known = files.output.name != nullptr &&
+                                  files.output.form != STANDARD_OUTPUT &&
                                   files.calls->stat(files.output.name, &output) == 0;
         refuse_standard_output(standard, STANDARD_OUTPUT_IS_INPUT, input.name, &input.identity,
                                output_known ? &output : nullptr);
@@ -103,18 +104,35 @@ void print_input_ending(const run_files &files, const second_pass_result &pass,
     }
 }
 
+// The check alone, for -t: its messages, and nothing more.
+int check_only(run_files *files)
+{
+    line_reader reader;
+    line_reader_init(&reader, files->input.fd, read_buffer, sizeof read_buffer, files->calls->read);
+    int64_t lines_checked = 0;
+    const check_result checked = check_hexdump_lines(&reader, files->input.name, &lines_checked,
+                                                     nullptr, nullptr, files->strict);
+    if (checked == BAD_LINES_FOUND)
+        print_aborted();
+    if (checked != ALL_LINES_WELL_FORMED)
+        return 1;
+    print_check_passed();
+    return 0;
+}
+
 int check_and_convert(run_files *files)
 {
     const file_calls *calls = files->calls;
     run_output &output = files->output;
-    start_output(&output, calls);
+    if (!start_output(&output, calls, files->force))
+        return 1;
     line_reader reader;
     line_reader_init(&reader, files->input.fd, read_buffer, sizeof read_buffer, calls->read);
     kept_warnings *kept;
     block_writer *copy = one_read_writer(&output, &kept);
     int64_t lines_checked = 0;
     const check_result checked =
-        check_hexdump_lines(&reader, files->input.name, &lines_checked, copy, kept);
+        check_hexdump_lines(&reader, files->input.name, &lines_checked, copy, kept, files->strict);
     if (checked != ALL_LINES_WELL_FORMED) {
         drop_output(&output, calls);
         if (checked == BAD_LINES_FOUND)
@@ -129,11 +147,11 @@ int check_and_convert(run_files *files)
         if (input_after_last_read(*files, READ_AS_CHECKED) != READ_AS_CHECKED) {
             print_kept_warnings(output.warnings);
             print_input_changed(files->input.name);
-            print_not_created(output.name);
+            print_nothing_made(output);
             drop_output(&output, calls);
             return 1;
         }
-        one_read = link_one_read(&output, calls);
+        one_read = link_one_read(&output, calls, files->standard, files->input);
     }
     switch (one_read) {
     case ONE_READ_DONE:
@@ -168,24 +186,48 @@ int convert_in_second_pass(run_files *files, line_reader *reader, int64_t lines_
                          !pass.blocks_lost && pass.ending == READ_AS_CHECKED);
 }
 
+// A test of one input: no output, and standard input read once, in place.
+int test_input(const run_request &request, run_files *files)
+{
+    const bool from_standard_input = is_standard_stream(request.input_name);
+    const bool opened = from_standard_input
+                            ? take_standard_input(request.closed.input, files->calls, &files->input)
+                            : open_named_input(request.input_name, files->calls, &files->input);
+    if (!opened)
+        return 1;
+    const int status = input_refused(*files) ? 1 : check_only(files);
+    close_input(files->input, files->calls);
+    return status;
+}
+
 int run_conversion(const run_request &request, const file_calls *calls)
 {
     const bool from_standard_input = is_standard_stream(request.input_name);
-    const char *output = request.output != nullptr ? request.output
+    const char *output = request.test_only       ? nullptr
+                         : request.output != nullptr ? request.output
                          : from_standard_input     ? STANDARD_STREAM_NAME
                                                    : nullptr;
     const bool to_standard_output = output != nullptr && is_standard_stream(output);
     // Standard output carries the bytes or the messages, never both.
     start_run_messages(to_standard_output ? stderr : stdout, request.quiet, request.header_name);
-    if (!from_standard_input && !has_input_suffix(request.input_name)) {
+    // The suffix is there to make the output's name: a named output needs none.
+    if (!from_standard_input && request.output == nullptr && !has_input_suffix(request.input_name)) {
         print_name_without_suffix();
         return 1;
     }
 
     run_files files = {};
     files.calls = calls;
+    files.strict = request.strict;
+    files.force = request.force;
     files.input.name = request.input_name;
-    files.output = {output, SECOND_PASS_FILE, -1, {}, nullptr};
+    files.output.name = output;
+    files.output.form = SECOND_PASS_FILE;
+    files.output.fd = -1;
+    if (request.test_only) {
+        files.standard = look_at_standard_files(calls);
+        return test_input(request, &files);
+    }
     // The kernel opens no path of PATH_MAX bytes or more; refused here, so
     // that the made name and its folder fit their buffers.
     char made_name[PATH_MAX];

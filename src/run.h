@@ -16,13 +16,17 @@ struct closed_at_start {
 };
 
 // One run: one input name ("-" for standard input) into the output name
-// made from it, the one given (output), or standard output ("-").
+// made from it, the one given (output), or standard output ("-"); or, as a
+// test, into none.
 struct run_request {
     const char *input_name;
     const char *output; // null: the name made from the input name
     bool quiet;
     closed_at_start closed;
     const char *header_name; // heads its messages in a command of several names; or null
+    bool strict;
+    bool test_only;
+    bool force;
 };
 
 // Refuses what can't be converted safely (a name without ".hexdump", a

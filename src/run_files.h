@@ -9,6 +9,8 @@
 // What a run works on, and the calls it works through.
 struct run_files {
     const file_calls *calls;
+    bool strict; // the check judges the strict layout too
+    bool force;  // an existing output is replaced
     standard_files standard; // descriptors 1 and 2 as they were when the run started
     input_file input;
     run_output output;

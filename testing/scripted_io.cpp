@@ -189,6 +189,28 @@ int open_scratch_scripted(const char *)
     return fail(EOPNOTSUPP);
 }
 
+// The scripted world has one output name and no others: nothing is replaced
+// in it, so every call that a replacement makes fails.
+int open_new_exclusive_scripted(const char *)
+{
+    return fail(EOPNOTSUPP);
+}
+
+int fchmod_scripted(int, mode_t)
+{
+    return fail(EOPNOTSUPP);
+}
+
+int rename_scripted(const char *, const char *)
+{
+    return fail(EOPNOTSUPP);
+}
+
+int unlink_scripted(const char *)
+{
+    return fail(EOPNOTSUPP);
+}
+
 int isatty_scripted(int)
 {
     errno = ENOTTY;
@@ -269,8 +291,11 @@ int open_null_on_scripted(int fd)
 } // namespace
 
 const file_calls SCRIPTED_FILE_CALLS = {
-    open_input_scripted,   read_scripted_source,  seek_scripted,        fstat_scripted,
-    stat_scripted,         stat_scripted,         open_output_scripted, open_unnamed_scripted,
-    link_unnamed_scripted, open_scratch_scripted, write_scripted,       truncate_scripted,
-    close_scripted,        open_null_on_scripted, isatty_scripted,
+    open_input_scripted,   read_scripted_source,        seek_scripted,
+    fstat_scripted,        stat_scripted,               stat_scripted,
+    open_output_scripted,  open_unnamed_scripted,       link_unnamed_scripted,
+    open_new_exclusive_scripted, fchmod_scripted,       rename_scripted,
+    unlink_scripted,       open_scratch_scripted,       write_scripted,
+    truncate_scripted,     close_scripted,              open_null_on_scripted,
+    isatty_scripted,
 };

@@ -69,7 +69,9 @@ pass_result convert(scripted_source &source, scripted_output &output, int64_t li
     run_files files = {};
     files.calls = &SCRIPTED_FILE_CALLS;
     files.standard = look_at_standard_files(files.calls);
-    files.output = {"out.bin", SECOND_PASS_FILE, -1, {}, nullptr};
+    files.output.name = "out.bin";
+    files.output.form = SECOND_PASS_FILE;
+    files.output.fd = -1;
     testing::internal::CaptureStdout();
     int status = 1;
     if (open_named_input(source.name.c_str(), files.calls, &files.input)) {

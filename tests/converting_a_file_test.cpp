@@ -100,7 +100,7 @@ TEST(ConvertingAFile, HelpAndVersion)
         const auto result = run_unhexdump(dir.path, {option, "ignored.hexdump"});
         EXPECT_EQ(result.status, 0) << option;
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.out.rfind("Usage: unhexdump [-q] NAME.hexdump...\n", 0), 0u) << result.out;
+        EXPECT_EQ(result.out.rfind("Usage: unhexdump [-q] [-s] [-f] NAME.hexdump...\n", 0), 0u) << result.out;
         EXPECT_NE(result.out.find("\".hexdump\""), std::string::npos);
     }
     expect_run(run_unhexdump(dir.path, {"--version"}), "unhexdump " UNHEXDUMP_VERSION "\n", 0);

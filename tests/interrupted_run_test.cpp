@@ -81,19 +81,26 @@ bool stop_half_way(pid_t pid, const std::string &path, long long size)
     }
 }
 
-// Runs the tool on input until a run can be stopped half way, for up to 20
-// runs, and gives it to look_at; then ends it with signal. Returns whether a
-// run was stopped half way, and its wait status in *status. Each run starts
-// with no output: one that finished made it.
+// Runs the tool on input, after the options, until a run can be stopped
+// half way, for up to 20 runs, and gives it to look_at; then ends it with
+// signal. Returns whether a run was stopped half way, and its wait status in
+// *status. Each run starts with no output, or with old_output's bytes in it
+// when that is given: one that finished made or replaced it.
 template <typename look>
 bool look_half_way(const std::string &cwd, const std::string &input, const std::string &log,
-                   long long size, int signal, look look_at, int *status)
+                   long long size, int signal, look look_at, int *status,
+                   const std::vector<std::string> &options = {},
+                   const std::string *old_output = nullptr)
 {
     const std::string input_path = std::filesystem::canonical(cwd + "/" + input);
     const std::string output = input_path.substr(0, input_path.size() - 8) + ".bin";
+    std::vector<std::string> args = options;
+    args.push_back(input);
     for (int attempt = 0; attempt < 20; attempt++) {
         unlink(output.c_str());
-        const pid_t pid = start_unhexdump(cwd, {input}, log);
+        if (old_output != nullptr)
+            write_file(output, *old_output);
+        const pid_t pid = start_unhexdump(cwd, args, log);
         if (!stop_half_way(pid, input_path, size))
             continue;
         look_at(pid);
@@ -147,11 +154,21 @@ TEST(InterruptedRun, KilledHalfWayLeavesNoOutput)
         EXPECT_FALSE(file_exists(dir / "big.bin")) << "a killed run left an output";
     }
 
+    // A run that replaces an output, killed half way, leaves the old one whole.
+    const std::string old_bytes = "the old output";
+    int status = 0;
+    ASSERT_TRUE(look_half_way(dir.path, "big.hexdump", "/dev/null", BIG_DUMP_SIZE, SIGKILL,
+                              [](pid_t) {}, &status, {"-f"}, &old_bytes));
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(read_file(dir / "big.bin"), old_bytes);
+    EXPECT_EQ(run_in_shell(dir.path, "ls -A | grep '^\\.' || true").out, "")
+        << "nothing else is left";
+    unlink((dir / "big.bin").c_str());
+
     // Left to finish, and looked at now and then, it has no output until the
     // output is whole.
     const off_t whole_size = static_cast<off_t>(data.size() * CHUNKS);
     const pid_t pid = start_unhexdump(dir.path, {"big.hexdump"});
-    int status;
     size_t stops = 0, stops_with_part = 0;
     for (;; stops++) {
         usleep(500);

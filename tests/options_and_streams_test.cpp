@@ -98,7 +98,7 @@ TEST(OptionsAndStreams, EachSpellingOfEachOption)
          {"-h", "--help", "x.hexdump --help", "-q -o x.bin -h", "--help --bogus", "-h -o"}) {
         SCOPED_TRACE(arguments);
         const auto result = run_in_shell(dir.path, std::string("$U ") + arguments);
-        EXPECT_EQ(result.out.rfind("Usage: unhexdump [-q] NAME.hexdump...\n", 0), 0u);
+        EXPECT_EQ(result.out.rfind("Usage: unhexdump [-q] [-s] [-f] NAME.hexdump...\n", 0), 0u);
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, 0);
     }
@@ -226,8 +226,8 @@ TEST(OptionsAndStreams, OutputNamesTheOutput)
          {CHECK_PASSED + "Error 21 creating output file: " + text_of(EISDIR), "", 1}, nullptr, ""},
         {"a bad input touches nothing", "echo -n prior > old.bin; $U -o old.bin bad.hexdump",
          {PROGRESS + "\n" + BAD_LINE + ABORTED, "", 1}, "old.bin", "prior"},
-        {"the input still needs .hexdump", "cp x.hexdump x.txt; $U -o new.bin x.txt",
-         {NO_SUFFIX, "", 1}, nullptr, ""},
+        {"with -o, the input's name may be any", "cp x.hexdump capture.txt; $U -o new.bin capture.txt",
+         {CHECK_PASSED + created("new.bin"), "", 0}, "new.bin", DATA},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

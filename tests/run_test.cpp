@@ -40,7 +40,8 @@ run_outcome run(world &w, const char *output = nullptr)
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const int status =
-        run_conversion({"out.hexdump", output, false, {}, nullptr}, &SCRIPTED_FILE_CALLS);
+        run_conversion({"out.hexdump", output, false, {}, nullptr, false, false, false},
+                       &SCRIPTED_FILE_CALLS);
     std::fflush(stdout);
     std::string out = testing::internal::GetCapturedStdout();
     return {status, out, testing::internal::GetCapturedStderr()};
@@ -366,7 +367,7 @@ TEST(CheckPass, CountsEveryLine)
         line_reader_init(&reader, -1, buffer, sizeof buffer, read_scripted_source);
         int64_t lines_checked = -1;
         testing::internal::CaptureStdout();
-        check_hexdump_lines(&reader, "in.hexdump", &lines_checked, nullptr, nullptr);
+        check_hexdump_lines(&reader, "in.hexdump", &lines_checked, nullptr, nullptr, false);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(lines_checked, lines);
     }

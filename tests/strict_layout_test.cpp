@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+// The strict check on its own: the fast path against the plain one on
+// every line of well-formed dumps and on each of them changed at every
+// column, and the check pass over readers whose buffers cut the lines at
+// every place, against one that holds the dump whole.
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "check_pass.h"
+#include "hexdump_format.h"
+#include "line_reader.h"
+#include "messages.h"
+#include "scripted_io.h"
+#include "strict_layout.h"
+#include "test_support.h"
+
+namespace {
+
+// The characters a column is changed to: each kind of column's own, and
+// the ones that sit at the edges of the classes the check tells apart.
+const std::string REPLACEMENTS = std::string("0 9aAfFgG:.~\x7f\x1f\n\t+-") + '\0' + "\x80\xff";
+
+struct judged {
+    size_t passing;
+    offset_reference reference;
+};
+
+judged fast(const std::string &text, offset_reference reference, int64_t first_line_number)
+{
+    const size_t passing =
+        strict_lines_passing(&reference, reinterpret_cast<const unsigned char *>(text.data()),
+                             text.size() / HEXDUMP_LINE_BYTES, first_line_number);
+    return {passing, reference};
+}
+
+judged plain(const std::string &text, offset_reference reference, int64_t first_line_number)
+{
+    const size_t passing = strict_lines_passing_plain(
+        &reference, reinterpret_cast<const unsigned char *>(text.data()),
+        text.size() / HEXDUMP_LINE_BYTES, first_line_number);
+    return {passing, reference};
+}
+
+void expect_same(const judged &a, const judged &b)
+{
+    EXPECT_EQ(a.passing, b.passing);
+    EXPECT_EQ(a.reference.known, b.reference.known);
+    EXPECT_EQ(a.reference.line_number, b.reference.line_number);
+    EXPECT_EQ(a.reference.offset, b.reference.offset);
+}
+
+// Random bytes, text and every byte value, so that every kind of text
+// character and pair comes up.
+std::string sample_data()
+{
+    std::string data = random_bytes(16 * 40, 61);
+    data += "The quick brown fox jumps over the lazy dog. 0123456789 .... !~";
+    data.resize(data.size() / 16 * 16 + 16, '.');
+    for (int byte = 0; byte < 256; byte++)
+        data += static_cast<char>(byte);
+    return data;
+}
+
+} // namespace
+
+TEST(StrictLayout, FastPathMatchesThePlainOneOnEveryChangedColumn)
+{
+    const std::string dump = make_hexdump(sample_data());
+    const size_t lines = dump.size() / HEXDUMP_LINE_BYTES;
+    const offset_reference none = {false, 0, 0};
+    expect_same(fast(dump, none, 1), plain(dump, none, 1));
+    EXPECT_EQ(plain(dump, none, 1).passing, lines) << "a well-formed dump passes";
+
+    // A reference that the first line's offset doesn't follow from.
+    const offset_reference elsewhere = {true, -3, 0x1230};
+    expect_same(fast(dump, elsewhere, 1), plain(dump, elsewhere, 1));
+
+    const std::string data = sample_data();
+    for (size_t line = 0; line < lines; line++) {
+        for (size_t column = 0; column < HEXDUMP_LINE_BYTES; column++) {
+            std::string replacements = REPLACEMENTS;
+            // In the text, the byte itself too: right by the text rule,
+            // wrong by the layout's when it doesn't print.
+            if (column >= TEXT_COLUMN && column < TEXT_COLUMN + BYTES_PER_LINE)
+                replacements += data[line * BYTES_PER_LINE + column - TEXT_COLUMN];
+            for (const char replacement : replacements) {
+                std::string changed = dump;
+                changed[line * HEXDUMP_LINE_BYTES + column] = replacement;
+                SCOPED_TRACE("line " + std::to_string(line + 1) + ", column " +
+                             std::to_string(column) + ", byte " +
+                             std::to_string(static_cast<unsigned char>(replacement)));
+                expect_same(fast(changed, none, 1), plain(changed, none, 1));
+            }
+        }
+    }
+}
+
+// Lines lost, doubled and swapped, offsets in upper case, a start at 8000
+// and a wrap past ffff: the fast path agrees with the plain one on each.
+TEST(StrictLayout, FastPathMatchesThePlainOneOnMovedLines)
+{
+    const std::string dump = make_hexdump(random_bytes(16 * 4200, 62));
+    const auto line = [&](size_t n) { return dump.substr(n * HEXDUMP_LINE_BYTES, HEXDUMP_LINE_BYTES); };
+    std::string upper = dump;
+    for (size_t n = 0; n < upper.size(); n += HEXDUMP_LINE_BYTES)
+        for (size_t k = 0; k < OFFSET_DIGITS; k++)
+            upper[n + k] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[n + k])));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"whole", dump},
+        {"upper-case offsets", upper},
+        {"from line 2048 on, which starts at 8000", dump.substr(2048 * HEXDUMP_LINE_BYTES)},
+        {"a line lost", line(0) + line(1) + line(3) + line(4)},
+        {"a line doubled", line(0) + line(1) + line(1) + line(2)},
+        {"two lines swapped", line(0) + line(2) + line(1) + line(3)},
+    };
+    const offset_reference none = {false, 0, 0};
+    for (const auto &[what, text] : cases) {
+        SCOPED_TRACE(what);
+        expect_same(fast(text, none, 1), plain(text, none, 1));
+        // And from every line on, as runs of the reader start there.
+        for (size_t from = 1; from < 5; from++)
+            expect_same(fast(text.substr(from * HEXDUMP_LINE_BYTES), none, 10),
+                        plain(text.substr(from * HEXDUMP_LINE_BYTES), none, 10));
+    }
+    EXPECT_EQ(plain(dump, none, 1).passing, 4200u) << "the offsets wrap past ffff";
+    EXPECT_EQ(plain(upper, none, 1).passing, 4200u);
+}
+
+// The check pass reports the same faults whatever its buffer cuts: runs of
+// lines take the fast path, a line that crosses the buffer's end the plain one.
+TEST(StrictLayout, TheCheckPassGivesTheSameMessagesAcrossBufferBoundaries)
+{
+    std::string dump = make_hexdump(random_bytes(16 * 30, 63));
+    dump.erase(5 * HEXDUMP_LINE_BYTES, HEXDUMP_LINE_BYTES);  // a line lost
+    dump[9 * HEXDUMP_LINE_BYTES + 60] = '~';                 // a text character
+    dump[14 * HEXDUMP_LINE_BYTES + 8] = ':';                 // a separator
+    // A line too many, of a bad length: it counts in the distance to the next offset.
+    dump.insert(20 * HEXDUMP_LINE_BYTES, "short\n");
+    dump[25 * HEXDUMP_LINE_BYTES + 6 + 6] = 'G';             // a pair, past the short line
+    const auto messages = [&](size_t buffer_size) {
+        scripted_source source;
+        source.data = dump;
+        current_source = &source;
+        std::vector<unsigned char> buffer(buffer_size);
+        line_reader reader;
+        line_reader_init(&reader, -1, buffer.data(), buffer.size(), read_scripted_source);
+        int64_t lines_checked = 0;
+        testing::internal::CaptureStdout();
+        start_run_messages(stdout, true);
+        const check_result result =
+            check_hexdump_lines(&reader, "in.hexdump", &lines_checked, nullptr, nullptr, true);
+        std::fflush(stdout);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, BAD_LINES_FOUND);
+        return out;
+    };
+    const std::string whole = messages(1 << 16);
+    EXPECT_EQ(whole,
+              "Error: hexdump line 6 has offset 0060 where 0050 was due: a line is missing, "
+              "doubled or out of order.\n"
+              "Error: hexdump line 10 shows '~' at character 61, but the pair at character 22 is " +
+                  dump.substr(9 * HEXDUMP_LINE_BYTES + 21, 2) +
+                  ".\n"
+                  "Error: hexdump line 15 breaks the strict layout at character 9.\n"
+                  "Error: hexdump line 21 has 5 characters instead of 71.\n"
+                  "Error: hexdump line 22 has offset 0150 where 0160 was due: a line is "
+                  "missing, doubled or out of order.\n"
+                  "Error: hexdump line 27 breaks the strict layout at character 7.");
+    for (size_t size = HEXDUMP_LINE_BYTES; size < 3 * HEXDUMP_LINE_BYTES + 2; size++)
+        EXPECT_EQ(messages(size), whole) << "a buffer of " << size << " bytes";
+}
