@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "check_pass.h"
 
+#include "decoder.h"
 #include "messages.h"
 #include "strict_layout.h"
 
@@ -56,6 +57,29 @@ bool run_passes_strict_check(offset_reference *reference, const unsigned char *l
     return all_passed;
 }
 
+// Strictly, into the one read's copy: each line is decoded once, into the
+// copy's slots, and judged there. Returns how many lines of the run passed
+// and were copied, in a row from the first; the rest is left to be judged.
+size_t copy_strictly(block_writer *copy, offset_reference *reference, const unsigned char *lines,
+                     size_t count, int64_t first_line_number)
+{
+    size_t done = 0;
+    while (done < count && !writer_gave_up(copy)) {
+        const size_t room = count - done < block_slots_left(copy) ? count - done
+                                                                  : block_slots_left(copy);
+        const unsigned char *from = lines + done * HEXDUMP_LINE_BYTES;
+        unsigned char *slot = next_block_slot(copy);
+        const size_t decoded = decode_digit_lines(from, room, slot);
+        const size_t passed = strict_decoded_lines_passing(
+            reference, from, slot, decoded, first_line_number + static_cast<int64_t>(done));
+        commit_blocks(copy, passed);
+        done += passed;
+        if (passed < room)
+            break;
+    }
+    return done;
+}
+
 } // namespace
 
 check_result check_hexdump_lines(line_reader *reader, const char *input_name,
@@ -73,9 +97,18 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name,
         // line comes alone.
         const unsigned char *first;
         const size_t count = take_well_formed_lines(reader, SIZE_MAX, &first);
-        if (strict && count > 0 && !run_passes_strict_check(&reference, first, count, line_number + 1))
-            bad_lines = true;
-        if (count > 0 && copying(one_read_copy, one_read_warnings, bad_lines)) {
+        if (strict && count > 0) {
+            // The lines copied are judged already; any after them are judged alone.
+            const size_t copied =
+                copying(one_read_copy, one_read_warnings, bad_lines)
+                    ? copy_strictly(one_read_copy, &reference, first, count, line_number + 1)
+                    : 0;
+            if (copied < count &&
+                !run_passes_strict_check(&reference, first + copied * HEXDUMP_LINE_BYTES,
+                                         count - copied,
+                                         line_number + 1 + static_cast<int64_t>(copied)))
+                bad_lines = true;
+        } else if (count > 0 && copying(one_read_copy, one_read_warnings, bad_lines)) {
             int64_t copied = line_number;
             convert_lines(one_read_copy, first, count, &copied, one_read_warnings);
         }

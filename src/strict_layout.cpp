@@ -2,6 +2,7 @@
 #include "strict_layout.h"
 
 #include <array>
+#include <cstring>
 
 #include "decoder.h"
 
@@ -81,69 +82,115 @@ unsigned offset_of(const unsigned char *line)
 }
 
 #if defined(__SSE2__)
-// Masks of the columns of each kind, and the characters that the colon,
-// blank and line-feed columns must hold, for the five loads that cover a
-// line: at 0, 16, 32, 48 and, overlapping, 56.
-struct column_masks {
-    alignas(16) unsigned char hex[HEXDUMP_LINE_BYTES];
-    alignas(16) unsigned char text[HEXDUMP_LINE_BYTES];
-    alignas(16) unsigned char fixed[HEXDUMP_LINE_BYTES];
-    alignas(16) unsigned char fixed_character[HEXDUMP_LINE_BYTES];
+// The characters that the colon and blank columns must hold, and ones at
+// every other column, for the four loads at 0, 16, 32 and 48: the pairs are
+// the decoder's to check, and the text and the line feed are checked on
+// their own.
+struct fixed_columns {
+    alignas(16) unsigned char character[64];
+    alignas(16) unsigned char other[64];
 };
 
-constexpr column_masks make_masks()
+constexpr fixed_columns make_fixed_columns()
 {
-    column_masks masks{};
-    for (size_t column = 0; column < HEXDUMP_LINE_BYTES; column++) {
+    fixed_columns fixed{};
+    for (size_t column = 0; column < 64; column++) {
         const column_kind kind = KINDS[column];
-        masks.hex[column] = kind == HEX_DIGIT ? 0xFF : 0;
-        masks.text[column] = kind == TEXT ? 0xFF : 0;
-        masks.fixed[column] = kind == COLON || kind == BLANK || kind == LINE_FEED ? 0xFF : 0;
-        masks.fixed_character[column] = kind == COLON ? ':' : kind == BLANK ? ' ' : kind == LINE_FEED ? '\n' : 0;
+        const bool is_fixed = kind == COLON || kind == BLANK;
+        fixed.character[column] = kind == COLON ? ':' : kind == BLANK ? ' ' : 0;
+        fixed.other[column] = is_fixed ? 0 : 0xFF;
     }
-    return masks;
+    return fixed;
 }
 
-constexpr column_masks MASKS = make_masks();
+constexpr fixed_columns FIXED = make_fixed_columns();
 
 __m128i at(const unsigned char *bytes, size_t offset)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + offset));
 }
 
-// Bytes that are at most limit, as unsigned numbers.
-__m128i at_most(__m128i bytes, unsigned char limit)
+__m128i fixed_fit(const unsigned char *line, size_t offset)
 {
-    return _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(static_cast<char>(limit))), bytes);
+    return _mm_or_si128(_mm_cmpeq_epi8(at(line, offset), at(FIXED.character, offset)),
+                        at(FIXED.other, offset));
 }
 
-bool columns_fit(const unsigned char *line, size_t offset)
+// Whether a line whose pairs are all two digits has its colon and blanks,
+// and a text that prints and agrees with block, the line's bytes.
+bool columns_fit(const unsigned char *line, const unsigned char *block)
 {
-    const __m128i bytes = at(line, offset);
-    const __m128i digit = at_most(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), 9);
-    const __m128i letter =
-        at_most(_mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 5);
-    const __m128i printable = at_most(_mm_sub_epi8(bytes, _mm_set1_epi8(0x20)), 0x7E - 0x20);
-    const __m128i fixed = _mm_cmpeq_epi8(bytes, at(MASKS.fixed_character, offset));
-    const __m128i fit =
-        _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_or_si128(digit, letter), at(MASKS.hex, offset)),
-                                  _mm_and_si128(printable, at(MASKS.text, offset))),
-                     _mm_and_si128(fixed, at(MASKS.fixed, offset)));
+    const __m128i text = at(line, TEXT_COLUMN);
+    const __m128i above_blank = _mm_sub_epi8(text, _mm_set1_epi8(0x20));
+    const __m128i printable =
+        _mm_cmpeq_epi8(_mm_min_epu8(above_blank, _mm_set1_epi8(0x7E - 0x20)), above_blank);
+    const __m128i agrees = _mm_or_si128(_mm_cmpeq_epi8(text, at(block, 0)),
+                                        _mm_cmpeq_epi8(text, _mm_set1_epi8('.')));
+    const __m128i fit = _mm_and_si128(
+        _mm_and_si128(_mm_and_si128(fixed_fit(line, 0), fixed_fit(line, 16)),
+                      _mm_and_si128(fixed_fit(line, 32), fixed_fit(line, 48))),
+        _mm_and_si128(printable, agrees));
     return _mm_movemask_epi8(fit) == 0xFFFF;
 }
 
-bool layout_fits(const unsigned char *line)
+// "00" to "ff", two bytes each, in the order they stand in a line.
+struct hex_pairs {
+    uint16_t of[256];
+};
+
+constexpr hex_pairs make_hex_pairs()
 {
-    return columns_fit(line, 0) && columns_fit(line, 16) && columns_fit(line, 32) &&
-           columns_fit(line, 48) && columns_fit(line, HEXDUMP_LINE_BYTES - 16);
+    hex_pairs pairs{};
+    constexpr char DIGITS[] = "0123456789abcdef";
+    for (unsigned byte = 0; byte < 256; byte++)
+        pairs.of[byte] = static_cast<uint16_t>(DIGITS[byte >> 4] | DIGITS[byte & 15] << 8);
+    return pairs;
 }
 
-bool text_agrees(const unsigned char *line, const unsigned char *block)
+constexpr hex_pairs HEX_PAIRS = make_hex_pairs();
+
+// Whether the line's offset is the one due, in either case. Every byte of
+// a digit or a letter is at least 0x30, which keeps a control character
+// from passing for a digit once 0x20 is added to each byte.
+bool offset_is(const unsigned char *line, unsigned due)
 {
-    const __m128i text = at(line, TEXT_COLUMN);
-    const __m128i agree = _mm_or_si128(_mm_cmpeq_epi8(text, at(block, 0)),
-                                       _mm_cmpeq_epi8(text, _mm_set1_epi8('.')));
-    return _mm_movemask_epi8(agree) == 0xFFFF;
+    uint32_t shown;
+    std::memcpy(&shown, line, sizeof shown);
+    const uint32_t wanted =
+        HEX_PAIRS.of[due >> 8] | static_cast<uint32_t>(HEX_PAIRS.of[due & 0xFF]) << 16;
+    const bool at_least_0x30 = ((shown + 0x50505050u) & 0x80808080u) == 0x80808080u &&
+                               (shown & 0x80808080u) == 0;
+    return (shown | 0x20202020u) == wanted && at_least_0x30;
+}
+
+size_t decoded_lines_passing_sse2(offset_reference *reference, const unsigned char *lines,
+                                  const unsigned char *blocks, size_t count,
+                                  int64_t first_line_number)
+{
+    // The first line of a dump sets the reference: the plain path judges it.
+    if (!reference->known && count > 0) {
+        offset_reference next = *reference;
+        if (judge_strict_line(&next, lines, first_line_number).kind != strict_fault::NONE)
+            return 0;
+        *reference = next;
+        return 1 + decoded_lines_passing_sse2(reference, lines + HEXDUMP_LINE_BYTES,
+                                              blocks + BYTES_PER_LINE, count - 1,
+                                              first_line_number + 1);
+    }
+    unsigned due = offset_due(*reference, first_line_number);
+    size_t passed = 0;
+    for (; passed < count; passed++) {
+        const unsigned char *line = lines + passed * HEXDUMP_LINE_BYTES;
+        if (!offset_is(line, due) || !columns_fit(line, blocks + passed * BYTES_PER_LINE) ||
+            line[HEXDUMP_LINE_BYTES - 1] != '\n')
+            break;
+        due = (due + static_cast<unsigned>(BYTES_PER_LINE)) & 0xFFFF;
+    }
+    // The last line that passed is the reference: it showed the offset due before it.
+    if (passed > 0)
+        *reference = {true, first_line_number + static_cast<int64_t>(passed) - 1,
+                      (due - static_cast<unsigned>(BYTES_PER_LINE)) & 0xFFFF};
+    return passed;
 }
 
 // Lines decoded at a time, into a block buffer on the stack.
@@ -159,18 +206,10 @@ size_t strict_lines_passing_sse2(offset_reference *reference, const unsigned cha
         const unsigned char *first = lines + passed * HEXDUMP_LINE_BYTES;
         // A line with some other pair than two digits breaks the layout.
         const size_t decoded = decode_digit_lines(first, batch, blocks);
-        for (size_t n = 0; n < decoded; n++) {
-            const unsigned char *line = first + n * HEXDUMP_LINE_BYTES;
-            const int64_t line_number = first_line_number + static_cast<int64_t>(passed);
-            if (!layout_fits(line) || !text_agrees(line, blocks + n * BYTES_PER_LINE))
-                return passed;
-            const unsigned offset = offset_of(line);
-            if (reference->known && offset != offset_due(*reference, line_number))
-                return passed;
-            *reference = {true, line_number, offset};
-            passed++;
-        }
-        if (decoded < batch)
+        const size_t good = decoded_lines_passing_sse2(
+            reference, first, blocks, decoded, first_line_number + static_cast<int64_t>(passed));
+        passed += good;
+        if (good < batch)
             break;
     }
     return passed;
@@ -212,6 +251,18 @@ size_t strict_lines_passing_plain(offset_reference *reference, const unsigned ch
         *reference = next;
     }
     return count;
+}
+
+size_t strict_decoded_lines_passing(offset_reference *reference, const unsigned char *lines,
+                                    const unsigned char *blocks, size_t count,
+                                    int64_t first_line_number)
+{
+#if defined(__SSE2__)
+    return decoded_lines_passing_sse2(reference, lines, blocks, count, first_line_number);
+#else
+    (void)blocks;
+    return strict_lines_passing_plain(reference, lines, count, first_line_number);
+#endif
 }
 
 size_t strict_lines_passing(offset_reference *reference, const unsigned char *lines, size_t count,

@@ -59,6 +59,12 @@ strict_fault judge_strict_line(offset_reference *reference, const unsigned char 
 size_t strict_lines_passing(offset_reference *reference, const unsigned char *lines, size_t count,
                             int64_t first_line_number);
 
+// The same for lines whose pairs are all two digits, decoded already into
+// blocks (BYTES_PER_LINE apart), as the one read decodes them into its copy.
+size_t strict_decoded_lines_passing(offset_reference *reference, const unsigned char *lines,
+                                    const unsigned char *blocks, size_t count,
+                                    int64_t first_line_number);
+
 // The same through judge_strict_line, a line at a time: the plain path, and
 // the model that the fast one is held against.
 size_t strict_lines_passing_plain(offset_reference *reference, const unsigned char *lines,
