@@ -288,10 +288,13 @@ size_t decode_digit_lines_portable(const unsigned char *lines, size_t count, uns
 constexpr decoder_path DECODER_PATHS[] = {
 #if UNHEXDUMP_HAVE_SSSE3
     // Two lines at a time for runs; a lone line takes the SSSE3 code.
-    {"avx2", cpu_has_avx2, decode_digit_pairs_ssse3, decode_digit_lines_avx2},
-    {"ssse3", cpu_has_ssse3, decode_digit_pairs_ssse3, decode_digit_lines_ssse3},
+    {"avx2", cpu_has_avx2, decode_digit_pairs_ssse3, decode_digit_lines_avx2,
+     strict_decoded_lines_passing_avx2},
+    {"ssse3", cpu_has_ssse3, decode_digit_pairs_ssse3, decode_digit_lines_ssse3,
+     strict_decoded_lines_passing_sse2},
 #endif
-    {"portable", always, decode_digit_pairs_portable, decode_digit_lines_portable},
+    {"portable", always, decode_digit_pairs_portable, decode_digit_lines_portable,
+     strict_decoded_lines_passing_plain},
 };
 const size_t DECODER_PATH_COUNT = sizeof DECODER_PATHS / sizeof DECODER_PATHS[0];
 
@@ -342,6 +345,13 @@ const char *decoder_path_missing()
 size_t decode_digit_lines(const unsigned char *lines, size_t count, unsigned char *blocks)
 {
     return CHOSEN_PATH->decode_lines(lines, count, blocks);
+}
+
+size_t strict_decoded_lines_passing(offset_reference *reference, const unsigned char *lines,
+                                    const unsigned char *blocks, size_t count,
+                                    int64_t first_line_number)
+{
+    return CHOSEN_PATH->judge_decoded_lines(reference, lines, blocks, count, first_line_number);
 }
 
 const char *decoder_path_name()

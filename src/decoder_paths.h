@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The decoder's paths for lines whose pairs are all two hexadecimal digits,
-// in one table, best first, the portable one last: the chooser takes the
+// each with its judge of the strict layout, in one table, best first, the portable one last: the chooser takes the
 // first that this processor supports (or the one the build forces), and the
 // tests, the fuzz target and the benchmark loop over them all.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "strict_layout.h"
 
 struct decoder_path {
     const char *name;
@@ -15,6 +18,10 @@ struct decoder_path {
     bool (*decode_pairs)(const unsigned char *line, unsigned char *block);
     // decode_digit_lines on this path.
     size_t (*decode_lines)(const unsigned char *lines, size_t count, unsigned char *blocks);
+    // strict_decoded_lines_passing on this path.
+    size_t (*judge_decoded_lines)(offset_reference *reference, const unsigned char *lines,
+                                  const unsigned char *blocks, size_t count,
+                                  int64_t first_line_number);
 };
 
 extern const decoder_path DECODER_PATHS[];

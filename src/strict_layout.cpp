@@ -6,8 +6,8 @@
 
 #include "decoder.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if UNHEXDUMP_STRICT_X86
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -81,14 +81,14 @@ unsigned offset_of(const unsigned char *line)
     return offset;
 }
 
-#if defined(__SSE2__)
+#if UNHEXDUMP_STRICT_X86
 // The characters that the colon and blank columns must hold, and ones at
-// every other column, for the four loads at 0, 16, 32 and 48: the pairs are
-// the decoder's to check, and the text and the line feed are checked on
+// every other column, for the loads that cover columns 0 to 63: the pairs
+// are the decoder's to check, and the text and the line feed are checked on
 // their own.
 struct fixed_columns {
-    alignas(16) unsigned char character[64];
-    alignas(16) unsigned char other[64];
+    alignas(32) unsigned char character[64];
+    alignas(32) unsigned char other[64];
 };
 
 constexpr fixed_columns make_fixed_columns()
@@ -116,9 +116,8 @@ __m128i fixed_fit(const unsigned char *line, size_t offset)
                         at(FIXED.other, offset));
 }
 
-// Whether a line whose pairs are all two digits has its colon and blanks,
-// and a text that prints and agrees with block, the line's bytes.
-bool columns_fit(const unsigned char *line, const unsigned char *block)
+// Ones where the text of a line whose bytes are block prints and agrees with them.
+__m128i text_fit(const unsigned char *line, const unsigned char *block)
 {
     const __m128i text = at(line, TEXT_COLUMN);
     const __m128i above_blank = _mm_sub_epi8(text, _mm_set1_epi8(0x20));
@@ -126,11 +125,38 @@ bool columns_fit(const unsigned char *line, const unsigned char *block)
         _mm_cmpeq_epi8(_mm_min_epu8(above_blank, _mm_set1_epi8(0x7E - 0x20)), above_blank);
     const __m128i agrees = _mm_or_si128(_mm_cmpeq_epi8(text, at(block, 0)),
                                         _mm_cmpeq_epi8(text, _mm_set1_epi8('.')));
+    return _mm_and_si128(printable, agrees);
+}
+
+// Whether a line whose pairs are all two digits has its colon, its blanks
+// and its line feed, and a text that prints and agrees with block.
+bool columns_fit_sse2(const unsigned char *line, const unsigned char *block)
+{
     const __m128i fit = _mm_and_si128(
         _mm_and_si128(_mm_and_si128(fixed_fit(line, 0), fixed_fit(line, 16)),
                       _mm_and_si128(fixed_fit(line, 32), fixed_fit(line, 48))),
-        _mm_and_si128(printable, agrees));
-    return _mm_movemask_epi8(fit) == 0xFFFF;
+        text_fit(line, block));
+    return _mm_movemask_epi8(fit) == 0xFFFF && line[HEXDUMP_LINE_BYTES - 1] == '\n';
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i fixed_fit_avx2(const unsigned char *line,
+                                                                             size_t offset)
+{
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line + offset));
+    const __m256i wanted =
+        _mm256_load_si256(reinterpret_cast<const __m256i *>(FIXED.character + offset));
+    const __m256i other = _mm256_load_si256(reinterpret_cast<const __m256i *>(FIXED.other + offset));
+    return _mm256_or_si256(_mm256_cmpeq_epi8(bytes, wanted), other);
+}
+
+__attribute__((target("avx2"), always_inline)) inline bool
+columns_fit_avx2(const unsigned char *line, const unsigned char *block)
+{
+    const __m256i fixed = _mm256_and_si256(fixed_fit_avx2(line, 0), fixed_fit_avx2(line, 32));
+    const __m128i fit = _mm_and_si128(_mm_and_si128(_mm256_castsi256_si128(fixed),
+                                                    _mm256_extracti128_si256(fixed, 1)),
+                                      text_fit(line, block));
+    return _mm_movemask_epi8(fit) == 0xFFFF && line[HEXDUMP_LINE_BYTES - 1] == '\n';
 }
 
 // "00" to "ff", two bytes each, in the order they stand in a line.
@@ -163,57 +189,37 @@ bool offset_is(const unsigned char *line, unsigned due)
     return (shown | 0x20202020u) == wanted && at_least_0x30;
 }
 
-size_t decoded_lines_passing_sse2(offset_reference *reference, const unsigned char *lines,
-                                  const unsigned char *blocks, size_t count,
-                                  int64_t first_line_number)
+// The first line of a dump sets the reference: the plain path judges it.
+// Returns whether it passed, and the reference is known from then on.
+bool judge_first_line(offset_reference *reference, const unsigned char *line,
+                      int64_t line_number)
 {
-    // The first line of a dump sets the reference: the plain path judges it.
-    if (!reference->known && count > 0) {
-        offset_reference next = *reference;
-        if (judge_strict_line(&next, lines, first_line_number).kind != strict_fault::NONE)
-            return 0;
-        *reference = next;
-        return 1 + decoded_lines_passing_sse2(reference, lines + HEXDUMP_LINE_BYTES,
-                                              blocks + BYTES_PER_LINE, count - 1,
-                                              first_line_number + 1);
-    }
-    unsigned due = offset_due(*reference, first_line_number);
-    size_t passed = 0;
-    for (; passed < count; passed++) {
-        const unsigned char *line = lines + passed * HEXDUMP_LINE_BYTES;
-        if (!offset_is(line, due) || !columns_fit(line, blocks + passed * BYTES_PER_LINE) ||
-            line[HEXDUMP_LINE_BYTES - 1] != '\n')
-            break;
-        due = (due + static_cast<unsigned>(BYTES_PER_LINE)) & 0xFFFF;
-    }
-    // The last line that passed is the reference: it showed the offset due before it.
-    if (passed > 0)
-        *reference = {true, first_line_number + static_cast<int64_t>(passed) - 1,
-                      (due - static_cast<unsigned>(BYTES_PER_LINE)) & 0xFFFF};
-    return passed;
+    offset_reference next = *reference;
+    if (judge_strict_line(&next, line, line_number).kind != strict_fault::NONE)
+        return false;
+    *reference = next;
+    return true;
 }
 
-// Lines decoded at a time, into a block buffer on the stack.
-constexpr size_t LINES_AT_ONCE = 64;
+// The loop of each fast path, around its own columns_fit: inlined into each,
+// so that the AVX2 one is compiled for AVX2 throughout.
+#define JUDGE_DECODED_LINES(columns_fit)                                                          \
+    size_t passed = 0;                                                                            \
+    if (!reference->known) {                                                                      \
+        if (count == 0 || !judge_first_line(reference, lines, first_line_number))                 \
+            return 0;                                                                             \
+        passed = 1;                                                                               \
+    }                                                                                             \
+    unsigned due = offset_due(*reference, first_line_number + static_cast<int64_t>(passed));     \
+    for (; passed < count; passed++) {                                                            \
+        const unsigned char *line = lines + passed * HEXDUMP_LINE_BYTES;                          \
+        if (!offset_is(line, due) || !columns_fit(line, blocks + passed * BYTES_PER_LINE))        \
+            break;                                                                                \
+        *reference = {true, first_line_number + static_cast<int64_t>(passed), due};               \
+        due = (due + static_cast<unsigned>(BYTES_PER_LINE)) & 0xFFFF;                             \
+    }                                                                                             \
+    return passed
 
-size_t strict_lines_passing_sse2(offset_reference *reference, const unsigned char *lines,
-                                 size_t count, int64_t first_line_number)
-{
-    unsigned char blocks[LINES_AT_ONCE * BYTES_PER_LINE];
-    size_t passed = 0;
-    while (passed < count) {
-        const size_t batch = count - passed < LINES_AT_ONCE ? count - passed : LINES_AT_ONCE;
-        const unsigned char *first = lines + passed * HEXDUMP_LINE_BYTES;
-        // A line with some other pair than two digits breaks the layout.
-        const size_t decoded = decode_digit_lines(first, batch, blocks);
-        const size_t good = decoded_lines_passing_sse2(
-            reference, first, blocks, decoded, first_line_number + static_cast<int64_t>(passed));
-        passed += good;
-        if (good < batch)
-            break;
-    }
-    return passed;
-}
 #endif
 
 } // namespace
@@ -253,24 +259,47 @@ size_t strict_lines_passing_plain(offset_reference *reference, const unsigned ch
     return count;
 }
 
-size_t strict_decoded_lines_passing(offset_reference *reference, const unsigned char *lines,
-                                    const unsigned char *blocks, size_t count,
-                                    int64_t first_line_number)
+size_t strict_decoded_lines_passing_plain(offset_reference *reference, const unsigned char *lines,
+                                          const unsigned char *, size_t count,
+                                          int64_t first_line_number)
 {
-#if defined(__SSE2__)
-    return decoded_lines_passing_sse2(reference, lines, blocks, count, first_line_number);
-#else
-    (void)blocks;
     return strict_lines_passing_plain(reference, lines, count, first_line_number);
-#endif
 }
+
+#if UNHEXDUMP_STRICT_X86
+size_t strict_decoded_lines_passing_sse2(offset_reference *reference, const unsigned char *lines,
+                                         const unsigned char *blocks, size_t count,
+                                         int64_t first_line_number)
+{
+    JUDGE_DECODED_LINES(columns_fit_sse2);
+}
+
+__attribute__((target("avx2"))) size_t
+strict_decoded_lines_passing_avx2(offset_reference *reference, const unsigned char *lines,
+                                  const unsigned char *blocks, size_t count,
+                                  int64_t first_line_number)
+{
+    JUDGE_DECODED_LINES(columns_fit_avx2);
+}
+#endif
 
 size_t strict_lines_passing(offset_reference *reference, const unsigned char *lines, size_t count,
                             int64_t first_line_number)
 {
-#if defined(__SSE2__)
-    return strict_lines_passing_sse2(reference, lines, count, first_line_number);
-#else
-    return strict_lines_passing_plain(reference, lines, count, first_line_number);
-#endif
+    // Lines decoded at a time, into a block buffer on the stack.
+    constexpr size_t LINES_AT_ONCE = 64;
+    unsigned char blocks[LINES_AT_ONCE * BYTES_PER_LINE];
+    size_t passed = 0;
+    while (passed < count) {
+        const size_t batch = count - passed < LINES_AT_ONCE ? count - passed : LINES_AT_ONCE;
+        const unsigned char *first = lines + passed * HEXDUMP_LINE_BYTES;
+        // A line with some other pair than two digits breaks the layout.
+        const size_t decoded = decode_digit_lines(first, batch, blocks);
+        const size_t good = strict_decoded_lines_passing(
+            reference, first, blocks, decoded, first_line_number + static_cast<int64_t>(passed));
+        passed += good;
+        if (good < batch)
+            break;
+    }
+    return passed;
 }

@@ -53,19 +53,38 @@ strict_fault judge_strict_line(offset_reference *reference, const unsigned char 
 // How many of the count well-formed lines at lines (HEXDUMP_LINE_BYTES
 // apart, the first of them line first_line_number) pass every check, in a
 // row from the first; the reference moves with them. The line after them,
-// if any, fails a check: judge_strict_line tells which. Runs take the
-// fast path where the processor has one (SSE2, chosen when compiling), and
-// the plain one below elsewhere.
+// if any, fails a check: judge_strict_line tells which. Each run is decoded
+// and judged on the decoder's path (decoder_paths.h).
 size_t strict_lines_passing(offset_reference *reference, const unsigned char *lines, size_t count,
                             int64_t first_line_number);
 
 // The same for lines whose pairs are all two digits, decoded already into
 // blocks (BYTES_PER_LINE apart), as the one read decodes them into its copy.
+// On the decoder's path, through the judge of its table entry.
 size_t strict_decoded_lines_passing(offset_reference *reference, const unsigned char *lines,
                                     const unsigned char *blocks, size_t count,
                                     int64_t first_line_number);
 
 // The same through judge_strict_line, a line at a time: the plain path, and
-// the model that the fast one is held against.
+// the model that the fast ones are held against.
 size_t strict_lines_passing_plain(offset_reference *reference, const unsigned char *lines,
                                   size_t count, int64_t first_line_number);
+
+// The judges of the decoder's paths: the plain one, which takes no blocks,
+// and on x86-64 the SSE2 and AVX2 ones.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define UNHEXDUMP_STRICT_X86 1
+#else
+#define UNHEXDUMP_STRICT_X86 0
+#endif
+size_t strict_decoded_lines_passing_plain(offset_reference *reference, const unsigned char *lines,
+                                          const unsigned char *blocks, size_t count,
+                                          int64_t first_line_number);
+#if UNHEXDUMP_STRICT_X86
+size_t strict_decoded_lines_passing_sse2(offset_reference *reference, const unsigned char *lines,
+                                         const unsigned char *blocks, size_t count,
+                                         int64_t first_line_number);
+size_t strict_decoded_lines_passing_avx2(offset_reference *reference, const unsigned char *lines,
+                                         const unsigned char *blocks, size_t count,
+                                         int64_t first_line_number);
+#endif

@@ -51,7 +51,11 @@ run_cases() {
     check 'a.hexdump' 'unhexdump a'
     check 'sub' 'unhexdump s'
     check 'sub/c.hexdump' 'unhexdump sub/'
-    check '--|--help|--output|--quiet|--version' 'unhexdump --'
+    check '--|--force|--help|--output|--quiet|--strict|--test|--version' 'unhexdump --'
+    check '-s' 'unhexdump -s'
+    # With -o given, a name may be any file.
+    check 'b.txt' 'unhexdump -o x.bin b'
+    check 'b.txt' 'unhexdump --output=x.bin b'
     check '-q' 'unhexdump -o x.bin -q'
     check '' 'unhexdump x.hexdump -o -q'
     check '--help.hexdump' 'unhexdump --help.'

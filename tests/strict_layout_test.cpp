@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The strict check on its own: the fast path against the plain one on
-// every line of well-formed dumps and on each of them changed at every
-// column, and the check pass over readers whose buffers cut the lines at
+// The strict check on its own: each decoder path's judge against the plain
+// one on every line of well-formed dumps and on each of them changed at
+// every column, and the check pass over readers whose buffers cut the lines at
 // every place, against one that holds the dump whole.
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check_pass.h"
+#include "decoder_paths.h"
 #include "hexdump_format.h"
 #include "line_reader.h"
 #include "messages.h"
@@ -27,12 +28,49 @@ struct judged {
     offset_reference reference;
 };
 
-judged fast(const std::string &text, offset_reference reference, int64_t first_line_number)
+std::vector<const decoder_path *> supported_paths()
 {
+    std::vector<const decoder_path *> paths;
+    for (size_t n = 0; n < DECODER_PATH_COUNT; n++)
+        if (DECODER_PATHS[n].supported())
+            paths.push_back(&DECODER_PATHS[n]);
+    return paths;
+}
+
+const std::vector<const decoder_path *> PATHS = supported_paths();
+
+// The judgement of one path, as the one read makes it: the lines decoded on
+// the path, then judged by its judge.
+judged on_path(const decoder_path &path, const std::string &text, offset_reference reference,
+               int64_t first_line_number)
+{
+    const auto *lines = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t count = text.size() / HEXDUMP_LINE_BYTES;
+    std::vector<unsigned char> blocks(count * BYTES_PER_LINE + 1);
+    const size_t decoded = path.decode_lines(lines, count, blocks.data());
     const size_t passing =
-        strict_lines_passing(&reference, reinterpret_cast<const unsigned char *>(text.data()),
-                             text.size() / HEXDUMP_LINE_BYTES, first_line_number);
+        path.judge_decoded_lines(&reference, lines, blocks.data(), decoded, first_line_number);
     return {passing, reference};
+}
+
+judged plain(const std::string &text, offset_reference reference, int64_t first_line_number);
+
+void expect_same(const judged &a, const judged &b);
+
+// Every path, and the chosen one through strict_lines_passing, against the plain one.
+void expect_every_path_agrees(const std::string &text, offset_reference reference,
+                              int64_t first_line_number)
+{
+    const judged model = plain(text, reference, first_line_number);
+    for (const decoder_path *path : PATHS) {
+        SCOPED_TRACE(path->name);
+        expect_same(on_path(*path, text, reference, first_line_number), model);
+    }
+    offset_reference chosen = reference;
+    const size_t passing =
+        strict_lines_passing(&chosen, reinterpret_cast<const unsigned char *>(text.data()),
+                             text.size() / HEXDUMP_LINE_BYTES, first_line_number);
+    expect_same({passing, chosen}, model);
 }
 
 judged plain(const std::string &text, offset_reference reference, int64_t first_line_number)
@@ -65,17 +103,17 @@ std::string sample_data()
 
 } // namespace
 
-TEST(StrictLayout, FastPathMatchesThePlainOneOnEveryChangedColumn)
+TEST(StrictLayout, EveryPathMatchesThePlainOneOnEveryChangedColumn)
 {
     const std::string dump = make_hexdump(sample_data());
     const size_t lines = dump.size() / HEXDUMP_LINE_BYTES;
     const offset_reference none = {false, 0, 0};
-    expect_same(fast(dump, none, 1), plain(dump, none, 1));
+    expect_every_path_agrees(dump, none, 1);
     EXPECT_EQ(plain(dump, none, 1).passing, lines) << "a well-formed dump passes";
 
     // A reference that the first line's offset doesn't follow from.
     const offset_reference elsewhere = {true, -3, 0x1230};
-    expect_same(fast(dump, elsewhere, 1), plain(dump, elsewhere, 1));
+    expect_every_path_agrees(dump, elsewhere, 1);
 
     const std::string data = sample_data();
     for (size_t line = 0; line < lines; line++) {
@@ -91,15 +129,15 @@ TEST(StrictLayout, FastPathMatchesThePlainOneOnEveryChangedColumn)
                 SCOPED_TRACE("line " + std::to_string(line + 1) + ", column " +
                              std::to_string(column) + ", byte " +
                              std::to_string(static_cast<unsigned char>(replacement)));
-                expect_same(fast(changed, none, 1), plain(changed, none, 1));
+                expect_every_path_agrees(changed, none, 1);
             }
         }
     }
 }
 
 // Lines lost, doubled and swapped, offsets in upper case, a start at 8000
-// and a wrap past ffff: the fast path agrees with the plain one on each.
-TEST(StrictLayout, FastPathMatchesThePlainOneOnMovedLines)
+// and a wrap past ffff: every path agrees with the plain one on each.
+TEST(StrictLayout, EveryPathMatchesThePlainOneOnMovedLines)
 {
     const std::string dump = make_hexdump(random_bytes(16 * 4200, 62));
     const auto line = [&](size_t n) { return dump.substr(n * HEXDUMP_LINE_BYTES, HEXDUMP_LINE_BYTES); };
@@ -118,11 +156,10 @@ TEST(StrictLayout, FastPathMatchesThePlainOneOnMovedLines)
     const offset_reference none = {false, 0, 0};
     for (const auto &[what, text] : cases) {
         SCOPED_TRACE(what);
-        expect_same(fast(text, none, 1), plain(text, none, 1));
+        expect_every_path_agrees(text, none, 1);
         // And from every line on, as runs of the reader start there.
         for (size_t from = 1; from < 5; from++)
-            expect_same(fast(text.substr(from * HEXDUMP_LINE_BYTES), none, 10),
-                        plain(text.substr(from * HEXDUMP_LINE_BYTES), none, 10));
+            expect_every_path_agrees(text.substr(from * HEXDUMP_LINE_BYTES), none, 10);
     }
     EXPECT_EQ(plain(dump, none, 1).passing, 4200u) << "the offsets wrap past ffff";
     EXPECT_EQ(plain(upper, none, 1).passing, 4200u);
