@@ -34,7 +34,7 @@ int open_for_appending(const char *path)
 // Never O_EXCL: that would keep the file from ever being linked.
 int open_unnamed_file(const char *folder)
 {
-    return open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    return open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
 }
 
 int open_new_exclusive(const char *path)

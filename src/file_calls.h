@@ -21,8 +21,9 @@ struct file_calls {
     int (*lstat)(const char *path, struct stat *info);
     // Opens the output for appending, creating it with mode 0666 less the mask.
     int (*open_output)(const char *path);
-    // An unnamed file in folder, made with mode 0666 less the mask, for
-    // link_unnamed to give a name once it is whole.
+    // An unnamed file in folder, open for reading and writing, made with
+    // mode 0666 less the mask, for link_unnamed to give a name once it is
+    // whole; a stream's bytes can be read back from it.
     int (*open_unnamed)(const char *folder);
     int (*link_unnamed)(int fd, const char *path);
     // Creates path for writing, failing when the name is taken (O_EXCL),
@@ -32,7 +33,7 @@ struct file_calls {
     int (*rename)(const char *from, const char *to);
     int (*unlink)(const char *path);
     // An unnamed file in folder, open for reading and writing, that no one
-    // else can reach: where standard input is held.
+    // else can reach: where a stream's bytes, or its warnings, are held.
     int (*open_scratch)(const char *folder);
     ssize_t (*write)(int fd, const void *data, size_t size);
     int (*truncate)(int fd, off_t length);

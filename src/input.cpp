@@ -2,7 +2,6 @@
 #include "input.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <unistd.h>
 
 #include "file_identity.h"
@@ -16,30 +15,23 @@ bool same_time(const timespec &a, const timespec &b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-const char *scratch_folder()
-{
-    const char *folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
-}
-
 } // namespace
 
 bool open_named_input(const char *name, const file_calls *calls, input_file *input)
 {
-    *input = {name, calls->open_input(name), true, 0, {}, {}};
+    *input = {name, calls->open_input(name), true, false, 0, {}};
     if (input->fd < 0 || calls->fstat(input->fd, &input->identity) != 0) {
         print_open_error(errno, name);
         if (input->fd >= 0)
             calls->close(input->fd);
         return false;
     }
-    input->read_identity = input->identity;
     return true;
 }
 
 bool take_standard_input(bool closed_at_start, const file_calls *calls, input_file *input)
 {
-    *input = {STANDARD_STREAM_NAME, STDIN_FILENO, false, 0, {}, {}};
+    *input = {STANDARD_STREAM_NAME, STDIN_FILENO, false, false, 0, {}};
     // Made /dev/null at the start: reading it would convert nothing, and
     // call that a success.
     const int error = closed_at_start ? EBADF
@@ -49,52 +41,9 @@ bool take_standard_input(bool closed_at_start, const file_calls *calls, input_fi
         print_read_error(error, STANDARD_STREAM_NAME);
         return false;
     }
-    input->read_identity = input->identity;
-    return true;
-}
-
-bool hold_standard_input(input_file *input, const file_calls *calls, unsigned char *buffer,
-                         size_t size)
-{
-    if (S_ISREG(input->identity.st_mode)) {
-        const off_t start = calls->seek(STDIN_FILENO, 0, SEEK_CUR);
-        if (start >= 0) {
-            input->start = start;
-            return true;
-        }
-    }
-    const char *folder = scratch_folder();
-    const int copy = calls->open_scratch(folder);
-    if (copy < 0) {
-        print_holding_error(errno, folder);
-        return false;
-    }
-    // Copied as it comes, to its end; a read or a write that fails ends the run.
-    for (;;) {
-        const ssize_t got = calls->read(STDIN_FILENO, buffer, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            print_read_error(errno, STANDARD_STREAM_NAME);
-            calls->close(copy);
-            return false;
-        }
-        if (got == 0)
-            break;
-        size_t written;
-        if (const int error = write_fully(calls, copy, buffer, static_cast<size_t>(got), &written)) {
-            print_holding_error(error, folder);
-            calls->close(copy);
-            return false;
-        }
-    }
-    if (calls->seek(copy, 0, SEEK_SET) != 0 || calls->fstat(copy, &input->read_identity) != 0) {
-        print_holding_error(errno, folder);
-        calls->close(copy);
-        return false;
-    }
-    input->fd = copy;
-    input->owned = true;
+    const off_t start = S_ISREG(input->identity.st_mode) ? calls->seek(STDIN_FILENO, 0, SEEK_CUR) : -1;
+    input->stream = start < 0;
+    input->start = start < 0 ? 0 : start;
     return true;
 }
 
@@ -113,7 +62,7 @@ bool input_changed(const input_file &input, const file_calls *calls)
 
 bool is_the_input(const input_file &input, const struct stat &file)
 {
-    return same_file(input.identity, file) || same_file(input.read_identity, file);
+    return same_file(input.identity, file);
 }
 
 void close_input(const input_file &input, const file_calls *calls)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "messages.h"
@@ -74,6 +76,26 @@ void make_temporary_name(run_output *output)
         output->temporary_name[0] = '\0';
 }
 
+// Whether file is where a stream's bytes or warnings are held: for the
+// output, that is the input.
+bool is_held(const run_output &output, const file_calls *calls, const struct stat &file)
+{
+    for (const int fd : {output.held_fd, output.spill_fd}) {
+        struct stat held;
+        if (fd >= 0 && calls->fstat(fd, &held) == 0 && same_file(held, file))
+            return true;
+    }
+    return false;
+}
+
+// The kept warnings, once the output has its name. One that can't be read
+// back is lost, and so said; the bytes are whole either way.
+void print_held_warnings(const run_output &output)
+{
+    if (!print_kept_warnings(output.warnings))
+        print_holding_error(EIO, output.holding_folder);
+}
+
 // Whether the name to be replaced now leads to the input or to standard
 // output's file, which are refused as they are for appending.
 bool replacement_refused(const run_output &output, const file_calls *calls,
@@ -82,7 +104,7 @@ bool replacement_refused(const run_output &output, const file_calls *calls,
     struct stat identity;
     if (calls->stat(output.name, &identity) != 0)
         return false;
-    if (is_the_input(input, identity)) {
+    if (is_the_input(input, identity) || is_held(output, calls, identity)) {
         print_output_is_input(output.name);
         return true;
     }
@@ -130,12 +152,39 @@ bool put_replacement_in_place(run_output *output, const file_calls *calls)
     return true;
 }
 
+// The one read's copy didn't make the output: a second pass will. From a
+// stream, the copy's bytes are what it gives the output.
 one_read_outcome fall_back(run_output *output, const file_calls *calls)
 {
-    close_unnamed(output, calls);
+    if (output->from_stream) {
+        output->held_fd = output->fd;
+        output->fd = -1;
+    } else {
+        close_unnamed(output, calls);
+    }
     output->form = SECOND_PASS_FILE;
     return SECOND_PASS_NEEDED;
 }
+
+const char *scratch_folder()
+{
+    const char *folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+// An unnamed file in TMPDIR that no other process can give a name: where a
+// stream's bytes, or its warnings, are held. Returns it, or -1 after the message.
+int open_holding_file(const run_output &output, const file_calls *calls)
+{
+    const int fd = calls->open_scratch(output.holding_folder);
+    if (fd < 0)
+        print_holding_error(errno, output.holding_folder);
+    return fd;
+}
+
+// Bytes of held blocks read at a time.
+constexpr size_t HELD_READ_BYTES = 64 * 1024;
+unsigned char held_buffer[HELD_READ_BYTES];
 
 // The second pass of a replacement writes a new file under a temporary
 // name, made with O_EXCL beside the old one, which it never writes.
@@ -191,25 +240,49 @@ void print_nothing_made(const run_output &output)
         print_not_created(output.name);
 }
 
-bool start_output(run_output *output, const file_calls *calls, bool force)
+// Holds a stream's bytes in TMPDIR for a form that the check can't write
+// as it goes. Returns false after the message.
+bool hold_stream(run_output *output, const file_calls *calls)
+{
+    if (!output->from_stream || output->form == ONE_READ_FILE)
+        return true;
+    output->held_fd = open_holding_file(*output, calls);
+    if (output->held_fd < 0)
+        return false;
+    block_writer_init(&output->writer, calls, output->held_fd, write_buffer, sizeof write_buffer,
+                      WRITER_GIVES_UP);
+    return true;
+}
+
+bool start_output(run_output *output, const file_calls *calls, bool force, bool from_stream)
 {
     output->fd = -1;
+    output->held_fd = -1;
+    output->spill_fd = -1;
+    output->from_stream = from_stream;
+    output->holding_folder = scratch_folder();
     output->warnings = &one_read_warnings;
-    one_read_warnings.count = 0;
-    one_read_warnings.overflowed = false;
+    kept_warnings_init(&one_read_warnings, calls, -1);
     output->replacing = false;
     output->keeps_mode = false;
     output->temporary_name[0] = '\0';
+    if (from_stream) {
+        // Its warnings can't be found again by reading it a second time.
+        output->spill_fd = open_holding_file(*output, calls);
+        if (output->spill_fd < 0)
+            return false;
+        kept_warnings_init(&one_read_warnings, calls, output->spill_fd);
+    }
     if (output->form == STANDARD_OUTPUT)
-        return true;
+        return hold_stream(output, calls);
     output->form = SECOND_PASS_FILE;
     struct stat existing;
     // The folder's name must fit its buffer; a longer name fails at its open.
     if (std::strlen(output->name) >= PATH_MAX)
-        return true;
+        return hold_stream(output, calls);
     if (calls->lstat(output->name, &existing) == 0) {
         if (!force)
-            return true;
+            return hold_stream(output, calls);
         // Even as root, -f -o /dev/sda1 replaces nothing. A symbolic link is
         // replaced as a name, not written through.
         if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
@@ -220,13 +293,13 @@ bool start_output(run_output *output, const file_calls *calls, bool force)
         output->keeps_mode = S_ISREG(existing.st_mode);
         output->replaced_mode = existing.st_mode & 0777;
     } else if (errno != ENOENT) {
-        return true;
+        return hold_stream(output, calls);
     }
     char folder[PATH_MAX + 1];
     make_output_folder(output->name, folder);
     output->fd = calls->open_unnamed(folder);
     if (output->fd < 0)
-        return true;
+        return hold_stream(output, calls);
     output->form = ONE_READ_FILE;
     block_writer_init(&output->writer, calls, output->fd, write_buffer, sizeof write_buffer,
                       WRITER_GIVES_UP);
@@ -236,7 +309,7 @@ bool start_output(run_output *output, const file_calls *calls, bool force)
 block_writer *one_read_writer(run_output *output, kept_warnings **warnings)
 {
     *warnings = output->warnings;
-    return output->form == ONE_READ_FILE ? &output->writer : nullptr;
+    return output->form == ONE_READ_FILE || output->held_fd >= 0 ? &output->writer : nullptr;
 }
 
 void drop_output(run_output *output, const file_calls *calls)
@@ -245,13 +318,38 @@ void drop_output(run_output *output, const file_calls *calls)
         close_unnamed(output, calls);
 }
 
+void release_output(run_output *output, const file_calls *calls)
+{
+    for (int *fd : {&output->fd, &output->held_fd, &output->spill_fd}) {
+        // Descriptor 1 is never the output's to close here.
+        if (*fd >= 0 && !(output->form == STANDARD_OUTPUT && fd == &output->fd))
+            calls->close(*fd);
+        *fd = -1;
+    }
+}
+
+bool holding_failed(const run_output &output)
+{
+    const int error =
+        output.writer.first_error != 0 ? output.writer.first_error : output.warnings->spill_error;
+    if (error == 0)
+        return false;
+    print_holding_error(error, output.holding_folder);
+    return true;
+}
+
 one_read_outcome judge_one_read(run_output *output, const file_calls *calls)
 {
     if (output->form != ONE_READ_FILE)
         return SECOND_PASS_NEEDED;
     if (const int error = output->writer.first_error)
-        return is_out_of_space(error) ? out_of_space(output, calls, error)
-                                      : fall_back(output, calls);
+        return is_out_of_space(error) || output->from_stream ? out_of_space(output, calls, error)
+                                                             : fall_back(output, calls);
+    if (output->warnings->spill_error != 0) {
+        print_holding_error(output->warnings->spill_error, output->holding_folder);
+        close_unnamed(output, calls);
+        return ONE_READ_FAILED;
+    }
     if (output->warnings->overflowed)
         return fall_back(output, calls);
     return ONE_READ_WHOLE;
@@ -264,7 +362,7 @@ one_read_outcome link_one_read(run_output *output, const file_calls *calls,
         if (calls->link_unnamed(output->fd, output->name) != 0)
             return is_out_of_space(errno) ? out_of_space(output, calls, errno)
                                           : fall_back(output, calls);
-        print_kept_warnings(output->warnings);
+        print_held_warnings(*output);
         return ONE_READ_DONE;
     }
     // An unnamed file can't be renamed, and linkat won't replace a name: it
@@ -288,7 +386,7 @@ one_read_outcome link_one_read(run_output *output, const file_calls *calls,
     }
     if (!put_replacement_in_place(output, calls))
         return ONE_READ_FAILED;
-    print_kept_warnings(output->warnings);
+    print_held_warnings(*output);
     return ONE_READ_DONE;
 }
 
@@ -320,7 +418,7 @@ block_writer *open_output_for_second_pass(run_output *output, const file_calls *
     // another name (a link, or a name that leads back to it), which
     // appending would damage.
     const bool is_standard = is_standard_output(standard, identity);
-    const bool is_input = is_the_input(input, identity);
+    const bool is_input = is_the_input(input, identity) || is_held(*output, calls, identity);
     if (is_standard || is_input) {
         calls->close(output->fd);
         output->fd = -1;
@@ -372,4 +470,65 @@ int finish_output(run_output *output, const file_calls *calls, bool complete)
     }
     print_created(output->name);
     return 0;
+}
+
+bool give_held_bytes(run_output *output, const file_calls *calls, block_writer *writer,
+                     int64_t lines_checked)
+{
+    if (calls->seek(output->held_fd, 0, SEEK_SET) != 0) {
+        print_holding_error(errno, output->holding_folder);
+        return false;
+    }
+    warning_cursor warnings;
+    warning_cursor_init(&warnings, output->warnings);
+    kept_warnings::warning warning = {INT64_MAX, 0};
+    if (!next_warning(&warnings, &warning))
+        warning.line_number = INT64_MAX;
+    bool complete = true;
+    int64_t blocks_given = 0;
+    size_t held = 0; // bytes in held_buffer, from its start
+    int error = 0;
+    while (blocks_given < lines_checked && !writer_gave_up(writer)) {
+        const ssize_t got = calls->read(output->held_fd, held_buffer + held, sizeof held_buffer - held);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            // The held bytes are fewer than the lines checked, or can't be read back.
+            error = got < 0 ? errno : EIO;
+            break;
+        }
+        held += static_cast<size_t>(got);
+        const size_t blocks = held / BYTES_PER_LINE;
+        size_t given = 0;
+        while (given < blocks && !writer_gave_up(writer)) {
+            // A warned line's warning comes before its block, as in a second pass.
+            if (warning.line_number == blocks_given + 1) {
+                complete = flush_blocks(writer) && complete;
+                print_non_hex_warning(warning.line_number, warning.pairs);
+                if (!next_warning(&warnings, &warning))
+                    warning.line_number = INT64_MAX;
+            }
+            const int64_t to_warning = warning.line_number - 1 - blocks_given;
+            size_t run = std::min(blocks - given, block_slots_left(writer));
+            if (to_warning > 0 && static_cast<uint64_t>(to_warning) < run)
+                run = static_cast<size_t>(to_warning);
+            std::memcpy(next_block_slot(writer), held_buffer + given * BYTES_PER_LINE,
+                        run * BYTES_PER_LINE);
+            complete = commit_blocks(writer, run) && complete;
+            given += run;
+            blocks_given += static_cast<int64_t>(run);
+        }
+        held -= given * BYTES_PER_LINE;
+        std::memmove(held_buffer, held_buffer + given * BYTES_PER_LINE, held);
+    }
+    complete = flush_blocks(writer) && complete;
+    if (writer_gave_up(writer))
+        return false;
+    if (error == 0 && warnings.error != 0)
+        error = warnings.error;
+    if (error != 0) {
+        print_holding_error(error, output->holding_folder);
+        return false;
+    }
+    return complete;
 }

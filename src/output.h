@@ -40,14 +40,38 @@ struct run_output {
     bool keeps_mode; // the replaced file was a regular one, whose permission bits stay
     mode_t replaced_mode;
     char temporary_name[PATH_MAX + 16]; // once one is made; else empty
+    // A stream, which is read once: its bytes are held until every line
+    // has passed, in held_fd, an unnamed file in TMPDIR (or /tmp), or in the
+    // one read's unnamed file; its warnings past the table in spill_fd.
+    bool from_stream;
+    const char *holding_folder;
+    int held_fd;  // -1 when none
+    int spill_fd; // -1 when none
 };
 
 // Before the check: a file output whose name is free becomes a
 // ONE_READ_FILE, made in an unnamed file, when one can be had; otherwise a
 // SECOND_PASS_FILE. With force, one whose name holds a regular file or a
 // symbolic link is replaced, made the same way; any other file there is
-// refused. Returns false after the refusal.
-bool start_output(run_output *output, const file_calls *calls, bool force);
+// refused. From a stream, the bytes of any other form are held in TMPDIR
+// for the check to copy into, and the warnings can spill there. Returns
+// false after the refusal, or when nothing can be held.
+bool start_output(run_output *output, const file_calls *calls, bool force, bool from_stream);
+
+// Closes what the run holds for the output: the held bytes, the spilled
+// warnings, and an output left open on an early end.
+void release_output(run_output *output, const file_calls *calls);
+
+// From a stream, after a check that passed with its bytes held: whether
+// holding them failed, reported after "OK." as the message says.
+bool holding_failed(const run_output &output);
+
+// Gives the held bytes of the lines_checked lines to the writer of the
+// opened output, in whole blocks, with each kept warning printed between
+// them in line order. Returns false when some block was lost, after the
+// message.
+bool give_held_bytes(run_output *output, const file_calls *calls, block_writer *writer,
+                     int64_t lines_checked);
 
 // The last line of a run that made nothing: no new file was created, or the
 // file that -f was to replace was left as it was.
@@ -64,9 +88,10 @@ enum one_read_outcome { ONE_READ_WHOLE, ONE_READ_DONE, ONE_READ_FAILED, SECOND_P
 
 // After a check that passed, for a ONE_READ_FILE: ONE_READ_WHOLE when every
 // block and warning reached the copy. ONE_READ_FAILED, when it ran out of
-// room, has been reported and made nothing. Any other failure makes it a
+// room (or, from a stream, which can't be read again, failed in any way),
+// has been reported and made nothing. Any other failure makes it a
 // SECOND_PASS_FILE: SECOND_PASS_NEEDED, which is also the answer for any
-// other form.
+// other form. From a stream, the copy then holds the bytes for it.
 one_read_outcome judge_one_read(run_output *output, const file_calls *calls);
 
 // Gives a whole copy the output's name and prints its kept warnings:

@@ -120,11 +120,25 @@ int check_only(run_files *files)
     return 0;
 }
 
+// The bytes of a stream, held while it was checked, given to the output.
+int give_to_output(run_files *files, int64_t lines_checked)
+{
+    run_output &output = files->output;
+    if (holding_failed(output))
+        return 1;
+    block_writer *writer =
+        open_output_for_second_pass(&output, files->calls, files->standard, files->input);
+    if (writer == nullptr)
+        return 1;
+    return finish_output(&output, files->calls,
+                         give_held_bytes(&output, files->calls, writer, lines_checked));
+}
+
 int check_and_convert(run_files *files)
 {
     const file_calls *calls = files->calls;
     run_output &output = files->output;
-    if (!start_output(&output, calls, files->force))
+    if (!start_output(&output, calls, files->force, files->input.stream))
         return 1;
     line_reader reader;
     line_reader_init(&reader, files->input.fd, read_buffer, sizeof read_buffer, calls->read);
@@ -141,6 +155,9 @@ int check_and_convert(run_files *files)
     }
     print_check_passed();
 
+    // A stream can't be read again: its bytes were held as it was checked.
+    if (output.held_fd >= 0)
+        return give_to_output(files, lines_checked);
     one_read_outcome one_read = judge_one_read(&output, calls);
     if (one_read == ONE_READ_WHOLE) {
         // A copy of an input that changed meanwhile is dropped: nothing is created.
@@ -159,6 +176,8 @@ int check_and_convert(run_files *files)
     case ONE_READ_FAILED:
         return 1;
     default:
+        if (output.held_fd >= 0)
+            return give_to_output(files, lines_checked);
         return convert_in_second_pass(files, &reader, lines_checked);
     }
 }
@@ -224,6 +243,8 @@ int run_conversion(const run_request &request, const file_calls *calls)
     files.output.name = output;
     files.output.form = SECOND_PASS_FILE;
     files.output.fd = -1;
+    files.output.held_fd = -1;
+    files.output.spill_fd = -1;
     if (request.test_only) {
         files.standard = look_at_standard_files(calls);
         return test_input(request, &files);
@@ -260,11 +281,8 @@ int run_conversion(const run_request &request, const file_calls *calls)
                             : open_named_input(request.input_name, calls, &files.input);
     if (!opened)
         return 1;
-    int status = 1;
-    if (!input_refused(files) &&
-        (!from_standard_input ||
-         hold_standard_input(&files.input, calls, read_buffer, sizeof read_buffer)))
-        status = check_and_convert(&files);
+    const int status = input_refused(files) ? 1 : check_and_convert(&files);
+    release_output(&files.output, calls);
     close_input(files.input, calls);
     return status;
 }

@@ -72,6 +72,8 @@ pass_result convert(scripted_source &source, scripted_output &output, int64_t li
     files.output.name = "out.bin";
     files.output.form = SECOND_PASS_FILE;
     files.output.fd = -1;
+    files.output.held_fd = -1;
+    files.output.spill_fd = -1;
     testing::internal::CaptureStdout();
     int status = 1;
     if (open_named_input(source.name.c_str(), files.calls, &files.input)) {

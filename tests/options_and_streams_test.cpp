@@ -416,19 +416,30 @@ TEST(OptionsAndStreams, StandardInputInPlaceOrHeld)
          "echo -n prior > out.bin; cat x.hexdump | TMPDIR=/nonexistent/tmp $U -o out.bin -",
          "Error 2 holding standard input in /nonexistent/tmp: " + text_of(ENOENT), 1, "prior"},
         {"an empty TMPDIR is /tmp", "cat x.hexdump | TMPDIR= $U -o out.bin -", converted, 0, DATA},
-        {"a held copy too large for the size limit",
+        // A new output from a stream is made in the output's folder.
+        {"a new output too large for the size limit",
          "cat x.hexdump | (ulimit -f 0; exec $U -o out.bin -)",
-         "Error 27 holding standard input in " + std::string(TMP_MARK) + ": " + text_of(EFBIG), 1,
-         ""},
-        // The held copy is the input: another name for it (the descriptor
-        // it has, 3) is refused as the input is, after the check.
-        {"the held copy as the output", "cat x.hexdump | $U -o /dev/fd/3 -",
-         PROGRESS + "OK.\nError: output file /dev/fd/3 is the input file\n", 1, ""},
-        {"the held copy of a long dump as the output",
-         "yes \"$(cat x.hexdump)\" | head -n 6000 | $U -o /dev/fd/3 -",
-         PROGRESS + "OK.\nError: output file /dev/fd/3 is the input file\n", 1, ""},
+         CHECK_PASSED + "Error 27 writing file out.bin: " + text_of(EFBIG) +
+             "Hexdump to binary conversion failed: no file out.bin was created.\n",
+         1, ""},
+        // An existing one gets the bytes held in TMPDIR.
+        {"held bytes too large for the size limit",
+         "echo -n prior > out.bin; cat x.hexdump | (ulimit -f 0; exec $U -o out.bin -)",
+         CHECK_PASSED + "Error 27 holding standard input in " + std::string(TMP_MARK) + ": " +
+             text_of(EFBIG),
+         1, "prior"},
+        // What holds a stream's warnings (descriptor 3) and its bytes (4) is
+        // the input: another name for either is refused as the input is,
+        // after the check.
+        {"the held warnings as the output", "cat x.hexdump | $U -o /dev/fd/3 -",
+         CHECK_PASSED + "Error: output file /dev/fd/3 is the input file\n", 1, ""},
+        {"the held bytes as the output", "cat x.hexdump | $U -o /dev/fd/4 -",
+         CHECK_PASSED + "Error: output file /dev/fd/4 is the input file\n", 1, ""},
+        {"the held bytes of a long dump as the output",
+         "yes \"$(cat x.hexdump)\" | head -n 6000 | $U -o /dev/fd/4 -",
+         CHECK_PASSED + "Error: output file /dev/fd/4 is the input file\n", 1, ""},
         {"the stream held as the output", "cat x.hexdump | $U -o /dev/stdin -",
-         PROGRESS + "OK.\nError: output file /dev/stdin is the input file\n", 1, ""},
+         CHECK_PASSED + "Error: output file /dev/stdin is the input file\n", 1, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -444,30 +455,38 @@ TEST(OptionsAndStreams, StandardInputInPlaceOrHeld)
     }
 }
 
-// While the run holds standard input, no other process can give the held
-// copy a name through /proc: it is made with O_EXCL.
-TEST(OptionsAndStreams, TheHeldCopyCantBeGivenAName)
+// While the run holds a stream's bytes and warnings, in TMPDIR, no other
+// process can give them a name through /proc: they are made with O_EXCL.
+TEST(OptionsAndStreams, TheHeldBytesCantBeGivenAName)
 {
     dumps dir;
+    mkdir((dir / "tmp").c_str(), 0755);
     const char *script = R"sh(
+export TMPDIR=$PWD/tmp
+echo -n prior > out.bin
 mkfifo gate
 { cat x.hexdump; cat gate > /dev/null; } | $U -q -o out.bin - &
 pid=$!
-copy=
+held=
 for i in $(seq 1000); do
+  held=
   for fd in /proc/$pid/fd/*; do
-    case "$(readlink "$fd")" in *'(deleted)') copy=$fd;; esac
+    case "$(readlink "$fd")" in "$TMPDIR"/*'(deleted)') held="$held $fd";; esac
   done
-  [ -n "$copy" ] && break
+  [ "$(echo $held | wc -w)" -eq 2 ] && break
   sleep 0.01
 done
-[ -n "$copy" ] || echo "no held copy seen"
-ln -L "$copy" stolen 2> /dev/null && echo "the held copy was linked"
+[ "$(echo $held | wc -w)" -eq 2 ] || echo "not both held files seen: $held"
+n=0
+for fd in $held; do
+  n=$((n + 1))
+  ln -L "$fd" stolen$n 2> /dev/null && echo "a held file was linked"
+done
 echo > gate
 wait $pid)sh";
     expect_shell(dir, script, {"", "", 0});
-    EXPECT_FALSE(file_exists(dir / "stolen"));
-    EXPECT_EQ(read_file(dir / "out.bin"), DATA);
+    EXPECT_FALSE(file_exists(dir / "stolen1") || file_exists(dir / "stolen2"));
+    EXPECT_EQ(read_file(dir / "out.bin"), "prior" + DATA);
 }
 
 TEST(OptionsAndStreams, QuietRunsPrintOnlyWhatWentWrong)
