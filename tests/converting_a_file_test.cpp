@@ -393,16 +393,6 @@ TEST(ConvertingAFile, FifoWithoutAWriterIsRefusedAtOnce)
     EXPECT_FALSE(file_exists(dir / "p.bin"));
 }
 
-// The command that runs the rest of its line in a private mount namespace,
-// where a tmpfs may be mounted even over /dev; "" where none can be made.
-std::string private_mounts()
-{
-    for (const char *command : {"unshare -m", "unshare -rm"})
-        if (run_in_shell("/", std::string(command) + " mount -t tmpfs tmpfs /dev").status == 0)
-            return command;
-    return "";
-}
-
 // A new output on a full file system: the copy fails, and nothing is made.
 TEST(ConvertingAFile, FullDiskCreatesNothing)
 {

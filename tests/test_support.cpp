@@ -17,6 +17,7 @@
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -124,7 +125,8 @@ temp_dir::~temp_dir()
     std::filesystem::remove_all(path, ignored);
 }
 
-static void child_setup(const std::string &cwd, const run_options &options, int out_fd, int err_fd)
+static void child_setup(const std::string &cwd, const run_options &options, int out_fd, int err_fd,
+                        int in_fd = -1)
 {
     setpgid(0, 0);
     if (chdir(cwd.c_str()) != 0)
@@ -151,7 +153,7 @@ static void child_setup(const std::string &cwd, const run_options &options, int 
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
     const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    dup2(null, STDIN_FILENO);
+    dup2(in_fd >= 0 ? in_fd : null, STDIN_FILENO);
     if (options.messages == message_sink::FULL_DEVICE)
         dup2(open("/dev/full", O_WRONLY | O_CLOEXEC), STDOUT_FILENO);
     if (options.messages == message_sink::READ_ONLY)
@@ -258,21 +260,47 @@ run_result run_words(const std::string &cwd, std::vector<std::string> words,
         close(out_pipe[0]);
         out_pipe[0] = -1;
     }
+    int input_socket[2] = {-1, -1};
+    if (options.socket_input != nullptr &&
+        socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input_socket) != 0)
+        throw std::runtime_error("socketpair failed");
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        child_setup(cwd, options, out_pipe[1], err_pipe[1]);
+        child_setup(cwd, options, out_pipe[1], err_pipe[1], input_socket[1]);
         execvp(argv[0], argv.data());
         _exit(127);
     }
     setpgid(pid, pid); // either side may come first
     close(out_pipe[1]);
     close(err_pipe[1]);
+    std::thread feeder;
+    if (input_socket[0] >= 0) {
+        close(input_socket[1]);
+        feeder = std::thread([&] {
+            const std::string &data = *options.socket_input;
+            for (size_t done = 0; done < data.size();) {
+                // A run that ends without reading all costs no SIGPIPE here.
+                const ssize_t put =
+                    send(input_socket[0], data.data() + done, data.size() - done, MSG_NOSIGNAL);
+                if (put < 0 && errno == EINTR)
+                    continue;
+                if (put <= 0)
+                    break;
+                done += static_cast<size_t>(put);
+            }
+            shutdown(input_socket[0], SHUT_WR);
+        });
+    }
     run_result result;
     read_pipes(pid, options.deadline_seconds, read_after ? -1 : out_pipe[0], err_pipe[0],
                &result.out, &result.err);
+    if (feeder.joinable()) {
+        feeder.join();
+        close(input_socket[0]);
+    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -340,4 +368,12 @@ run_result run_in_shell(const std::string &cwd, const std::string &script,
     for (const auto &word : tool_words(UNHEXDUMP_BINARY))
         tool += (tool.empty() ? "" : " ") + word;
     return run_words(cwd, {"bash", "-c", "set -o pipefail; U='" + tool + "'; " + script}, options);
+}
+
+std::string private_mounts()
+{
+    for (const char *command : {"unshare -m", "unshare -rm"})
+        if (run_in_shell("/", std::string(command) + " mount -t tmpfs tmpfs /dev").status == 0)
+            return command;
+    return "";
 }

@@ -58,6 +58,9 @@ struct run_options {
     message_sink messages = message_sink::PIPE;
     std::vector<int> closed_descriptors; // of 0, 1 and 2, closed when the tool starts
     int deadline_seconds = 60; // then the run is killed, with all it started
+    // When set, standard input is a stream socket that the harness writes
+    // this into, then shuts down; /dev/null otherwise.
+    const std::string *socket_input = nullptr;
 };
 
 struct run_result {
@@ -79,6 +82,10 @@ run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> 
 // kills or waits for the process, which leads a process group of its own.
 pid_t start_unhexdump(const std::string &cwd, const std::vector<std::string> &args,
                       const std::string &log = "/dev/null");
+
+// The command that runs the rest of its line in a private mount namespace,
+// where a tmpfs may be mounted even over /dev; "" where none can be made.
+std::string private_mounts();
 
 // Runs script with bash in folder cwd, for the shell's own redirections;
 // $U starts the built tool, and pipelines fail when any part fails.
