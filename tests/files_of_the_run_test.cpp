@@ -2,16 +2,13 @@
 // End to end, through the shell's own redirections: a standard output that
 // is the input or the output is refused before it takes a message, and an
 // input that changes while it is converted fails the run.
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include "test_support.h"
@@ -34,15 +31,15 @@ std::string input_refused(const std::string &name)
 // Waits until the file at path holds text, or the run that writes it has
 // ended: a run held without it is killed at the harness's deadline, so a
 // slow machine only makes this wait longer.
-bool wait_for(const std::string &path, const std::string &text, const std::atomic<bool> &run_ended)
+bool wait_for(const std::string &path, const std::string &text, started_run *run)
 {
     for (;;) {
-        const bool ended = run_ended;
+        const bool ended = run->has_ended();
         if (read_file(path).find(text) != std::string::npos)
             return true;
         if (ended)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        usleep(5000);
     }
 }
 
@@ -50,14 +47,14 @@ bool wait_for(const std::string &path, const std::string &text, const std::atomi
 // has ended without opening it. Opened without waiting for a writer, so
 // that a run which never opens its output fails the test instead of
 // hanging it; the open still wakes a writer that waits for a reader.
-std::string drain_fifo(const std::string &path, const std::atomic<bool> &run_ended)
+std::string drain_fifo(const std::string &path, started_run *run)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     std::string all;
     while (fd >= 0) {
         // Until a writer has opened it, the FIFO reports nothing at all.
         pollfd ready = {fd, POLLIN, 0};
-        const bool ended = run_ended;
+        const bool ended = run->has_ended();
         if (poll(&ready, 1, 100) <= 0) {
             if (ended)
                 break;
@@ -90,18 +87,15 @@ held_run run_held_at_the_output(const temp_dir &dir, const std::string &between)
 {
     EXPECT_EQ(mkfifo((dir / "x.bin").c_str(), 0644), 0);
     held_run held;
-    std::atomic<bool> run_ended = false;
-    std::thread run([&] {
-        held.result = run_in_shell(dir.path, "$U x.hexdump > log");
-        run_ended = true;
-    });
-    held.ok_seen = wait_for(dir / "log", CHECK_PASSED, run_ended);
+    started_run run = start_in_shell(dir.path, "$U x.hexdump > log", "run.out", "run.err");
+    held.ok_seen = wait_for(dir / "log", CHECK_PASSED, &run);
     if (held.ok_seen && !between.empty()) {
         const auto changing = run_in_shell(dir.path, between);
         EXPECT_EQ(changing.status, 0) << between << ": " << changing.err;
     }
-    held.bytes = drain_fifo(dir / "x.bin", run_ended);
-    run.join();
+    held.bytes = drain_fifo(dir / "x.bin", &run);
+    const int status = run.wait();
+    held.result = {read_file(dir / "run.out"), read_file(dir / "run.err"), status};
     held.log = read_file(dir / "log");
     return held;
 }

@@ -334,40 +334,100 @@ run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> 
     return run_words(cwd, words, options);
 }
 
-pid_t start_unhexdump(const std::string &cwd, const std::vector<std::string> &args,
-                      const std::string &log)
+namespace {
+
+int open_log(const std::string &cwd, const std::string &log)
 {
-    std::vector<std::string> words = tool_words();
-    words.insert(words.end(), args.begin(), args.end());
+    const std::string path = log.empty() || log[0] == '/' ? log : cwd + "/" + log;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("can't open the log " + path);
+    return fd;
+}
+
+pid_t start_words(const std::string &cwd, std::vector<std::string> words, const std::string &out,
+                  const std::string &err)
+{
     std::vector<char *> argv;
     for (auto &word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    const std::string log_path = log.empty() || log[0] == '/' ? log : cwd + "/" + log;
-    const int messages = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (messages < 0)
-        throw std::runtime_error("can't open the log " + log_path);
+    const int out_fd = open_log(cwd, out);
+    const int err_fd = err.empty() ? -1 : open_log(cwd, err);
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        child_setup(cwd, {}, messages, STDERR_FILENO);
+        child_setup(cwd, {}, out_fd, err_fd >= 0 ? err_fd : STDERR_FILENO);
         execvp(argv[0], argv.data());
         _exit(127);
     }
     setpgid(pid, pid); // either side may come first
-    close(messages);
+    close(out_fd);
+    if (err_fd >= 0)
+        close(err_fd);
     return pid;
+}
+
+std::vector<std::string> shell_words(const std::string &script)
+{
+    std::string tool;
+    for (const auto &word : tool_words(UNHEXDUMP_BINARY))
+        tool += (tool.empty() ? "" : " ") + word;
+    return {"bash", "-c", "set -o pipefail; U='" + tool + "'; " + script};
+}
+
+int status_of(int wait_status)
+{
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
+
+} // namespace
+
+pid_t start_unhexdump(const std::string &cwd, const std::vector<std::string> &args,
+                      const std::string &log)
+{
+    std::vector<std::string> words = tool_words();
+    words.insert(words.end(), args.begin(), args.end());
+    return start_words(cwd, words, log, "");
+}
+
+started_run start_in_shell(const std::string &cwd, const std::string &script,
+                           const std::string &out, const std::string &err)
+{
+    return {start_words(cwd, shell_words(script), out, err)};
+}
+
+bool started_run::has_ended()
+{
+    int wait_status;
+    if (!ended && waitpid(pid, &wait_status, WNOHANG) == pid) {
+        ended = true;
+        status = status_of(wait_status);
+    }
+    return ended;
+}
+
+int started_run::wait(int deadline_seconds)
+{
+    const time_t deadline = time(nullptr) + deadline_seconds;
+    bool killed = false;
+    while (!has_ended()) {
+        if (!killed && time(nullptr) > deadline) {
+            if (kill(-pid, SIGKILL) != 0)
+                kill(pid, SIGKILL);
+            killed = true;
+        }
+        usleep(1000);
+    }
+    return status;
 }
 
 run_result run_in_shell(const std::string &cwd, const std::string &script,
                         const run_options &options)
 {
-    std::string tool;
-    for (const auto &word : tool_words(UNHEXDUMP_BINARY))
-        tool += (tool.empty() ? "" : " ") + word;
-    return run_words(cwd, {"bash", "-c", "set -o pipefail; U='" + tool + "'; " + script}, options);
+    return run_words(cwd, shell_words(script), options);
 }
 
 std::string private_mounts()

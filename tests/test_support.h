@@ -83,6 +83,23 @@ run_result run_unhexdump(const std::string &cwd, const std::vector<std::string> 
 pid_t start_unhexdump(const std::string &cwd, const std::vector<std::string> &args,
                       const std::string &log = "/dev/null");
 
+// A run started without waiting, from the test's one thread: a fork from a
+// process with other threads can hang its child under qemu-user.
+struct started_run {
+    pid_t pid;
+    bool ended = false;
+    int status = -1; // exit status, or 128 + signal, once ended
+    // Whether it has ended, without waiting.
+    bool has_ended();
+    // Waits for it to end, killing its process group after deadline_seconds.
+    int wait(int deadline_seconds = 60);
+};
+
+// Starts script as run_in_shell does, its standard output and error into
+// the files out and err (relative to cwd).
+started_run start_in_shell(const std::string &cwd, const std::string &script,
+                           const std::string &out, const std::string &err);
+
 // The command that runs the rest of its line in a private mount namespace,
 // where a tmpfs may be mounted even over /dev; "" where none can be made.
 std::string private_mounts();
