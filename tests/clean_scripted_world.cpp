@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: MIT
 // Every test starts, and ends, in a clean scripted world, whatever a test
-// run before it, in any order, left scripted.
+// run before it, in any order, left scripted, and with the messages of a
+// run that is neither quiet nor one of several names.
 #include <gtest/gtest.h>
 
+#include "messages.h"
 #include "scripted_io.h"
 
 namespace {
 
 struct clean_scripted_world : testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo &) override { reset_scripted_world(); }
-    void OnTestEnd(const testing::TestInfo &) override { reset_scripted_world(); }
+    void OnTestStart(const testing::TestInfo &) override { reset(); }
+    void OnTestEnd(const testing::TestInfo &) override { reset(); }
+    static void reset()
+    {
+        reset_scripted_world();
+        start_run_messages(stdout, false);
+    }
 };
 
 const bool registered = [] {
