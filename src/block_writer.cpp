@@ -43,6 +43,32 @@ bool take_back(const block_writer *writer, size_t stored)
 
 } // namespace
 
+int send_blocks(block_writer *writer, int from, uint64_t count)
+{
+    const uint64_t size = count * BYTES_PER_LINE;
+    uint64_t sent = 0;
+    while (sent < size) {
+        const uint64_t left = size - sent;
+        const ssize_t put = writer->calls->send_file(writer->fd, from,
+                                                     left < (1u << 30) ? left : (1u << 30));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0 && sent == 0 && (errno == EINVAL || errno == ENOSYS))
+            return -1;
+        if (put <= 0) {
+            // As for a write that fails: the error kept, and a cut block
+            // taken back where it can be.
+            writer->first_error = put < 0 ? errno : EIO;
+            const size_t cut = static_cast<size_t>(sent % BYTES_PER_LINE);
+            if (!take_back(writer, cut))
+                writer->cut_bytes_kept = cut;
+            return 0;
+        }
+        sent += static_cast<uint64_t>(put);
+    }
+    return 1;
+}
+
 bool commit_blocks(block_writer *writer, size_t count)
 {
     writer->used += count * BYTES_PER_LINE;

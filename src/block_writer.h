@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "hexdump_format.h"
 #include "file_calls.h"
@@ -64,5 +65,10 @@ inline size_t block_slots_left(const block_writer *writer)
 // block_slots_left) and writes when the batch is full; add_block copies one
 // block in and commits it; flush_blocks writes every committed block.
 bool commit_blocks(block_writer *writer, size_t count);
+// Sends count blocks from the current offset of the file from, in the
+// kernel, for a writer that gives up and holds no block: 1 when all went,
+// 0 when some were lost (the writer has given up, as a write would make
+// it), -1 when the output can't take them this way and nothing went.
+int send_blocks(block_writer *writer, int from, uint64_t count);
 bool add_block(block_writer *writer, const unsigned char *block);
 bool flush_blocks(block_writer *writer);

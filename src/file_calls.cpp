@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 namespace {
@@ -66,12 +67,25 @@ int open_null_on(int fd)
     return moved < 0 ? -1 : 0;
 }
 
+ssize_t send_file(int to, int from, size_t size)
+{
+    return sendfile(to, from, nullptr, size);
+}
+
+// 1 MiB, the most an unprivileged process may ask for by default
+// (/proc/sys/fs/pipe-max-size): a dump through a pipe then takes a sixteenth
+// of the reads, and of the writer's waits, that the 64 KiB pipe needs.
+void grow_pipe(int fd)
+{
+    (void)fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+}
+
 } // namespace
 
 const file_calls SYSTEM_FILE_CALLS = {
     open_for_reading, read, lseek, fstat, stat, lstat, open_for_appending,
     open_unnamed_file, link_unnamed_file, open_new_exclusive, fchmod, std::rename, unlink,
-    open_scratch_file, write, ftruncate, close, open_null_on, isatty,
+    open_scratch_file, write, send_file, ftruncate, close, open_null_on, isatty, grow_pipe,
 };
 
 int write_fully(const file_calls *calls, int fd, const unsigned char *data, size_t size,

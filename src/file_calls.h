@@ -36,12 +36,19 @@ struct file_calls {
     // else can reach: where a stream's bytes, or its warnings, are held.
     int (*open_scratch)(const char *folder);
     ssize_t (*write)(int fd, const void *data, size_t size);
+    // sendfile(2) from the current offset of from: in the kernel, without a
+    // copy through the run. It fails with EINVAL where it can't serve, as
+    // on an output opened for appending.
+    ssize_t (*send_file)(int to, int from, size_t size);
     int (*truncate)(int fd, off_t length);
     int (*close)(int fd);
     // Makes fd /dev/null, open for writing, so that a descriptor the run
     // closed can't be taken by the next file opened.
     int (*open_null_on)(int fd);
     int (*isatty)(int fd);
+    // Asks for a larger buffer in the pipe fd is: fewer, larger reads.
+    // Where the pipe can't grow, it stays as it is.
+    void (*grow_pipe)(int fd);
 };
 
 extern const file_calls SYSTEM_FILE_CALLS;

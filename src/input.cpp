@@ -44,6 +44,8 @@ bool take_standard_input(bool closed_at_start, const file_calls *calls, input_fi
     const off_t start = S_ISREG(input->identity.st_mode) ? calls->seek(STDIN_FILENO, 0, SEEK_CUR) : -1;
     input->stream = start < 0;
     input->start = start < 0 ? 0 : start;
+    if (S_ISFIFO(input->identity.st_mode))
+        calls->grow_pipe(STDIN_FILENO);
     return true;
 }
 

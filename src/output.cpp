@@ -484,6 +484,13 @@ bool give_held_bytes(run_output *output, const file_calls *calls, block_writer *
     kept_warnings::warning warning = {INT64_MAX, 0};
     if (!next_warning(&warnings, &warning))
         warning.line_number = INT64_MAX;
+    // Without a warning to print between them, standard output takes the
+    // blocks in the kernel, where it can.
+    if (warning.line_number == INT64_MAX && writer->on_loss == WRITER_GIVES_UP && writer->used == 0) {
+        const int sent = send_blocks(writer, output->held_fd, static_cast<uint64_t>(lines_checked));
+        if (sent >= 0)
+            return sent == 1;
+    }
     bool complete = true;
     int64_t blocks_given = 0;
     size_t held = 0; // bytes in held_buffer, from its start

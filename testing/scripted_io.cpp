@@ -296,6 +296,7 @@ const file_calls SCRIPTED_FILE_CALLS = {
     open_output_scripted,  open_unnamed_scripted,       link_unnamed_scripted,
     open_new_exclusive_scripted, fchmod_scripted,       rename_scripted,
     unlink_scripted,       open_scratch_scripted,       write_scripted,
+    [](int, int, size_t) -> ssize_t { return fail(EINVAL); },
     truncate_scripted,     close_scripted,              open_null_on_scripted,
-    isatty_scripted,
+    isatty_scripted,       [](int) {},
 };

@@ -186,6 +186,28 @@ TEST(StreamInput, FullFileSystemsAndAReaderThatLeaves)
                                           text_of(EPIPE) + incomplete("standard output"));
     EXPECT_EQ(read_file(dir / "got").size(), 10u);
 
+    // A size limit cuts a block, given in the kernel (>) or by writes (>>):
+    // a cut tail is taken back, one in the middle of a file (1<>) is said.
+    // The 8 KiB of bytes fit the limit where they are held, not after the 5.
+    write_file(dir / "k.hexdump", make_hexdump(random_bytes(16 * 512, 93)));
+    const std::string too_large = "Error 27 writing standard output: " + text_of(EFBIG);
+    const std::string failed = incomplete("standard output");
+    for (const char *redirection : {">", ">>"}) {
+        SCOPED_TRACE(redirection);
+        const auto cut = run_in_shell(dir.path, std::string("{ printf abcde; cat k.hexdump | "
+                                                            "(ulimit -f 8; exec $U -q -); } ") +
+                                                    redirection + " f");
+        EXPECT_EQ(cut.err, too_large + failed);
+        EXPECT_EQ(cut.status, 1);
+        EXPECT_EQ(read_file(dir / "f").size(), 5u + 8176u);
+        unlink((dir / "f").c_str());
+    }
+    write_file(dir / "f", std::string(10000, 'x'));
+    const auto middle = run_in_shell(
+        dir.path, "{ printf abcde; cat k.hexdump | (ulimit -f 8; exec $U -q -); } 1<> f");
+    EXPECT_EQ(middle.err, too_large + "Error: standard output keeps 11 bytes of a cut block\n" + failed);
+    EXPECT_EQ(read_file(dir / "f").substr(8192), std::string(10000 - 8192, 'x'));
+
     const std::string unshare = private_mounts();
     if (unshare.empty())
         GTEST_SKIP() << "no private mount namespace can be made here, so no small file system";
