@@ -41,6 +41,18 @@ bool take_back(const block_writer *writer, size_t stored)
     return writer->calls->truncate(writer->fd, info.st_size - static_cast<off_t>(stored)) == 0;
 }
 
+// A writer that gives up has lost its first error's bytes from stored on:
+// the part of a block stored is taken back where it can be, and counted
+// where it can't.
+void give_up(block_writer *writer, int error, size_t stored)
+{
+    if (writer->first_error == 0)
+        writer->first_error = error;
+    const size_t cut = stored % BYTES_PER_LINE;
+    if (!take_back(writer, cut))
+        writer->cut_bytes_kept = cut;
+}
+
 } // namespace
 
 int send_blocks(block_writer *writer, int from, uint64_t count)
@@ -56,12 +68,8 @@ int send_blocks(block_writer *writer, int from, uint64_t count)
         if (put < 0 && sent == 0 && (errno == EINVAL || errno == ENOSYS))
             return -1;
         if (put <= 0) {
-            // As for a write that fails: the error kept, and a cut block
-            // taken back where it can be.
-            writer->first_error = put < 0 ? errno : EIO;
-            const size_t cut = static_cast<size_t>(sent % BYTES_PER_LINE);
-            if (!take_back(writer, cut))
-                writer->cut_bytes_kept = cut;
+            // As for a write that fails.
+            give_up(writer, put < 0 ? errno : EIO, static_cast<size_t>(sent % BYTES_PER_LINE));
             return 0;
         }
         sent += static_cast<uint64_t>(put);
@@ -90,12 +98,11 @@ bool flush_blocks(block_writer *writer)
     size_t written = 0;
     int error = write_fully(writer->calls, writer->fd, writer->buffer, writer->used, &written);
     bool complete = error == 0;
-    if (error != 0 && writer->first_error == 0)
-        writer->first_error = error;
-    if (error != 0 && writer->on_loss == WRITER_GIVES_UP &&
-        !take_back(writer, written % BYTES_PER_LINE))
-        writer->cut_bytes_kept = written % BYTES_PER_LINE;
+    if (error != 0 && writer->on_loss == WRITER_GIVES_UP)
+        give_up(writer, error, written);
     if (error != 0 && writer->on_loss == WRITER_REPORTS_LOSSES) {
+        if (writer->first_error == 0)
+            writer->first_error = error;
         complete = true;
         // Go on block by block from where the batch stopped, finishing the
         // block it stopped in, so that each lost block is reported alone.

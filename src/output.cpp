@@ -96,24 +96,50 @@ void print_held_warnings(const run_output &output)
         print_holding_error(EIO, output.holding_folder);
 }
 
-// Whether the name to be replaced now leads to the input or to standard
-// output's file, which are refused as they are for appending.
-bool replacement_refused(const run_output &output, const file_calls *calls,
-                         const standard_files &standard, const input_file &input)
+// Whether the output's file, identity, is standard output (its name taken
+// during the check) or the input under another name (a link, or a name
+// that leads back to it, or where a stream is held), which writing would
+// damage. Refused after the message.
+bool output_file_refused(const run_output &output, const file_calls *calls,
+                         const standard_files &standard, const input_file &input,
+                         const struct stat &identity)
 {
-    struct stat identity;
-    if (calls->stat(output.name, &identity) != 0)
-        return false;
-    if (is_the_input(input, identity) || is_held(output, calls, identity)) {
-        print_output_is_input(output.name);
-        return true;
-    }
     if (is_standard_output(standard, identity)) {
         refuse_standard_output(standard, STANDARD_OUTPUT_IS_OUTPUT, output.name, &input.identity,
                                &identity);
         return true;
     }
+    if (is_the_input(input, identity) || is_held(output, calls, identity)) {
+        print_output_is_input(output.name);
+        return true;
+    }
     return false;
+}
+
+// Whether the name to be replaced now leads to a file that is refused, as
+// it is for appending.
+bool replacement_refused(const run_output &output, const file_calls *calls,
+                         const standard_files &standard, const input_file &input)
+{
+    struct stat identity;
+    return calls->stat(output.name, &identity) == 0 &&
+           output_file_refused(output, calls, standard, input, identity);
+}
+
+// Makes a temporary name and tries make_file on it, again with another name
+// for as long as the one tried is taken. Returns 0, or the errno of the last
+// try, with the temporary name cleared.
+template <typename maker>
+int on_a_temporary_name(run_output *output, maker make_file)
+{
+    int error = EEXIST;
+    for (int attempt = 0; attempt < TEMPORARY_NAME_TRIES && error == EEXIST; attempt++) {
+        make_temporary_name(output);
+        error = output->temporary_name[0] == '\0' ? ENAMETOOLONG : make_file(output->temporary_name);
+    }
+    if (error != 0)
+        output->temporary_name[0] = '\0';
+    return error;
 }
 
 void remove_temporary_name(run_output *output, const file_calls *calls)
@@ -193,19 +219,11 @@ block_writer *open_replacement(run_output *output, const file_calls *calls,
 {
     if (replacement_refused(*output, calls, standard, input))
         return nullptr;
-    output->fd = -1;
-    int error = EEXIST;
-    for (int attempt = 0; attempt < TEMPORARY_NAME_TRIES && error == EEXIST; attempt++) {
-        make_temporary_name(output);
-        if (output->temporary_name[0] == '\0') {
-            error = ENAMETOOLONG;
-            break;
-        }
-        output->fd = calls->open_new_exclusive(output->temporary_name);
-        error = output->fd >= 0 ? 0 : errno;
-    }
+    const int error = on_a_temporary_name(output, [&](const char *name) {
+        output->fd = calls->open_new_exclusive(name);
+        return output->fd >= 0 ? 0 : errno;
+    });
     if (error != 0) {
-        output->temporary_name[0] = '\0';
         print_create_error(error);
         print_left_as_it_was(output->name);
         return nullptr;
@@ -372,18 +390,12 @@ one_read_outcome link_one_read(run_output *output, const file_calls *calls,
         close_unnamed(output, calls);
         return ONE_READ_FAILED;
     }
-    int error = EEXIST;
-    for (int attempt = 0; attempt < TEMPORARY_NAME_TRIES && error == EEXIST; attempt++) {
-        make_temporary_name(output);
-        error = output->temporary_name[0] == '\0' ? ENAMETOOLONG
-                : calls->link_unnamed(output->fd, output->temporary_name) == 0 ? 0
-                                                                               : errno;
-    }
-    if (error != 0) {
-        output->temporary_name[0] = '\0';
+    const int error = on_a_temporary_name(output, [&](const char *name) {
+        return calls->link_unnamed(output->fd, name) == 0 ? 0 : errno;
+    });
+    if (error != 0)
         return is_out_of_space(error) ? out_of_space(output, calls, error)
                                       : fall_back(output, calls);
-    }
     if (!put_replacement_in_place(output, calls))
         return ONE_READ_FAILED;
     print_held_warnings(*output);
@@ -414,19 +426,9 @@ block_writer *open_output_for_second_pass(run_output *output, const file_calls *
         print_create_error(error);
         return nullptr;
     }
-    // Standard output, its name taken during the check, or the input under
-    // another name (a link, or a name that leads back to it), which
-    // appending would damage.
-    const bool is_standard = is_standard_output(standard, identity);
-    const bool is_input = is_the_input(input, identity) || is_held(*output, calls, identity);
-    if (is_standard || is_input) {
+    if (output_file_refused(*output, calls, standard, input, identity)) {
         calls->close(output->fd);
         output->fd = -1;
-        if (is_standard)
-            refuse_standard_output(standard, STANDARD_OUTPUT_IS_OUTPUT, output->name,
-                                   &input.identity, &identity);
-        else
-            print_output_is_input(output->name);
         return nullptr;
     }
     block_writer_init(&output->writer, calls, output->fd, write_buffer, sizeof write_buffer,

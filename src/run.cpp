@@ -104,20 +104,29 @@ void print_input_ending(const run_files &files, const second_pass_result &pass,
     }
 }
 
+// The check pass over reader, copying into copy (or null), and its last
+// message: the abort message after bad lines, or "OK.". Returns whether
+// every line passed.
+bool check_passes(run_files *files, line_reader *reader, block_writer *copy, kept_warnings *kept,
+                  int64_t *lines_checked)
+{
+    const check_result checked =
+        check_hexdump_lines(reader, files->input.name, lines_checked, copy, kept, files->strict);
+    if (checked == BAD_LINES_FOUND)
+        print_aborted();
+    if (checked != ALL_LINES_WELL_FORMED)
+        return false;
+    print_check_passed();
+    return true;
+}
+
 // The check alone, for -t: its messages, and nothing more.
 int check_only(run_files *files)
 {
     line_reader reader;
     line_reader_init(&reader, files->input.fd, read_buffer, sizeof read_buffer, files->calls->read);
     int64_t lines_checked = 0;
-    const check_result checked = check_hexdump_lines(&reader, files->input.name, &lines_checked,
-                                                     nullptr, nullptr, files->strict);
-    if (checked == BAD_LINES_FOUND)
-        print_aborted();
-    if (checked != ALL_LINES_WELL_FORMED)
-        return 1;
-    print_check_passed();
-    return 0;
+    return check_passes(files, &reader, nullptr, nullptr, &lines_checked) ? 0 : 1;
 }
 
 // The bytes of a stream, held while it was checked, given to the output.
@@ -145,15 +154,10 @@ int check_and_convert(run_files *files)
     kept_warnings *kept;
     block_writer *copy = one_read_writer(&output, &kept);
     int64_t lines_checked = 0;
-    const check_result checked =
-        check_hexdump_lines(&reader, files->input.name, &lines_checked, copy, kept, files->strict);
-    if (checked != ALL_LINES_WELL_FORMED) {
+    if (!check_passes(files, &reader, copy, kept, &lines_checked)) {
         drop_output(&output, calls);
-        if (checked == BAD_LINES_FOUND)
-            print_aborted();
         return 1;
     }
-    print_check_passed();
 
     // A stream can't be read again: its bytes were held as it was checked.
     if (output.held_fd >= 0)
