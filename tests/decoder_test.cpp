@@ -66,15 +66,6 @@ bool in_runs_of_two(run_decoder *decode, const unsigned char *line, unsigned cha
     return false;
 }
 
-// Every path of the table that this processor can run.
-std::vector<const decoder_path *> supported_paths()
-{
-    std::vector<const decoder_path *> paths;
-    for (size_t n = 0; n < DECODER_PATH_COUNT; n++)
-        if (DECODER_PATHS[n].supported())
-            paths.push_back(&DECODER_PATHS[n]);
-    return paths;
-}
 
 } // namespace
 
@@ -115,7 +106,7 @@ TEST(Decoder, FastPathsMatchSscanfOnEveryPairAtEveryColumn)
     // two, beside a sound line.
     std::vector<std::pair<std::string, std::function<bool(const unsigned char *, unsigned char *)>>>
         paths;
-    for (const decoder_path *path : supported_paths()) {
+    for (const decoder_path *path : supported_decoder_paths()) {
         paths.push_back({path->name, path->decode_pairs});
         paths.push_back({std::string(path->name) + " lines",
                          [path](const unsigned char *line, unsigned char *block) {
@@ -224,7 +215,7 @@ TEST(Decoder, SaysWhichFastPathItTakes)
 #ifdef UNHEXDUMP_FORCED_DECODER
     EXPECT_STREQ(decoder_path_name(), UNHEXDUMP_FORCED_DECODER);
 #else
-    EXPECT_STREQ(decoder_path_name(), supported_paths().front()->name)
+    EXPECT_STREQ(decoder_path_name(), supported_decoder_paths().front()->name)
         << "the first path of the table that this processor runs";
 #endif
     EXPECT_STREQ(DECODER_PATHS[DECODER_PATH_COUNT - 1].name, "portable");
@@ -233,7 +224,7 @@ TEST(Decoder, SaysWhichFastPathItTakes)
 TEST(Decoder, RunsStopAtTheFirstLineWithAnotherPair)
 {
     std::vector<std::pair<const char *, run_decoder *>> paths = {{"chosen", decode_digit_lines}};
-    for (const decoder_path *path : supported_paths())
+    for (const decoder_path *path : supported_decoder_paths())
         paths.push_back({path->name, path->decode_lines});
     const size_t lines = 40;
     const std::string data = random_bytes(16 * lines, 9);

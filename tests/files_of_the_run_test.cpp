@@ -183,10 +183,7 @@ TEST(FilesOfTheRun, EveryFileOfACommandIsComparedBeforeAnyRun)
         write_file(dir / "x.hexdump", TEXT);
         write_file(dir / "y.hexdump", other_text);
         write_file(dir / "notes.txt", "hello\n");
-        const auto result = run_in_shell(dir.path, c.script);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, c.err);
-        EXPECT_EQ(result.status, 1);
+        expect_shell(dir, c.script, {c.out, c.err, 1});
         EXPECT_EQ(read_file(dir / "x.hexdump"), TEXT);
         EXPECT_EQ(read_file(dir / "y.hexdump"), other_text);
         EXPECT_EQ(read_file(dir / "notes.txt"), "hello\n");

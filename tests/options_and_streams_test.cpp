@@ -37,20 +37,6 @@ struct dumps : temp_dir {
     }
 };
 
-struct expected_run {
-    std::string out;
-    std::string err;
-    int status;
-};
-
-void expect_shell(const temp_dir &dir, const std::string &script, const expected_run &expected)
-{
-    const auto result = run_in_shell(dir.path, script);
-    EXPECT_EQ(result.out, expected.out);
-    EXPECT_EQ(result.err, expected.err);
-    EXPECT_EQ(result.status, expected.status);
-}
-
 // The inputs are left byte for byte.
 void expect_inputs_kept(const temp_dir &dir)
 {

@@ -76,10 +76,7 @@ TEST(Replacing, AnExistingOutputIsReplacedAllOrNothing)
                                                 TEXT.substr(72, 72) + TEXT.substr(216));
         write_file(dir / "big.hexdump", make_hexdump(random_bytes(16 * 1000, 83)));
         write_file(dir / "x.bin", OLD, 0640);
-        const auto result = run_in_shell(dir.path, c.script);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.status, c.status);
+        expect_shell(dir, c.script, {c.out, "", c.status});
         EXPECT_EQ(read_file(dir / "x.bin"), c.new_bytes ? DATA : c.holds);
         EXPECT_EQ(file_mode(dir / "x.bin"), 0640u) << "the permission bits stay";
         EXPECT_EQ(run_in_shell(dir.path, "ls -A | grep '^\\.x\\.bin\\.' || true").out, "")
@@ -138,10 +135,7 @@ TEST(Replacing, OnlyARegularFileOrALinkIsReplacedAndEveryRefusalHolds)
         write_file(dir / "x.hexdump", TEXT);
         write_file(dir / "target.bin", OLD);
         write_file(dir / "out.bin", OLD);
-        const auto result = run_in_shell(dir.path, c.script);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, c.err);
-        EXPECT_EQ(result.status, c.status);
+        expect_shell(dir, c.script, {c.out, c.err, c.status});
         EXPECT_EQ(read_file(dir / "x.hexdump"), TEXT) << "the input is left byte for byte";
         EXPECT_EQ(read_file(dir / "target.bin"), OLD) << "a link is never written through";
         EXPECT_EQ(run_in_shell(dir.path, "ls -A | grep '^\\.' || true").out, "");

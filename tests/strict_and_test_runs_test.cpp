@@ -197,10 +197,7 @@ TEST(StrictAndTestRuns, ATestChecksAndWritesNothing)
         write_file(dir / "noisy.hexdump", noisy);
         write_file(dir / "x.bin", "prior", 0600);
         mkdir((dir / "tmp").c_str(), 0755);
-        const auto result = run_in_shell(dir.path, "export TMPDIR=$PWD/tmp; " + std::string(c.script));
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, c.err);
-        EXPECT_EQ(result.status, c.status);
+        expect_shell(dir, "export TMPDIR=$PWD/tmp; " + std::string(c.script), {c.out, c.err, c.status});
         EXPECT_EQ(read_file(dir / "x.bin"), "prior") << "an existing output is left alone";
         EXPECT_EQ(file_mode(dir / "x.bin"), 0600u);
         EXPECT_FALSE(file_exists(dir / "bad.bin") || file_exists(dir / "out.bin") ||

@@ -28,16 +28,7 @@ struct judged {
     offset_reference reference;
 };
 
-std::vector<const decoder_path *> supported_paths()
-{
-    std::vector<const decoder_path *> paths;
-    for (size_t n = 0; n < DECODER_PATH_COUNT; n++)
-        if (DECODER_PATHS[n].supported())
-            paths.push_back(&DECODER_PATHS[n]);
-    return paths;
-}
-
-const std::vector<const decoder_path *> PATHS = supported_paths();
+const std::vector<const decoder_path *> PATHS = supported_decoder_paths();
 
 // The judgement of one path, as the one read makes it: the lines decoded on
 // the path, then judged by its judge.

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "test_support.h"
 
+#include "decoder_paths.h"
 #include "hexdump_text.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,6 +41,15 @@ std::string created(const std::string &output_name)
 std::string incomplete(const std::string &output_name)
 {
     return "Hexdump to binary conversion failed: file " + output_name + " is incomplete.\n";
+}
+
+std::vector<const decoder_path *> supported_decoder_paths()
+{
+    std::vector<const decoder_path *> paths;
+    for (size_t n = 0; n < DECODER_PATH_COUNT; n++)
+        if (DECODER_PATHS[n].supported())
+            paths.push_back(&DECODER_PATHS[n]);
+    return paths;
 }
 
 std::string text_of(int error)
@@ -225,6 +237,29 @@ std::vector<std::string> tool_words(const std::string &binary)
 
 namespace {
 
+// Starts words in folder cwd, set up as options say, with out_fd and err_fd
+// as its standard output and error, and in_fd (or /dev/null) as its input.
+// The process leads a process group of its own.
+pid_t spawn(const std::string &cwd, std::vector<std::string> &words, const run_options &options,
+            int out_fd, int err_fd, int in_fd)
+{
+    std::vector<char *> argv;
+    for (auto &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        child_setup(cwd, options, out_fd, err_fd, in_fd);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    setpgid(pid, pid); // either side may come first
+    return pid;
+}
+
 run_result run_words(const std::string &cwd, std::vector<std::string> words,
                      const run_options &options)
 {
@@ -250,10 +285,6 @@ run_result run_words(const std::string &cwd, std::vector<std::string> words,
     // Read only once the tool has ended.
     const bool read_after = options.messages == message_sink::UNREAD_NONBLOCKING_PIPE ||
                             options.messages == message_sink::TERMINAL;
-    std::vector<char *> argv;
-    for (auto &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
 
     if (options.messages == message_sink::PIPE_READER_GONE) {
         // Closed before the fork, so the tool never has a reader to write to.
@@ -264,16 +295,7 @@ run_result run_words(const std::string &cwd, std::vector<std::string> words,
     if (options.socket_input != nullptr &&
         socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input_socket) != 0)
         throw std::runtime_error("socketpair failed");
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        child_setup(cwd, options, out_pipe[1], err_pipe[1], input_socket[1]);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    setpgid(pid, pid); // either side may come first
+    const pid_t pid = spawn(cwd, words, options, out_pipe[1], err_pipe[1], input_socket[1]);
     close(out_pipe[1]);
     close(err_pipe[1]);
     std::thread feeder;
@@ -348,22 +370,9 @@ int open_log(const std::string &cwd, const std::string &log)
 pid_t start_words(const std::string &cwd, std::vector<std::string> words, const std::string &out,
                   const std::string &err)
 {
-    std::vector<char *> argv;
-    for (auto &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
     const int out_fd = open_log(cwd, out);
     const int err_fd = err.empty() ? -1 : open_log(cwd, err);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        child_setup(cwd, {}, out_fd, err_fd >= 0 ? err_fd : STDERR_FILENO);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    setpgid(pid, pid); // either side may come first
+    const pid_t pid = spawn(cwd, words, {}, out_fd, err_fd >= 0 ? err_fd : STDERR_FILENO, -1);
     close(out_fd);
     if (err_fd >= 0)
         close(err_fd);
@@ -436,4 +445,12 @@ std::string private_mounts()
         if (run_in_shell("/", std::string(command) + " mount -t tmpfs tmpfs /dev").status == 0)
             return command;
     return "";
+}
+
+void expect_shell(const temp_dir &dir, const std::string &script, const expected_run &expected)
+{
+    const auto result = run_in_shell(dir.path, script);
+    EXPECT_EQ(result.out, expected.out);
+    EXPECT_EQ(result.err, expected.err);
+    EXPECT_EQ(result.status, expected.status);
 }

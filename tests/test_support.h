@@ -26,6 +26,10 @@ std::string make_hexdump_line(size_t offset, const unsigned char *bytes, bool up
 
 std::string random_bytes(size_t size, unsigned seed);
 
+struct decoder_path;
+// Every path of the decoder's table that this processor can run, best first.
+std::vector<const decoder_path *> supported_decoder_paths();
+
 void write_file(const std::string &path, const std::string &content, mode_t mode = 0644);
 std::string read_file(const std::string &path);
 bool file_exists(const std::string &path);
@@ -103,6 +107,16 @@ started_run start_in_shell(const std::string &cwd, const std::string &script,
 // The command that runs the rest of its line in a private mount namespace,
 // where a tmpfs may be mounted even over /dev; "" where none can be made.
 std::string private_mounts();
+
+struct expected_run {
+    std::string out;
+    std::string err;
+    int status;
+};
+
+// Runs script as run_in_shell does, in dir, and expects what it prints on
+// standard output and error, and its status.
+void expect_shell(const temp_dir &dir, const std::string &script, const expected_run &expected);
 
 // Runs script with bash in folder cwd, for the shell's own redirections;
 // $U starts the built tool, and pipelines fail when any part fails.
