@@ -181,7 +181,7 @@ check_result check_with_copy(const std::string &text, size_t capacity, size_t ba
     current_source = &cut;
     current_output = output;
     const int fd = SCRIPTED_FILE_CALLS.open_unnamed(".");
-    kept_warnings_init(&copy->warnings, &SCRIPTED_FILE_CALLS, -1);
+    kept_warnings_init(&copy->warnings, &SCRIPTED_FILE_CALLS, nullptr);
     // A smaller batch than the tool's, so that runs cross its end.
     std::vector<unsigned char> write_buffer(batch_blocks * BYTES_PER_LINE);
     block_writer_init(&copy->writer, &SCRIPTED_FILE_CALLS, fd, write_buffer.data(),

@@ -95,6 +95,10 @@ bool flush_blocks(block_writer *writer)
         writer->used = 0;
         return false;
     }
+    if (writer->on_loss == WRITER_DISCARDS) {
+        writer->used = 0;
+        return true;
+    }
     size_t written = 0;
     int error = write_fully(writer->calls, writer->fd, writer->buffer, writer->used, &written);
     bool complete = error == 0;

@@ -23,6 +23,9 @@ enum loss_handling {
     // and first_error tells why. Part of a block stored by the failed write
     // is taken back where it can be; cut_bytes_kept tells how much stays.
     WRITER_GIVES_UP,
+    // Writes nothing and loses nothing: the blocks of a test, decoded for
+    // their warnings only.
+    WRITER_DISCARDS,
 };
 
 struct block_writer {

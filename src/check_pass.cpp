@@ -117,7 +117,7 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name,
             break;
         line_number++;
         if (line.length != static_cast<int64_t>(HEXDUMP_LINE_BYTES)) {
-            print_bad_line(line_number, line.length);
+            print_bad_line(line_number, line.length - (line.has_line_feed ? 1 : 0));
             bad_lines = true;
         } else if (strict && !passes_strict_check(&reference, line.text, line_number)) {
             bad_lines = true;

@@ -40,6 +40,28 @@ bool names_refused(const command_line &line, bool standard_input_named)
     return false;
 }
 
+// Takes one letter of a short option, or of a bundle of them, other than o
+// and h. Returns false for a letter that is no option.
+bool take_letter(char letter, command_line *line)
+{
+    switch (letter) {
+    case 'q':
+        line->quiet = true;
+        return true;
+    case 's':
+        line->strict = true;
+        return true;
+    case 't':
+        line->test_only = true;
+        return true;
+    case 'f':
+        line->force = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // Not getopt: it would take a file named -x.hexdump for options.
@@ -58,22 +80,21 @@ command_line read_command_line(int argc, char **argv)
             standard_input_named = standard_input_named || is_standard_stream(argument);
         } else if (is(argument, "--")) {
             options_ended = true;
-        } else if (is(argument, "-q") || is(argument, "--quiet")) {
+        } else if (is(argument, "--quiet")) {
             line.quiet = true;
-        } else if (is(argument, "-s") || is(argument, "--strict")) {
+        } else if (is(argument, "--strict")) {
             line.strict = true;
-        } else if (is(argument, "-t") || is(argument, "--test")) {
+        } else if (is(argument, "--test")) {
             line.test_only = true;
-        } else if (is(argument, "-f") || is(argument, "--force")) {
+        } else if (is(argument, "--force")) {
             line.force = true;
-        } else if (is(argument, "-h") || is(argument, "--help")) {
+        } else if (is(argument, "--help")) {
             line.action = command_line::SHOW_HELP;
             return line;
         } else if (is(argument, "--version")) {
             line.action = command_line::SHOW_VERSION;
             return line;
-        } else if (is(argument, "-o") || is(argument, "--output")) {
-            // An empty name would only fail at the open, after the input was read.
+        } else if (is(argument, "--output")) {
             if (n + 1 == argc || argv[n + 1][0] == '\0') {
                 print_option_needs_value(argument);
                 return refused(line);
@@ -85,8 +106,36 @@ command_line read_command_line(int argc, char **argv)
                 print_option_needs_value("--output");
                 return refused(line);
             }
-        } else if (starts_with(argument, "-o")) {
-            output = argument + 2;
+        } else if (argument[1] != '-') {
+            // Short options, one or bundled (-qs): o takes the rest of the
+            // argument as its value when anything follows it, else the next.
+            // Any unknown letter refuses the whole argument.
+            command_line taken = line;
+            bool help = false;
+            const char *letter = argument + 1;
+            for (; *letter != '\0' && *letter != 'o'; letter++) {
+                if (*letter == 'h') {
+                    help = true;
+                } else if (!take_letter(*letter, &taken)) {
+                    print_unknown_option(argument);
+                    return refused(line);
+                }
+            }
+            if (help) {
+                line.action = command_line::SHOW_HELP;
+                return line;
+            }
+            line = taken;
+            if (*letter == 'o' && letter[1] != '\0') {
+                output = letter + 1;
+            } else if (*letter == 'o') {
+                // An empty name would only fail at the open, after the input was read.
+                if (n + 1 == argc || argv[n + 1][0] == '\0') {
+                    print_option_needs_value("-o");
+                    return refused(line);
+                }
+                output = argv[++n];
+            }
         } else {
             print_unknown_option(argument);
             return refused(line);

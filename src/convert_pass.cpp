@@ -25,7 +25,7 @@ second_pass_result convert_hexdump_file(line_reader *reader, int64_t lines_check
         if (line.length != static_cast<int64_t>(HEXDUMP_LINE_BYTES)) {
             // Messages come in line order, as for a warning.
             complete = flush_blocks(writer) && complete;
-            print_changed_line_length(line.length);
+            print_changed_line_length(line_number, line.length);
             complete = false;
             continue;
         }

@@ -38,9 +38,23 @@ int open_unnamed_file(const char *folder)
     return open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
 }
 
-int open_new_exclusive(const char *path)
+int open_new_exclusive(const char *path, mode_t mode)
 {
-    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+}
+
+ssize_t read_without_waiting(int fd, void *buffer, size_t size)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
+        return -1;
+    const ssize_t got = read(fd, buffer, size);
+    const int error = errno;
+    // A descriptor that stays non-blocking would fail the reads after this one.
+    if (fcntl(fd, F_SETFL, flags) < 0)
+        return -1;
+    errno = error;
+    return got;
 }
 
 int open_scratch_file(const char *folder)
@@ -83,8 +97,8 @@ void grow_pipe(int fd)
 } // namespace
 
 const file_calls SYSTEM_FILE_CALLS = {
-    open_for_reading, read, lseek, fstat, stat, lstat, open_for_appending,
-    open_unnamed_file, link_unnamed_file, open_new_exclusive, fchmod, std::rename, unlink,
+    open_for_reading, read, read_without_waiting, lseek, fstat, stat, lstat, open_for_appending,
+    open_unnamed_file, link_unnamed_file, open_new_exclusive, fchown, fchmod, std::rename, unlink,
     open_scratch_file, write, send_file, ftruncate, close, open_null_on, isatty, grow_pipe,
 };
 

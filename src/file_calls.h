@@ -14,6 +14,9 @@
 struct file_calls {
     int (*open_input)(const char *path);
     ssize_t (*read)(int fd, void *buffer, size_t size);
+    // A read that takes what is there now and fails with EAGAIN where a
+    // read would wait: on a FIFO, 0 means that it has no writer.
+    ssize_t (*read_without_waiting)(int fd, void *buffer, size_t size);
     off_t (*seek)(int fd, off_t offset, int whence);
     int (*fstat)(int fd, struct stat *info);
     // stat follows symbolic links; lstat looks at the link itself.
@@ -27,8 +30,9 @@ struct file_calls {
     int (*open_unnamed)(const char *folder);
     int (*link_unnamed)(int fd, const char *path);
     // Creates path for writing, failing when the name is taken (O_EXCL),
-    // with mode 0666 less the mask: a replacement's temporary name.
-    int (*open_new_exclusive)(const char *path);
+    // with mode less the mask: a replacement's temporary name.
+    int (*open_new_exclusive)(const char *path, mode_t mode);
+    int (*fchown)(int fd, uid_t owner, gid_t group);
     int (*fchmod)(int fd, mode_t mode);
     int (*rename)(const char *from, const char *to);
     int (*unlink)(const char *path);

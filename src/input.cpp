@@ -17,21 +17,55 @@ bool same_time(const timespec &a, const timespec &b)
 
 } // namespace
 
+// Whether the FIFO input has a writer: its first read, made without waiting,
+// gives the end of the input when it has none, and nothing yet when it has
+// one that hasn't written. A byte that came is kept for the line reader.
+bool input_has_writer(const file_calls *calls, input_file *input)
+{
+    if (!input->owned || !S_ISFIFO(input->identity.st_mode))
+        return true;
+    ssize_t got;
+    do
+        got = calls->read_without_waiting(input->fd, &input->byte_ahead, 1);
+    while (got < 0 && errno == EINTR);
+    if (got == 0) {
+        print_fifo_without_writer(input->name);
+        return false;
+    }
+    if (got < 0 && errno != EAGAIN) {
+        print_read_error(errno, input->name);
+        return false;
+    }
+    input->has_byte_ahead = got == 1;
+    return true;
+}
+
 bool open_named_input(const char *name, const file_calls *calls, input_file *input)
 {
-    *input = {name, calls->open_input(name), true, false, 0, {}};
+    *input = {name, calls->open_input(name), true, false, 0, 0, false, {}};
     if (input->fd < 0 || calls->fstat(input->fd, &input->identity) != 0) {
         print_open_error(errno, name);
         if (input->fd >= 0)
             calls->close(input->fd);
         return false;
     }
+    // Both passes read a file from its start; what can't seek is read once.
+    if (calls->seek(input->fd, 0, SEEK_CUR) >= 0)
+        return true;
+    if (errno != ESPIPE) {
+        print_rewind_error(errno, name);
+        calls->close(input->fd);
+        return false;
+    }
+    input->stream = true;
+    if (S_ISFIFO(input->identity.st_mode))
+        calls->grow_pipe(input->fd);
     return true;
 }
 
 bool take_standard_input(bool closed_at_start, const file_calls *calls, input_file *input)
 {
-    *input = {STANDARD_STREAM_NAME, STDIN_FILENO, false, false, 0, {}};
+    *input = {STANDARD_STREAM_NAME, STDIN_FILENO, false, false, 0, 0, false, {}};
     // Made /dev/null at the start: reading it would convert nothing, and
     // call that a success.
     const int error = closed_at_start ? EBADF

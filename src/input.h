@@ -13,8 +13,12 @@ struct input_file {
     const char *name; // as messages name it: the argument, "-" for standard input
     int fd;
     bool owned;  // opened by the run, which closes it
-    bool stream; // standard input that can't be read twice: a pipe, a socket, a terminal
+    bool stream; // an input that can't be read twice: a pipe, a FIFO, a socket, a terminal
     off_t start; // where each pass starts reading
+    // A named FIFO's first byte, read to learn that it has a writer: the
+    // line reader takes it before anything else.
+    unsigned char byte_ahead;
+    bool has_byte_ahead;
     // What fstat said of it at the open.
     struct stat identity;
 };
@@ -22,8 +26,15 @@ struct input_file {
 // Whether file is the run's input.
 bool is_the_input(const input_file &input, const struct stat &file);
 
-// Opens a named input. Returns false after the message.
+// Opens a named input: a file is read in place, and a FIFO, a pipe (as
+// /dev/fd/N) or a terminal once, as a stream. Returns false after the message.
 bool open_named_input(const char *name, const file_calls *calls, input_file *input);
+
+// Whether a named FIFO input has a writer, learnt by its first read, which
+// doesn't wait; a byte that came is kept for the line reader. Any other
+// input has. Returns false after the message: a FIFO that has no writer is
+// refused before anything waits for one.
+bool input_has_writer(const file_calls *calls, input_file *input);
 
 // Takes standard input, closed (and so /dev/null) when the run started or
 // not: a regular file is read in place, from where it stands, and anything

@@ -9,14 +9,22 @@
 #include "decoder.h"
 #include "messages.h"
 
-void kept_warnings_init(kept_warnings *kept, const file_calls *calls, int spill_fd)
+void kept_warnings_init(kept_warnings *kept, const file_calls *calls, const char *spill_folder)
 {
     kept->count = 0;
     kept->overflowed = false;
     kept->calls = calls;
-    kept->spill_fd = spill_fd;
+    kept->spill_folder = spill_folder;
+    kept->spill_fd = -1;
     kept->spilled = 0;
     kept->spill_error = 0;
+}
+
+void kept_warnings_release(kept_warnings *kept)
+{
+    if (kept->spill_fd >= 0)
+        kept->calls->close(kept->spill_fd);
+    kept->spill_fd = -1;
 }
 
 void warning_cursor_init(warning_cursor *cursor, const kept_warnings *kept)
@@ -78,19 +86,33 @@ bool print_kept_warnings(const kept_warnings *kept)
 
 namespace {
 
-void keep(kept_warnings *kept, int64_t line_number, int pairs)
+// Writes the full table to the spill file, made on the first call.
+// Returns whether it went there, leaving the table empty.
+bool spill(kept_warnings *kept)
 {
-    if (kept->count == KEPT_WARNINGS_CAPACITY && kept->spill_fd >= 0 && kept->spill_error == 0) {
-        size_t written;
-        kept->spill_error =
-            write_fully(kept->calls, kept->spill_fd, reinterpret_cast<const unsigned char *>(kept->entries),
-                        sizeof kept->entries, &written);
-        if (kept->spill_error == 0) {
-            kept->spilled += kept->count;
-            kept->count = 0;
+    if (kept->spill_folder == nullptr || kept->spill_error != 0)
+        return false;
+    if (kept->spill_fd < 0) {
+        kept->spill_fd = kept->calls->open_scratch(kept->spill_folder);
+        if (kept->spill_fd < 0) {
+            kept->spill_error = errno;
+            return false;
         }
     }
-    if (kept->count < KEPT_WARNINGS_CAPACITY)
+    size_t written;
+    kept->spill_error =
+        write_fully(kept->calls, kept->spill_fd, reinterpret_cast<const unsigned char *>(kept->entries),
+                    sizeof kept->entries, &written);
+    if (kept->spill_error != 0)
+        return false;
+    kept->spilled += kept->count;
+    kept->count = 0;
+    return true;
+}
+
+void keep(kept_warnings *kept, int64_t line_number, int pairs)
+{
+    if (kept->count < KEPT_WARNINGS_CAPACITY || spill(kept))
         kept->entries[kept->count++] = {line_number, pairs};
     else
         kept->overflowed = true;

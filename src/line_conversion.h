@@ -9,8 +9,9 @@
 
 // The warnings of a run that writes its output before it may print them:
 // kept in line order, to be printed once the output is in place. A table
-// that fills is written to its spill file, where it has one (a stream's,
-// which can't be read again to find them), and starts again.
+// that fills is written to a spill file, an unnamed file made in the spill
+// folder when it first fills, where there is one (a stream's, which can't
+// be read again to find them, or a replacement's), and starts again.
 constexpr size_t KEPT_WARNINGS_CAPACITY = 1024;
 
 struct kept_warnings {
@@ -21,13 +22,18 @@ struct kept_warnings {
     size_t count;
     bool overflowed; // more than the table holds: they can't all be printed later
     const file_calls *calls;
-    int spill_fd;      // -1: none
+    const char *spill_folder; // null: none
+    int spill_fd;      // -1 until the table first fills
     size_t spilled;    // records in the spill file, before those of the table
-    int spill_error;   // errno of a failed write to it, or 0
+    int spill_error;   // errno of a failed open of, or write to, the spill file, or 0
 };
 
-// An empty table, spilling into spill_fd (or -1 for none) through calls.
-void kept_warnings_init(kept_warnings *kept, const file_calls *calls, int spill_fd);
+// An empty table, spilling into an unnamed file in spill_folder (or null
+// for none) through calls.
+void kept_warnings_init(kept_warnings *kept, const file_calls *calls, const char *spill_folder);
+
+// Closes the spill file, when there is one.
+void kept_warnings_release(kept_warnings *kept);
 
 // Walks the warnings of a table in line order: the spilled ones first.
 struct warning_cursor {

@@ -23,6 +23,12 @@ void line_reader_init(line_reader *reader, int fd, unsigned char *buffer, size_t
     restart(reader);
 }
 
+void line_reader_put_ahead(line_reader *reader, unsigned char byte)
+{
+    reader->buffer[0] = byte;
+    reader->start = 0;
+    reader->end = 1;
+}
 
 bool line_reader_rewind(line_reader *reader, off_t offset,
                         off_t (*seek)(int fd, off_t offset, int whence))
@@ -59,6 +65,7 @@ static bool refill(line_reader *reader)
 read_result read_any_line(line_reader *reader, input_line *line)
 {
     int64_t length = 0;
+    bool feed_found = false;
     for (;;) {
         if (reader->start == reader->end && !refill(reader)) {
             if (reader->error != 0)
@@ -75,17 +82,21 @@ read_result read_any_line(line_reader *reader, input_line *line)
             // The whole line is in the buffer: hand it out from there.
             line->text = taken <= HEXDUMP_LINE_BYTES ? from : nullptr;
             line->length = static_cast<int64_t>(taken);
+            line->has_line_feed = true;
             return LINE_READ;
         }
         if (length + static_cast<int64_t>(taken) <= static_cast<int64_t>(HEXDUMP_LINE_BYTES))
             std::memcpy(reader->kept + length, from, taken);
         length += static_cast<int64_t>(taken);
-        if (feed != nullptr)
+        if (feed != nullptr) {
+            feed_found = true;
             break;
+        }
     }
     if (length == 0)
         return INPUT_END;
     line->text = length <= static_cast<int64_t>(HEXDUMP_LINE_BYTES) ? reader->kept : nullptr;
     line->length = length;
+    line->has_line_feed = feed_found;
     return LINE_READ;
 }

@@ -37,12 +37,17 @@ struct input_line {
     // Valid until the next read_line call.
     const unsigned char *text;
     int64_t length; // in bytes, the line feed included
+    bool has_line_feed; // false only for a last line that lacks one
 };
 
 enum read_result { LINE_READ, INPUT_END, READ_FAILED };
 
 void line_reader_init(line_reader *reader, int fd, unsigned char *buffer, size_t capacity,
                       read_function *read);
+
+// Makes byte, read from the input before the reader was set up, the first
+// it hands out. Only right after line_reader_init.
+void line_reader_put_ahead(line_reader *reader, unsigned char byte);
 
 // Rewinds the descriptor to offset, where the input starts, and drops what
 // was read ahead. Returns false, with the seek's errno, when it can't seek.
@@ -131,6 +136,7 @@ inline read_result read_line(line_reader *reader, input_line *line)
         reader->start += HEXDUMP_LINE_BYTES;
         line->text = text;
         line->length = HEXDUMP_LINE_BYTES;
+        line->has_line_feed = true;
         return LINE_READ;
     }
     return read_any_line(reader, line);

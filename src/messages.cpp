@@ -114,11 +114,11 @@ void print_progress()
     line_open = true;
 }
 
-void print_bad_line(int64_t line_number, int64_t length)
+void print_bad_line(int64_t line_number, int64_t characters)
 {
     end_open_line();
     std::fprintf(run_out(), "Error: hexdump line %" PRId64 " has %" PRId64 " characters instead of 71.",
-                 line_number, length - 1);
+                 line_number, characters);
     line_open = true;
 }
 
@@ -194,10 +194,16 @@ void print_rewind_error(int error, const char *input_name)
                  std::strerror(error));
 }
 
-void print_holding_error(int error, const char *folder)
+void print_holding_error(int error, const char *input_name, const char *folder)
 {
-    std::fprintf(run_out(), "Error %d holding standard input in %s: %s\n", error, folder,
+    std::fprintf(run_out(), "Error %d holding %s in %s: %s\n", error,
+                 std::strcmp(input_name, "-") == 0 ? "standard input" : input_name, folder,
                  std::strerror(error));
+}
+
+void print_fifo_without_writer(const char *input_name)
+{
+    std::fprintf(run_out(), "Error: FIFO %s has no writer\n", input_name);
 }
 
 void print_name_without_suffix()
@@ -238,10 +244,10 @@ void print_non_hex_warning(int64_t line_number, int pairs)
                  line_number, pairs);
 }
 
-void print_changed_line_length(int64_t length)
+void print_changed_line_length(int64_t line_number, int64_t length)
 {
-    std::fprintf(run_out(), "Error: hexdump line has %" PRId64 " characters instead of 72\n",
-                 length);
+    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " has %" PRId64 " characters instead of 72\n",
+                 line_number, length);
 }
 
 void print_input_shrank(const char *input_name, int64_t lines_read, int64_t lines_checked)

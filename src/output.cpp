@@ -70,8 +70,12 @@ void make_temporary_name(run_output *output)
     const char *slash = std::strrchr(output->name, '/');
     const int folder_length = slash == nullptr ? 0 : static_cast<int>(slash - output->name + 1);
     const char *base = output->name + folder_length;
+    // The dot before and the suffix after it must fit in a file name, so
+    // the temporary name of a long one takes only its start.
+    constexpr int BASE_ROOM = NAME_MAX - static_cast<int>(sizeof ".." + sizeof suffix - 2);
     const int made = std::snprintf(output->temporary_name, sizeof output->temporary_name,
-                                   "%.*s.%s.%s", folder_length, output->name, base, suffix);
+                                   "%.*s.%.*s.%s", folder_length, output->name, BASE_ROOM, base,
+                                   suffix);
     if (made < 0 || static_cast<size_t>(made) >= sizeof output->temporary_name)
         output->temporary_name[0] = '\0';
 }
@@ -80,7 +84,7 @@ void make_temporary_name(run_output *output)
 // output, that is the input.
 bool is_held(const run_output &output, const file_calls *calls, const struct stat &file)
 {
-    for (const int fd : {output.held_fd, output.spill_fd}) {
+    for (const int fd : {output.held_fd, output.warnings->spill_fd}) {
         struct stat held;
         if (fd >= 0 && calls->fstat(fd, &held) == 0 && same_file(held, file))
             return true;
@@ -93,7 +97,7 @@ bool is_held(const run_output &output, const file_calls *calls, const struct sta
 void print_held_warnings(const run_output &output)
 {
     if (!print_kept_warnings(output.warnings))
-        print_holding_error(EIO, output.holding_folder);
+        print_holding_error(EIO, output.input_name, output.holding_folder);
 }
 
 // Whether the output's file, identity, is standard output (its name taken
@@ -149,18 +153,45 @@ void remove_temporary_name(run_output *output, const file_calls *calls)
     output->temporary_name[0] = '\0';
 }
 
-// Puts the replacement, whole under its temporary name, in place: it gets
-// the replaced file's permission bits, is closed, and only then, when all
-// of that went well, takes the name. Otherwise the temporary name goes, and
-// the old file stays as it was. Returns whether the replacement took place.
+// Gives the replacement, before it has a name, the replaced file's owner and
+// group where the caller may, and then its permission bits (never a set-ID
+// or sticky bit). A group that can't be kept gets no access: it never had
+// the old file's. Returns false after the message.
+bool take_replaced_attributes(run_output *output, const file_calls *calls)
+{
+    if (!output->takes_replaced_attributes)
+        return true;
+    const struct stat &replaced = output->replaced;
+    mode_t mode = replaced.st_mode & 0777;
+    struct stat made;
+    if (calls->fstat(output->fd, &made) != 0) {
+        print_replace_error(errno, output->name);
+        return false;
+    }
+    bool group_kept = made.st_gid == replaced.st_gid;
+    if (made.st_uid != replaced.st_uid || !group_kept) {
+        if (calls->fchown(output->fd, replaced.st_uid, replaced.st_gid) == 0)
+            group_kept = true;
+        else if (!group_kept && calls->fchown(output->fd, static_cast<uid_t>(-1), replaced.st_gid) == 0)
+            group_kept = true;
+    }
+    if (!group_kept)
+        mode &= ~static_cast<mode_t>(070);
+    if (calls->fchmod(output->fd, mode) != 0) {
+        print_replace_error(errno, output->name);
+        return false;
+    }
+    return true;
+}
+
+// Puts the replacement, whole under its temporary name with its final
+// attributes, in place: it is closed, and only then, when that went well,
+// takes the name. Otherwise the temporary name goes, and the old file stays
+// as it was. Returns whether the replacement took place.
 bool put_replacement_in_place(run_output *output, const file_calls *calls)
 {
     bool whole = true;
-    if (output->keeps_mode && calls->fchmod(output->fd, output->replaced_mode) != 0) {
-        print_replace_error(errno, output->name);
-        whole = false;
-    }
-    if (calls->close(output->fd) != 0 && whole) {
+    if (calls->close(output->fd) != 0) {
         print_close_error(errno);
         whole = false;
     }
@@ -192,11 +223,6 @@ one_read_outcome fall_back(run_output *output, const file_calls *calls)
     return SECOND_PASS_NEEDED;
 }
 
-const char *scratch_folder()
-{
-    const char *folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
-}
 
 // An unnamed file in TMPDIR that no other process can give a name: where a
 // stream's bytes, or its warnings, are held. Returns it, or -1 after the message.
@@ -204,7 +230,7 @@ int open_holding_file(const run_output &output, const file_calls *calls)
 {
     const int fd = calls->open_scratch(output.holding_folder);
     if (fd < 0)
-        print_holding_error(errno, output.holding_folder);
+        print_holding_error(errno, output.input_name, output.holding_folder);
     return fd;
 }
 
@@ -213,14 +239,16 @@ constexpr size_t HELD_READ_BYTES = 64 * 1024;
 unsigned char held_buffer[HELD_READ_BYTES];
 
 // The second pass of a replacement writes a new file under a temporary
-// name, made with O_EXCL beside the old one, which it never writes.
+// name, made with O_EXCL beside the old one, which it never writes. The new
+// file is made closed to all but its maker until it takes the old one's bits.
 block_writer *open_replacement(run_output *output, const file_calls *calls,
                                const standard_files &standard, const input_file &input)
 {
     if (replacement_refused(*output, calls, standard, input))
         return nullptr;
+    const mode_t mode = output->takes_replaced_attributes ? 0600 : 0666;
     const int error = on_a_temporary_name(output, [&](const char *name) {
-        output->fd = calls->open_new_exclusive(name);
+        output->fd = calls->open_new_exclusive(name, mode);
         return output->fd >= 0 ? 0 : errno;
     });
     if (error != 0) {
@@ -228,13 +256,18 @@ block_writer *open_replacement(run_output *output, const file_calls *calls,
         print_left_as_it_was(output->name);
         return nullptr;
     }
+    // As for a new output: the first loss ends it, and the old file stays.
     block_writer_init(&output->writer, calls, output->fd, write_buffer, sizeof write_buffer,
-                      WRITER_REPORTS_LOSSES);
+                      WRITER_GIVES_UP);
     return &output->writer;
 }
 
 int finish_replacement(run_output *output, const file_calls *calls, bool complete)
 {
+    if (complete && !take_replaced_attributes(output, calls))
+        complete = false;
+    else if (!complete && output->writer.first_error != 0)
+        print_out_of_space(output->writer.first_error, output->name);
     if (!complete) {
         calls->close(output->fd);
         output->fd = -1;
@@ -248,14 +281,42 @@ int finish_replacement(run_output *output, const file_calls *calls, bool complet
     return 0;
 }
 
-} // namespace
-
-void print_nothing_made(const run_output &output)
+// Whether the name's file, existing (as lstat saw it), may be replaced: a
+// regular file, or a symbolic link that leads to one or to nothing, and
+// notes the attributes that the new file takes. Refused after the message.
+bool may_replace(run_output *output, const file_calls *calls, const struct stat &existing)
 {
-    if (output.replacing)
-        print_left_as_it_was(output.name);
-    else
-        print_not_created(output.name);
+    struct stat replaced = existing;
+    if (S_ISLNK(existing.st_mode) && calls->stat(output->name, &replaced) != 0) {
+        if (errno == ENOENT)
+            return true;
+        print_create_error(errno);
+        return false;
+    }
+    // Even as root, -f -o /dev/sda1, or a link to /proc/self/fd/1, replaces nothing.
+    if (!S_ISREG(replaced.st_mode)) {
+        print_replaces_only_regular(output->name);
+        return false;
+    }
+    output->takes_replaced_attributes = true;
+    output->replaced = replaced;
+    return true;
+}
+
+// Whether a temporary name can be made beside the output, for a second pass
+// to write: tried, and removed at once, so that a folder that can take no
+// new name is refused before the check. Returns the errno of the last try, or 0.
+int temporary_name_refused(run_output *output, const file_calls *calls)
+{
+    const int error = on_a_temporary_name(output, [&](const char *name) {
+        const int fd = calls->open_new_exclusive(name, 0600);
+        if (fd < 0)
+            return errno;
+        calls->close(fd);
+        return 0;
+    });
+    remove_temporary_name(output, calls);
+    return error;
 }
 
 // Holds a stream's bytes in TMPDIR for a form that the check can't write
@@ -272,25 +333,36 @@ bool hold_stream(run_output *output, const file_calls *calls)
     return true;
 }
 
-bool start_output(run_output *output, const file_calls *calls, bool force, bool from_stream)
+} // namespace
+
+const char *scratch_folder()
+{
+    const char *folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+void print_nothing_made(const run_output &output)
+{
+    if (output.replacing)
+        print_left_as_it_was(output.name);
+    else
+        print_not_created(output.name);
+}
+
+bool start_output(run_output *output, const file_calls *calls, bool force,
+                  const input_file &input)
 {
     output->fd = -1;
     output->held_fd = -1;
-    output->spill_fd = -1;
-    output->from_stream = from_stream;
+    output->from_stream = input.stream;
+    output->input_name = input.name;
     output->holding_folder = scratch_folder();
     output->warnings = &one_read_warnings;
-    kept_warnings_init(&one_read_warnings, calls, -1);
+    // A stream's warnings can't be found again by reading it a second time.
+    kept_warnings_init(&one_read_warnings, calls, input.stream ? output->holding_folder : nullptr);
     output->replacing = false;
-    output->keeps_mode = false;
+    output->takes_replaced_attributes = false;
     output->temporary_name[0] = '\0';
-    if (from_stream) {
-        // Its warnings can't be found again by reading it a second time.
-        output->spill_fd = open_holding_file(*output, calls);
-        if (output->spill_fd < 0)
-            return false;
-        kept_warnings_init(&one_read_warnings, calls, output->spill_fd);
-    }
     if (output->form == STANDARD_OUTPUT)
         return hold_stream(output, calls);
     output->form = SECOND_PASS_FILE;
@@ -301,23 +373,27 @@ bool start_output(run_output *output, const file_calls *calls, bool force, bool 
     if (calls->lstat(output->name, &existing) == 0) {
         if (!force)
             return hold_stream(output, calls);
-        // Even as root, -f -o /dev/sda1 replaces nothing. A symbolic link is
-        // replaced as a name, not written through.
-        if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
-            print_replaces_only_regular(output->name);
+        if (!may_replace(output, calls, existing))
             return false;
-        }
         output->replacing = true;
-        output->keeps_mode = S_ISREG(existing.st_mode);
-        output->replaced_mode = existing.st_mode & 0777;
+        // Made in one read whatever its warnings, which wait in TMPDIR:
+        // no temporary name of it stands while the input is read again.
+        kept_warnings_init(&one_read_warnings, calls, output->holding_folder);
     } else if (errno != ENOENT) {
         return hold_stream(output, calls);
     }
     char folder[PATH_MAX + 1];
     make_output_folder(output->name, folder);
     output->fd = calls->open_unnamed(folder);
-    if (output->fd < 0)
+    if (output->fd < 0) {
+        if (force) {
+            if (const int error = temporary_name_refused(output, calls)) {
+                print_create_error(error);
+                return false;
+            }
+        }
         return hold_stream(output, calls);
+    }
     output->form = ONE_READ_FILE;
     block_writer_init(&output->writer, calls, output->fd, write_buffer, sizeof write_buffer,
                       WRITER_GIVES_UP);
@@ -338,12 +414,15 @@ void drop_output(run_output *output, const file_calls *calls)
 
 void release_output(run_output *output, const file_calls *calls)
 {
-    for (int *fd : {&output->fd, &output->held_fd, &output->spill_fd}) {
+    for (int *fd : {&output->fd, &output->held_fd}) {
         // Descriptor 1 is never the output's to close here.
         if (*fd >= 0 && !(output->form == STANDARD_OUTPUT && fd == &output->fd))
             calls->close(*fd);
         *fd = -1;
     }
+    // An output refused before it started has none.
+    if (output->warnings != nullptr)
+        kept_warnings_release(output->warnings);
 }
 
 bool holding_failed(const run_output &output)
@@ -352,7 +431,7 @@ bool holding_failed(const run_output &output)
         output.writer.first_error != 0 ? output.writer.first_error : output.warnings->spill_error;
     if (error == 0)
         return false;
-    print_holding_error(error, output.holding_folder);
+    print_holding_error(error, output.input_name, output.holding_folder);
     return true;
 }
 
@@ -363,8 +442,10 @@ one_read_outcome judge_one_read(run_output *output, const file_calls *calls)
     if (const int error = output->writer.first_error)
         return is_out_of_space(error) || output->from_stream ? out_of_space(output, calls, error)
                                                              : fall_back(output, calls);
-    if (output->warnings->spill_error != 0) {
-        print_holding_error(output->warnings->spill_error, output->holding_folder);
+    // A named input can be read again for its warnings; a stream can't.
+    if (output->warnings->spill_error != 0 && output->from_stream) {
+        print_holding_error(output->warnings->spill_error, output->input_name,
+                            output->holding_folder);
         close_unnamed(output, calls);
         return ONE_READ_FAILED;
     }
@@ -388,6 +469,11 @@ one_read_outcome link_one_read(run_output *output, const file_calls *calls,
     // so that a reader sees the old file or the new one, never a mix.
     if (replacement_refused(*output, calls, standard, input)) {
         close_unnamed(output, calls);
+        return ONE_READ_FAILED;
+    }
+    if (!take_replaced_attributes(output, calls)) {
+        close_unnamed(output, calls);
+        print_left_as_it_was(output->name);
         return ONE_READ_FAILED;
     }
     const int error = on_a_temporary_name(output, [&](const char *name) {
@@ -478,7 +564,7 @@ bool give_held_bytes(run_output *output, const file_calls *calls, block_writer *
                      int64_t lines_checked)
 {
     if (calls->seek(output->held_fd, 0, SEEK_SET) != 0) {
-        print_holding_error(errno, output->holding_folder);
+        print_holding_error(errno, output->input_name, output->holding_folder);
         return false;
     }
     warning_cursor warnings;
@@ -536,7 +622,7 @@ bool give_held_bytes(run_output *output, const file_calls *calls, block_writer *
     if (error == 0 && warnings.error != 0)
         error = warnings.error;
     if (error != 0) {
-        print_holding_error(error, output->holding_folder);
+        print_holding_error(error, output->input_name, output->holding_folder);
         return false;
     }
     return complete;

@@ -37,26 +37,35 @@ struct run_output {
     // -f, and the name holds a file: the bytes are made apart, under a
     // temporary name in the same folder, which is then renamed over it.
     bool replacing;
-    bool keeps_mode; // the replaced file was a regular one, whose permission bits stay
-    mode_t replaced_mode;
+    // The name leads to a regular file (itself, or through a symbolic
+    // link), whose permission bits, owner and group the new file takes;
+    // otherwise it keeps 0666 less the mask.
+    bool takes_replaced_attributes;
+    struct stat replaced;
     char temporary_name[PATH_MAX + 16]; // once one is made; else empty
     // A stream, which is read once: its bytes are held until every line
     // has passed, in held_fd, an unnamed file in TMPDIR (or /tmp), or in the
-    // one read's unnamed file; its warnings past the table in spill_fd.
+    // one read's unnamed file; its warnings past the table spill there too.
     bool from_stream;
+    const char *input_name; // the input's, as messages name it
     const char *holding_folder;
     int held_fd;  // -1 when none
-    int spill_fd; // -1 when none
 };
 
 // Before the check: a file output whose name is free becomes a
 // ONE_READ_FILE, made in an unnamed file, when one can be had; otherwise a
-// SECOND_PASS_FILE. With force, one whose name holds a regular file or a
-// symbolic link is replaced, made the same way; any other file there is
-// refused. From a stream, the bytes of any other form are held in TMPDIR
-// for the check to copy into, and the warnings can spill there. Returns
-// false after the refusal, or when nothing can be held.
-bool start_output(run_output *output, const file_calls *calls, bool force, bool from_stream);
+// SECOND_PASS_FILE. With force, one whose name holds a regular file, or a
+// symbolic link that leads to one or to nothing, is replaced, made the same
+// way, with its warnings past the table spilled to TMPDIR; any other file
+// there is refused, and so is a folder where no temporary name can be made.
+// From a stream, the bytes of any other form are held in TMPDIR for the
+// check to copy into, and the warnings spill there. Returns false after the
+// refusal, or when nothing can be held.
+bool start_output(run_output *output, const file_calls *calls, bool force,
+                  const input_file &input);
+
+// Where a stream's bytes, and warnings past the table, are held: TMPDIR, or /tmp.
+const char *scratch_folder();
 
 // Closes what the run holds for the output: the held bytes, the spilled
 // warnings, and an output left open on an early end.

@@ -20,6 +20,8 @@ namespace {
 
 constexpr size_t READ_BUFFER_BYTES = 128 * 1024;
 unsigned char read_buffer[READ_BUFFER_BYTES];
+// The blocks a test decodes, to find the pairs that hold no number.
+unsigned char discarded_blocks[64 * 1024];
 
 // Refuses a standard output that is the output file as its name stands
 // now, or the input: either would take the messages in. Refused after the
@@ -45,7 +47,7 @@ bool standard_output_refused(const run_files &files)
 }
 
 // The refusals that need the open input. Each has been reported.
-bool input_refused(const run_files &files)
+bool input_refused(run_files &files)
 {
     const input_file &input = files.input;
     const standard_files &standard = files.standard;
@@ -64,15 +66,9 @@ bool input_refused(const run_files &files)
         (is_standard_error(standard, input.identity) ||
          (standard.output_comparable && is_standard_error(standard, standard.output))))
         return true;
-    // Both passes read a named file from its start. A stream (a pipe, a
-    // terminal) is refused before a byte of it is read, so its data stays
-    // for the next reader instead of being drained by a check that can't be
-    // repeated.
-    if (!is_standard_stream(input.name) && files.calls->seek(input.fd, 0, SEEK_CUR) < 0) {
-        print_rewind_error(errno, input.name);
-        return true;
-    }
-    return false;
+    // Nothing of a stream is read before the refusals above: its data stays
+    // for the next reader.
+    return !input_has_writer(files.calls, &files.input);
 }
 
 // How the input stands after its last read, whichever way the run
@@ -120,13 +116,40 @@ bool check_passes(run_files *files, line_reader *reader, block_writer *copy, kep
     return true;
 }
 
-// The check alone, for -t: its messages, and nothing more.
+void start_reading(const run_files &files, line_reader *reader)
+{
+    line_reader_init(reader, files.input.fd, read_buffer, sizeof read_buffer, files.calls->read);
+    if (files.input.has_byte_ahead)
+        line_reader_put_ahead(reader, files.input.byte_ahead);
+}
+
+// The check alone, for -t: its messages, and the warnings that a conversion
+// would print after them. The lines are decoded to find those, into a
+// writer that keeps nothing; past the table, they wait in TMPDIR, since a
+// stream can't be read again.
 int check_only(run_files *files)
 {
     line_reader reader;
-    line_reader_init(&reader, files->input.fd, read_buffer, sizeof read_buffer, files->calls->read);
+    start_reading(*files, &reader);
+    static kept_warnings warnings;
+    const char *holding_folder = scratch_folder();
+    kept_warnings_init(&warnings, files->calls, holding_folder);
+    block_writer decoded;
+    block_writer_init(&decoded, files->calls, -1, discarded_blocks, sizeof discarded_blocks,
+                      WRITER_DISCARDS);
     int64_t lines_checked = 0;
-    return check_passes(files, &reader, nullptr, nullptr, &lines_checked) ? 0 : 1;
+    int status = 1;
+    if (check_passes(files, &reader, &decoded, &warnings, &lines_checked)) {
+        const int error = warnings.spill_error;
+        if (error != 0)
+            print_holding_error(error, files->input.name, holding_folder);
+        else if (!print_kept_warnings(&warnings))
+            print_holding_error(EIO, files->input.name, holding_folder);
+        else
+            status = 0;
+    }
+    kept_warnings_release(&warnings);
+    return status;
 }
 
 // The bytes of a stream, held while it was checked, given to the output.
@@ -147,10 +170,10 @@ int check_and_convert(run_files *files)
 {
     const file_calls *calls = files->calls;
     run_output &output = files->output;
-    if (!start_output(&output, calls, files->force, files->input.stream))
+    if (!start_output(&output, calls, files->force, files->input))
         return 1;
     line_reader reader;
-    line_reader_init(&reader, files->input.fd, read_buffer, sizeof read_buffer, calls->read);
+    start_reading(*files, &reader);
     kept_warnings *kept;
     block_writer *copy = one_read_writer(&output, &kept);
     int64_t lines_checked = 0;
@@ -186,6 +209,20 @@ int check_and_convert(run_files *files)
     }
 }
 
+// A test of one input: no output, and standard input read once, in place.
+int test_input(const run_request &request, run_files *files)
+{
+    const bool from_standard_input = is_standard_stream(request.input_name);
+    const bool opened = from_standard_input
+                            ? take_standard_input(request.closed.input, files->calls, &files->input)
+                            : open_named_input(request.input_name, files->calls, &files->input);
+    if (!opened)
+        return 1;
+    const int status = input_refused(*files) ? 1 : check_only(files);
+    close_input(files->input, files->calls);
+    return status;
+}
+
 } // namespace
 
 int convert_in_second_pass(run_files *files, line_reader *reader, int64_t lines_checked)
@@ -209,20 +246,6 @@ int convert_in_second_pass(run_files *files, line_reader *reader, int64_t lines_
                          !pass.blocks_lost && pass.ending == READ_AS_CHECKED);
 }
 
-// A test of one input: no output, and standard input read once, in place.
-int test_input(const run_request &request, run_files *files)
-{
-    const bool from_standard_input = is_standard_stream(request.input_name);
-    const bool opened = from_standard_input
-                            ? take_standard_input(request.closed.input, files->calls, &files->input)
-                            : open_named_input(request.input_name, files->calls, &files->input);
-    if (!opened)
-        return 1;
-    const int status = input_refused(*files) ? 1 : check_only(files);
-    close_input(files->input, files->calls);
-    return status;
-}
-
 int run_conversion(const run_request &request, const file_calls *calls)
 {
     const bool from_standard_input = is_standard_stream(request.input_name);
@@ -233,8 +256,10 @@ int run_conversion(const run_request &request, const file_calls *calls)
     const bool to_standard_output = output != nullptr && is_standard_stream(output);
     // Standard output carries the bytes or the messages, never both.
     start_run_messages(to_standard_output ? stderr : stdout, request.quiet, request.header_name);
-    // The suffix is there to make the output's name: a named output needs none.
-    if (!from_standard_input && request.output == nullptr && !has_input_suffix(request.input_name)) {
+    // The suffix is there to make the output's name: a named output, or a
+    // test, needs none.
+    if (!from_standard_input && output == nullptr && !request.test_only &&
+        !has_input_suffix(request.input_name)) {
         print_name_without_suffix();
         return 1;
     }
@@ -248,7 +273,6 @@ int run_conversion(const run_request &request, const file_calls *calls)
     files.output.form = SECOND_PASS_FILE;
     files.output.fd = -1;
     files.output.held_fd = -1;
-    files.output.spill_fd = -1;
     if (request.test_only) {
         files.standard = look_at_standard_files(calls);
         return test_input(request, &files);

@@ -191,7 +191,12 @@ int open_scratch_scripted(const char *)
 
 // The scripted world has one output name and no others: nothing is replaced
 // in it, so every call that a replacement makes fails.
-int open_new_exclusive_scripted(const char *)
+int open_new_exclusive_scripted(const char *, mode_t)
+{
+    return fail(EOPNOTSUPP);
+}
+
+int fchown_scripted(int, uid_t, gid_t)
 {
     return fail(EOPNOTSUPP);
 }
@@ -291,10 +296,11 @@ int open_null_on_scripted(int fd)
 } // namespace
 
 const file_calls SCRIPTED_FILE_CALLS = {
-    open_input_scripted,   read_scripted_source,        seek_scripted,
+    open_input_scripted,   read_scripted_source,
+    [](int, void *, size_t) -> ssize_t { return fail(EAGAIN); }, seek_scripted,
     fstat_scripted,        stat_scripted,               stat_scripted,
     open_output_scripted,  open_unnamed_scripted,       link_unnamed_scripted,
-    open_new_exclusive_scripted, fchmod_scripted,       rename_scripted,
+    open_new_exclusive_scripted, fchown_scripted, fchmod_scripted, rename_scripted,
     unlink_scripted,       open_scratch_scripted,       write_scripted,
     [](int, int, size_t) -> ssize_t { return fail(EINVAL); },
     truncate_scripted,     close_scripted,              open_null_on_scripted,

@@ -73,7 +73,9 @@ pass_result convert(scripted_source &source, scripted_output &output, int64_t li
     files.output.form = SECOND_PASS_FILE;
     files.output.fd = -1;
     files.output.held_fd = -1;
-    files.output.spill_fd = -1;
+    kept_warnings no_warnings;
+    kept_warnings_init(&no_warnings, files.calls, nullptr);
+    files.output.warnings = &no_warnings;
     testing::internal::CaptureStdout();
     int status = 1;
     if (open_named_input(source.name.c_str(), files.calls, &files.input)) {
@@ -130,12 +132,12 @@ TEST(ConvertPass, ScriptedOutcomes)
         {.what = "earlier blocks are written, and their loss reported, before a changed line's message",
          .input = lines({0, 1}) + "short\n" + lines({3}), .lines_checked = 4,
          .writes = {FAILS_IO, FAILS_IO}, .content = blocks({1, 3}),
-         .messages = io_error + "Error: hexdump line has 6 characters instead of 72\n" + INCOMPLETE,
+         .messages = io_error + "Error: hexdump line 3 has 6 characters instead of 72\n" + INCOMPLETE,
          .status = 1},
         {.what = "a line longer than checked is skipped",
          .input = lines({0}) + std::string(80, 'z') + "\n" + lines({2}), .lines_checked = 3,
          .content = blocks({0, 2}),
-         .messages = "Error: hexdump line has 81 characters instead of 72\n" + INCOMPLETE,
+         .messages = "Error: hexdump line 2 has 81 characters instead of 72\n" + INCOMPLETE,
          .status = 1},
         {.what = "an input that shrank by whole lines", .lines_checked = 7, .close_error = EIO,
          .messages = "Error: hexdump file in.hexdump ended after 5 of the 7 lines checked\n"
@@ -144,13 +146,13 @@ TEST(ConvertPass, ScriptedOutcomes)
         {.what = "an input cut inside a line: the cut line counts as read",
          .input = TEXT.substr(0, 72 * 4 + 30), .lines_checked = 7,
          .content = blocks({0, 1, 2, 3}),
-         .messages = "Error: hexdump line has 30 characters instead of 72\n"
+         .messages = "Error: hexdump line 5 has 30 characters instead of 72\n"
                      "Error: hexdump file in.hexdump ended after 5 of the 7 lines checked\n" +
                      INCOMPLETE,
          .status = 1},
         {.what = "an input cut inside its last checked line", .input = TEXT.substr(0, 72 * 4 + 30),
          .content = blocks({0, 1, 2, 3}),
-         .messages = "Error: hexdump line has 30 characters instead of 72\n" + INCOMPLETE,
+         .messages = "Error: hexdump line 5 has 30 characters instead of 72\n" + INCOMPLETE,
          .status = 1},
         {.what = "an input that grew by whole lines: only the lines checked are converted",
          .lines_checked = 3, .content = blocks({0, 1, 2}),

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <utility>
 #include <unistd.h>
@@ -275,6 +276,8 @@ TEST(ConvertingAFile, BadLinesAbortWithoutTouchingTheOutput)
          "\nError: hexdump line 1 has 72 characters instead of 71."
          "\nError: hexdump line 2 has 72 characters instead of 71."},
         {"last line of 71 without LF", line(0) + line(1).substr(0, 71),
+         "\nError: hexdump line 2 has 71 characters instead of 71."},
+        {"last line of 70 without LF", line(0) + line(1).substr(0, 70),
          "\nError: hexdump line 2 has 70 characters instead of 71."},
         {"blank line", line(0) + "\n" + line(1), "\nError: hexdump line 2 has 0 characters instead of 71."},
         {"bad lines 2 and 5",
@@ -364,33 +367,44 @@ TEST(ConvertingAFile, DirectoryAsInputIsAReadError)
     EXPECT_FALSE(file_exists(dir / "x.bin"));
 }
 
-TEST(ConvertingAFile, StreamIsRefusedBeforeAByteIsRead)
+// A name that can't be read twice (a FIFO, /dev/fd/N, a process
+// substitution) is read once, as standard input is; a FIFO that has no
+// writer is refused before anything waits for one, even by a test.
+TEST(ConvertingAFile, ANamedStreamIsReadOnce)
 {
     temp_dir dir;
     ASSERT_EQ(mkfifo((dir / "p.hexdump").c_str(), 0644), 0);
-    const std::string text = make_hexdump(random_bytes(32, 8));
-    // Held open for reading and writing, so the tool's open doesn't wait
-    // and the data stays in the pipe for whoever reads it next.
+    const std::string data = random_bytes(16 * 300, 8);
+    const std::string text = make_hexdump(data);
+    // The test is the FIFO's writer, its bytes waiting in the pipe, until
+    // the tool has it open.
     const int fd = open((dir / "p.hexdump").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    expect_run(run_unhexdump(dir.path, {"p.hexdump"}),
-               "Error 29 rewinding file p.hexdump: " + text_of(ESPIPE), 1);
-    std::string left(text.size() + 1, '\0');
-    EXPECT_EQ(read(fd, left.data(), left.size()), static_cast<ssize_t>(text.size()));
-    left.resize(text.size());
-    EXPECT_EQ(left, text) << "the tool read nothing from the stream";
+    const pid_t pid = start_unhexdump(dir.path, {"-q", "p.hexdump"});
+    const std::string fifo = dir / "p.hexdump";
+    for (int tries = 0; tries < 6000; tries++) {
+        const auto opened = run_in_shell(dir.path, "readlink /proc/" + std::to_string(pid) + "/fd/*");
+        if (opened.out.find(fifo) != std::string::npos)
+            break;
+        usleep(10000);
+    }
     close(fd);
-    EXPECT_FALSE(file_exists(dir / "p.bin"));
-}
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read_file(dir / "p.bin"), data);
 
-TEST(ConvertingAFile, FifoWithoutAWriterIsRefusedAtOnce)
-{
-    temp_dir dir;
-    ASSERT_EQ(mkfifo((dir / "p.hexdump").c_str(), 0644), 0);
-    expect_run(run_unhexdump(dir.path, {"p.hexdump"}),
-               "Error 29 rewinding file p.hexdump: " + text_of(ESPIPE), 1);
-    EXPECT_FALSE(file_exists(dir / "p.bin"));
+    write_file(dir / "x.hexdump", text);
+    expect_shell(dir, "$U -q -o sub.bin <(cat x.hexdump) && $U -t <(cat x.hexdump)",
+                 {CHECK_PASSED, "", 0});
+    EXPECT_EQ(read_file(dir / "sub.bin"), data);
+
+    for (const char *test : {"", "-t"}) {
+        SCOPED_TRACE(test);
+        expect_shell(dir, std::string("$U ") + test + " p.hexdump",
+                     {"Error: FIFO p.hexdump has no writer\n", "", 1});
+    }
 }
 
 // A new output on a full file system: the copy fails, and nothing is made.
@@ -530,7 +544,7 @@ TEST(ConvertingAFile, LineLengthsBeyond32Bits)
     write_file(name, "");
     ASSERT_EQ(truncate(name.c_str(), 3LL << 30), 0); // sparse: no disk needed
     expect_run(run_unhexdump(dir.path, {"huge.hexdump"}),
-               PROGRESS + "\nError: hexdump line 1 has 3221225471 characters instead of 71." +
+               PROGRESS + "\nError: hexdump line 1 has 3221225472 characters instead of 71." +
                    ABORTED,
                1);
 }

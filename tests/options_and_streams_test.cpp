@@ -67,6 +67,12 @@ TEST(OptionsAndStreams, EachSpellingOfEachOption)
         {"-ox.hexdump", "-ox.bin", false},
         {"--output=x.hexdump", "--output=x.bin", false},
         {"-q -- - < x.hexdump > out.bin", "out.bin", true},
+        // Short options bundle; o takes the rest of its argument, or the next.
+        {"-qs x.hexdump", "x.bin", true},
+        {"-sfo out.bin x.hexdump", "out.bin", false},
+        {"-qoout.bin x.hexdump", "out.bin", true},
+        {"-qo out.bin x.hexdump", "out.bin", true},
+        {"-so-q.bin x.hexdump", "-q.bin", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -81,7 +87,8 @@ TEST(OptionsAndStreams, EachSpellingOfEachOption)
 
     dumps dir;
     for (const char *arguments :
-         {"-h", "--help", "x.hexdump --help", "-q -o x.bin -h", "--help --bogus", "-h -o"}) {
+         {"-h", "--help", "x.hexdump --help", "-q -o x.bin -h", "--help --bogus", "-h -o", "-qh",
+          "-sh --bogus"}) {
         SCOPED_TRACE(arguments);
         const auto result = run_in_shell(dir.path, std::string("$U ") + arguments);
         EXPECT_EQ(result.out.rfind("Usage: unhexdump [-q] [-s] [-f] NAME.hexdump...\n", 0), 0u);
@@ -100,7 +107,9 @@ TEST(OptionsAndStreams, RefusalsComeBeforeAnythingIsReadOrWritten)
     } cases[] = {
         {"--hlep", "unhexdump: unknown option --hlep\n"},
         {"-V x.hexdump", "unhexdump: unknown option -V\n"},
-        {"x.hexdump -qo out.bin", "unhexdump: unknown option -qo\n"},
+        {"x.hexdump -qx out.bin", "unhexdump: unknown option -qx\n"},
+        {"-qxh x.hexdump", "unhexdump: unknown option -qxh\n"},
+        {"-qo", "unhexdump: option -o needs a value\n"},
         {"--out=out.bin x.hexdump", "unhexdump: unknown option --out=out.bin\n"},
         {"--out out.bin x.hexdump", "unhexdump: unknown option --out\n"},
         {"x.hexdump --Help", "unhexdump: unknown option --Help\n"},
@@ -414,15 +423,16 @@ TEST(OptionsAndStreams, StandardInputInPlaceOrHeld)
          CHECK_PASSED + "Error 27 holding standard input in " + std::string(TMP_MARK) + ": " +
              text_of(EFBIG),
          1, "prior"},
-        // What holds a stream's warnings (descriptor 3) and its bytes (4) is
-        // the input: another name for either is refused as the input is,
-        // after the check.
-        {"the held warnings as the output", "cat x.hexdump | $U -o /dev/fd/3 -",
+        // What holds a stream's bytes (descriptor 3) and its warnings past
+        // the table (4, made when the table first fills) is the input: another
+        // name for either is refused as the input is, after the check.
+        {"the held bytes as the output", "cat x.hexdump | $U -o /dev/fd/3 -",
          CHECK_PASSED + "Error: output file /dev/fd/3 is the input file\n", 1, ""},
-        {"the held bytes as the output", "cat x.hexdump | $U -o /dev/fd/4 -",
-         CHECK_PASSED + "Error: output file /dev/fd/4 is the input file\n", 1, ""},
         {"the held bytes of a long dump as the output",
-         "yes \"$(cat x.hexdump)\" | head -n 6000 | $U -o /dev/fd/4 -",
+         "yes \"$(cat x.hexdump)\" | head -n 6000 | $U -o /dev/fd/3 -",
+         CHECK_PASSED + "Error: output file /dev/fd/3 is the input file\n", 1, ""},
+        {"the held warnings as the output",
+         "yes \"$(sed 's/^\\(......\\)../\\1zz/' x.hexdump)\" | head -n 1100 | $U -o /dev/fd/4 -",
          CHECK_PASSED + "Error: output file /dev/fd/4 is the input file\n", 1, ""},
         {"the stream held as the output", "cat x.hexdump | $U -o /dev/stdin -",
          CHECK_PASSED + "Error: output file /dev/stdin is the input file\n", 1, ""},
@@ -451,7 +461,7 @@ TEST(OptionsAndStreams, TheHeldBytesCantBeGivenAName)
 export TMPDIR=$PWD/tmp
 echo -n prior > out.bin
 mkfifo gate
-{ cat x.hexdump; cat gate > /dev/null; } | $U -q -o out.bin - &
+{ cat noisy.hexdump; cat gate > /dev/null; } | $U -q -o out.bin - > warnings &
 pid=$!
 held=
 for i in $(seq 1000); do
@@ -470,9 +480,15 @@ for fd in $held; do
 done
 echo > gate
 wait $pid)sh";
+    // Past the table, its warnings are held too.
+    std::string noisy;
+    for (int n = 0; n < 1100; n++)
+        noisy += TEXT.substr(0, FIRST_PAIR_COLUMN) + "zz" + TEXT.substr(FIRST_PAIR_COLUMN + 2, 72 - 8);
+    write_file(dir / "noisy.hexdump", noisy);
     expect_shell(dir, script, {"", "", 0});
     EXPECT_FALSE(file_exists(dir / "stolen1") || file_exists(dir / "stolen2"));
-    EXPECT_EQ(read_file(dir / "out.bin"), "prior" + DATA);
+    EXPECT_EQ(read_file(dir / "out.bin").size(), 5 + 16 * 1100u);
+    EXPECT_EQ(run_in_shell(dir.path, "wc -l < warnings").out, "1100\n");
 }
 
 TEST(OptionsAndStreams, QuietRunsPrintOnlyWhatWentWrong)

@@ -83,8 +83,9 @@ TEST(Replacing, AnExistingOutputIsReplacedAllOrNothing)
             << "no temporary name is left";
     }
 
-    // Where the one read can't keep the warnings, the second pass writes a
-    // temporary name, never the old file, and renames it over.
+    // More warnings than a run keeps in memory wait in TMPDIR: the new file
+    // is still made in one read, unnamed, and no temporary name stands while
+    // the dump is read again.
     temp_dir dir;
     write_file(dir / "noisy.hexdump", noisy);
     write_file(dir / "noisy.bin", OLD, 0600);
@@ -96,7 +97,7 @@ TEST(Replacing, AnExistingOutputIsReplacedAllOrNothing)
     // And when that pass loses a block, the old file stays, and so do its bits.
     write_file(dir / "noisy.bin", OLD, 0600);
     const auto cut = run_in_shell(dir.path, "(ulimit -f 8; exec $U -q -f noisy.hexdump) | tail -n 2");
-    EXPECT_EQ(cut.out, "WRITE ERROR 27: " + text_of(EFBIG) +
+    EXPECT_EQ(cut.out, "Error 27 writing file noisy.bin: " + text_of(EFBIG) +
                            "Hexdump to binary conversion failed: file noisy.bin was left as it was.\n");
     EXPECT_EQ(cut.status, 1);
     EXPECT_EQ(read_file(dir / "noisy.bin"), OLD);

@@ -384,7 +384,7 @@ TEST(LineConversion, KeepsAsManyWarningsAsTheTableHolds)
         block_writer writer;
         block_writer_init(&writer, &calls, 1, buffer, sizeof buffer, WRITER_GIVES_UP);
         kept_warnings kept;
-        kept_warnings_init(&kept, &calls, -1);
+        kept_warnings_init(&kept, &calls, nullptr);
         int64_t line_number = 0;
         const auto *lines = reinterpret_cast<const unsigned char *>(dump.text.data());
         EXPECT_TRUE(convert_lines(&writer, lines, 2 * warnings, &line_number, &kept));

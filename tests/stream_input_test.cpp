@@ -127,7 +127,7 @@ TEST(StreamInput, ABadLineSendsNothingAnywhere)
         {"a bad last line", TEXT + "short\n",
          PROGRESS + "\nError: hexdump line 3001 has 5 characters instead of 71." + ABORTED},
         {"a writer that died mid-line", TEXT.substr(0, 72 * 1000 + 30),
-         PROGRESS + "\nError: hexdump line 1001 has 29 characters instead of 71." + ABORTED},
+         PROGRESS + "\nError: hexdump line 1001 has 30 characters instead of 71." + ABORTED},
     };
     for (const auto &c : cases) {
         for (const destination &into : DESTINATIONS) {
@@ -145,7 +145,7 @@ TEST(StreamInput, ABadLineSendsNothingAnywhere)
     write_file(dir / "x.hexdump", TEXT);
     const auto killed = run_in_shell(
         dir.path, "{ head -c 1030 x.hexdump; kill -KILL $BASHPID; } | $U -q -o out.bin -");
-    EXPECT_EQ(killed.out, "Error: hexdump line 15 has 21 characters instead of 71." + ABORTED);
+    EXPECT_EQ(killed.out, "Error: hexdump line 15 has 22 characters instead of 71." + ABORTED);
     EXPECT_EQ(killed.status, 1);
     EXPECT_FALSE(file_exists(dir / "out.bin"));
 }

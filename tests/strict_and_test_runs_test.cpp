@@ -3,6 +3,7 @@
 // bytes long is refused under -s with its message and line number, and
 // nothing is written, while a plain run still converts it; well-formed
 // dumps pass -s byte for byte; -t checks and writes nothing.
+#include <algorithm>
 #include <cctype>
 #include <gtest/gtest.h>
 #include <string>
@@ -169,7 +170,8 @@ TEST(StrictAndTestRuns, ATestChecksAndWritesNothing)
          PROGRESS + "\nError: hexdump line 2 has 5 characters instead of 71." + ABORTED, "", 1},
         {"a bad dump, quietly", "$U -t -q bad.hexdump",
          "Error: hexdump line 2 has 5 characters instead of 71." + ABORTED, "", 1},
-        {"pairs with no number get no warning", "$U -t noisy.hexdump", CHECK_PASSED, "", 0},
+        {"pairs with no number get the conversion's warning", "$U -t noisy.hexdump",
+         CHECK_PASSED + "Warning: hexdump line 1 has 1 non-hexadecimal pairs, written as 00\n", "", 0},
         {"standard input, a file", "$U -t - < x.hexdump", CHECK_PASSED, "", 0},
         {"standard input, a pipe, with no TMPDIR",
          "cat x.hexdump | TMPDIR=/nonexistent/tmp $U -t -", CHECK_PASSED, "", 0},
@@ -177,8 +179,8 @@ TEST(StrictAndTestRuns, ATestChecksAndWritesNothing)
          "==> x.hexdump <==\n" + CHECK_PASSED + "\n==> bad.hexdump <==\n" + PROGRESS +
              "\nError: hexdump line 2 has 5 characters instead of 71." + ABORTED,
          "", 1},
-        {"the name rule holds", "cp x.hexdump x.txt; $U -t x.txt",
-         "Hexdump textfile name must end in .hexdump\n", "", 1},
+        {"any name: a test makes no output name", "cp x.hexdump x.txt; $U -t x.txt", CHECK_PASSED,
+         "", 0},
         {"-f changes nothing", "$U -t -f x.hexdump", CHECK_PASSED, "", 0},
         {"-o is refused", "$U -t -o out.bin x.hexdump", "",
          "unhexdump: -t and -o can't be given together\n"
@@ -205,6 +207,29 @@ TEST(StrictAndTestRuns, ATestChecksAndWritesNothing)
         EXPECT_EQ(read_file(dir / "x.hexdump"), TEXT);
         EXPECT_EQ(run_in_shell(dir.path, "ls -A tmp").out, "") << "nothing is held";
     }
+
+    // Standard output where a conversion would write takes the messages.
+    temp_dir taken;
+    write_file(taken / "x.hexdump", TEXT);
+    expect_shell(taken, "$U -t x.hexdump > x.bin; cat x.bin", {CHECK_PASSED, "", 0});
+
+    // A test prints a conversion's warnings, in its order, for more lines than
+    // a run keeps in memory, from a file and from a stream (kept in TMPDIR).
+    temp_dir many;
+    std::string warned;
+    for (size_t n = 0; n < 2100; n++)
+        warned += make_hexdump_line(16 * n, reinterpret_cast<const unsigned char *>(DATA.data()));
+    for (size_t n = 0; n < 2100; n++)
+        warned.replace(HEXDUMP_LINE_BYTES * n + FIRST_PAIR_COLUMN + 3 * (n % 16), 2, "z ");
+    write_file(many / "w.hexdump", warned);
+    mkdir((many / "tmp").c_str(), 0755);
+    const auto converted = run_unhexdump(many.path, {"-o", "w.bin", "w.hexdump"});
+    ASSERT_EQ(converted.status, 0);
+    const std::string warnings = converted.out.substr(0, converted.out.size() - created("w.bin").size());
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1 + 2100) << "OK. and a warning a line";
+    expect_shell(many, "$U -t w.hexdump", {warnings, "", 0});
+    expect_shell(many, "cat w.hexdump | TMPDIR=$PWD/tmp $U -t -", {warnings, "", 0});
+    EXPECT_EQ(run_in_shell(many.path, "ls -A tmp").out, "") << "nothing is left held";
 
     // A terminal as standard output takes the messages.
     temp_dir dir;
