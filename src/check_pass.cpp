@@ -80,6 +80,37 @@ size_t copy_strictly(block_writer *copy, offset_reference *reference, const unsi
     return done;
 }
 
+// Judges a run of count well-formed lines strictly, the first of them line
+// first_line_number, reporting each that fails, and, while the one read
+// copies, copies each line that passes: by the final verdict on it, not by
+// where the fast judge stopped. Returns whether all passed.
+bool judge_run_strictly(block_writer *copy, kept_warnings *kept, offset_reference *reference,
+                        const unsigned char *lines, size_t count, int64_t first_line_number,
+                        bool bad_lines)
+{
+    bool all_passed = true;
+    size_t done = 0;
+    while (done < count) {
+        if (!copying(copy, kept, bad_lines || !all_passed))
+            return run_passes_strict_check(reference, lines + done * HEXDUMP_LINE_BYTES,
+                                           count - done,
+                                           first_line_number + static_cast<int64_t>(done)) &&
+                   all_passed;
+        done += copy_strictly(copy, reference, lines + done * HEXDUMP_LINE_BYTES, count - done,
+                              first_line_number + static_cast<int64_t>(done));
+        if (done == count)
+            break;
+        const unsigned char *line = lines + done * HEXDUMP_LINE_BYTES;
+        const int64_t line_number = first_line_number + static_cast<int64_t>(done);
+        if (!passes_strict_check(reference, line, line_number))
+            all_passed = false;
+        else if (copying(copy, kept, bad_lines))
+            convert_line(copy, line, line_number, kept);
+        done++;
+    }
+    return all_passed;
+}
+
 } // namespace
 
 check_result check_hexdump_lines(line_reader *reader, const char *input_name,
@@ -98,15 +129,8 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name,
         const unsigned char *first;
         const size_t count = take_well_formed_lines(reader, SIZE_MAX, &first);
         if (strict && count > 0) {
-            // The lines copied are judged already; any after them are judged alone.
-            const size_t copied =
-                copying(one_read_copy, one_read_warnings, bad_lines)
-                    ? copy_strictly(one_read_copy, &reference, first, count, line_number + 1)
-                    : 0;
-            if (copied < count &&
-                !run_passes_strict_check(&reference, first + copied * HEXDUMP_LINE_BYTES,
-                                         count - copied,
-                                         line_number + 1 + static_cast<int64_t>(copied)))
+            if (!judge_run_strictly(one_read_copy, one_read_warnings, &reference, first, count,
+                                    line_number + 1, bad_lines))
                 bad_lines = true;
         } else if (count > 0 && copying(one_read_copy, one_read_warnings, bad_lines)) {
             int64_t copied = line_number;

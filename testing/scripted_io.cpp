@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,7 @@ namespace {
 constexpr int INPUT_FD = 999;
 constexpr int OUTPUT_FD = 1000;
 constexpr int UNNAMED_FD = 1001;
+constexpr int TEMPORARY_FD = 1002;
 
 void describe(struct stat *info, mode_t mode, dev_t device, ino_t inode, size_t size)
 {
@@ -120,7 +122,9 @@ bool describe_name(const char *path, struct stat *info)
     const scripted_output &output = *current_output;
     if (!output.exists)
         return false;
-    describe(info, S_IFREG | 0666, output.device, output.inode, output.content.size());
+    describe(info, S_IFREG | output.mode, output.device, output.inode, output.content.size());
+    info->st_uid = output.owner;
+    info->st_gid = output.group;
     return true;
 }
 
@@ -142,6 +146,9 @@ int fstat_scripted(int fd, struct stat *info)
         describe_input(info);
     } else if (fd == OUTPUT_FD && output.open) {
         describe(info, S_IFREG | 0666, output.device, output.inode, output.content.size());
+    } else if (fd == TEMPORARY_FD && output.temporary_exists) {
+        describe(info, S_IFREG | 0600, output.device, SCRIPTED_UNNAMED_INODE + 1,
+                 output.temporary_content.size());
     } else if (fd == UNNAMED_FD && output.unnamed_open) {
         describe(info, S_IFREG | 0666, output.device, SCRIPTED_UNNAMED_INODE,
                  output.unnamed_content.size());
@@ -168,11 +175,26 @@ int open_unnamed_scripted(const char *folder)
     return UNNAMED_FD;
 }
 
-int link_unnamed_scripted(int fd, const char *)
+// Whether path is a temporary name: one whose last part starts with a dot.
+bool is_temporary(const char *path)
+{
+    const char *slash = std::strrchr(path, '/');
+    return (slash == nullptr ? path : slash + 1)[0] == '.';
+}
+
+int link_unnamed_scripted(int fd, const char *path)
 {
     scripted_output &output = *current_output;
     if (fd != UNNAMED_FD || !output.unnamed_open)
         return fail(EBADF);
+    if (is_temporary(path)) {
+        output.replacement_calls.push_back("link to a temporary name");
+        if (output.link_error != 0)
+            return fail(output.link_error);
+        output.temporary_content = output.unnamed_content;
+        output.temporary_exists = true;
+        return 0;
+    }
     if (output.taken_before_link)
         output.exists = true;
     if (output.exists)
@@ -189,31 +211,57 @@ int open_scratch_scripted(const char *)
     return fail(EOPNOTSUPP);
 }
 
-// The scripted world has one output name and no others: nothing is replaced
-// in it, so every call that a replacement makes fails.
-int open_new_exclusive_scripted(const char *, mode_t)
+int open_new_exclusive_scripted(const char *path, mode_t mode)
 {
-    return fail(EOPNOTSUPP);
+    scripted_output &output = *current_output;
+    output.replacement_calls.push_back("open exclusive " + std::to_string(mode));
+    if (!is_temporary(path) || output.temporary_exists)
+        return fail(EEXIST);
+    if (output.exclusive_error != 0)
+        return fail(output.exclusive_error);
+    output.temporary_exists = true;
+    output.temporary_content.clear();
+    return TEMPORARY_FD;
 }
 
-int fchown_scripted(int, uid_t, gid_t)
+int fchown_scripted(int, uid_t owner, gid_t group)
 {
-    return fail(EOPNOTSUPP);
+    scripted_output &output = *current_output;
+    output.replacement_calls.push_back("fchown " + std::to_string(static_cast<int>(owner)) + " " +
+                                       std::to_string(static_cast<int>(group)));
+    return output.fchown_error != 0 ? fail(output.fchown_error) : 0;
 }
 
-int fchmod_scripted(int, mode_t)
+int fchmod_scripted(int, mode_t mode)
 {
-    return fail(EOPNOTSUPP);
+    scripted_output &output = *current_output;
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%o", static_cast<unsigned>(mode));
+    output.replacement_calls.push_back(std::string("fchmod ") + octal);
+    return output.fchmod_error != 0 ? fail(output.fchmod_error) : 0;
 }
 
-int rename_scripted(const char *, const char *)
+int rename_scripted(const char *from, const char *)
 {
-    return fail(EOPNOTSUPP);
+    scripted_output &output = *current_output;
+    output.replacement_calls.push_back("rename");
+    if (!is_temporary(from) || !output.temporary_exists)
+        return fail(ENOENT);
+    if (output.rename_error != 0)
+        return fail(output.rename_error);
+    output.content = output.temporary_content;
+    output.temporary_exists = false;
+    return 0;
 }
 
-int unlink_scripted(const char *)
+int unlink_scripted(const char *path)
 {
-    return fail(EOPNOTSUPP);
+    scripted_output &output = *current_output;
+    output.replacement_calls.push_back("unlink");
+    if (!is_temporary(path) || !output.temporary_exists)
+        return fail(ENOENT);
+    output.temporary_exists = false;
+    return 0;
 }
 
 int isatty_scripted(int)
@@ -230,6 +278,8 @@ std::string *output_content(int fd)
         return &output.content;
     if (fd == UNNAMED_FD && output.unnamed_open)
         return &output.unnamed_content;
+    if (fd == TEMPORARY_FD && output.temporary_exists)
+        return &output.temporary_content;
     if (fd == STDOUT_FILENO && scripted_standard_output.writable && !scripted_standard_output.closed)
         return &scripted_standard_output.content;
     return nullptr;
@@ -276,6 +326,10 @@ int close_scripted(int fd)
     if (fd == UNNAMED_FD && output.unnamed_open) {
         output.unnamed_open = false;
         return output.unnamed_close_error != 0 ? fail(output.unnamed_close_error) : 0;
+    }
+    if (fd == TEMPORARY_FD) {
+        output.replacement_calls.push_back("close the temporary file");
+        return output.close_error != 0 ? fail(output.close_error) : 0;
     }
     if (fd != OUTPUT_FD || !output.open)
         return fail(EBADF);

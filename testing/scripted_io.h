@@ -78,6 +78,21 @@ struct scripted_output {
     bool unnamed_open = false;
     bool made_unnamed = false;
     bool linked = false;
+
+    // A replacement, when the output exists: the unnamed file is linked to
+    // a temporary name or, where there is none, the temporary name is made
+    // with O_EXCL, then renamed over the output. Each call is logged, and
+    // any may be made to fail.
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0666;
+    int fchown_error = 0;
+    int fchmod_error = 0;
+    int rename_error = 0;
+    int exclusive_error = 0; // for open_new_exclusive
+    std::string temporary_content;
+    bool temporary_exists = false;
+    std::vector<std::string> replacement_calls;
 };
 extern scripted_output *current_output;
 

@@ -152,3 +152,107 @@ TEST(Replacing, OnlyARegularFileOrALinkIsReplacedAndEveryRefusalHolds)
     EXPECT_EQ(read_file(dir / "target.bin"), OLD);
     EXPECT_EQ(run_unhexdump(dir.path, {"-q", "-f", "-o", "-", "x.hexdump"}).out, DATA);
 }
+
+// What a replacement keeps: the bits of the file a name leads to, through a
+// symbolic link too, never a set-ID or sticky bit; its owner and group where
+// the caller may set them; and a long name. A link is replaced only when it
+// leads to a regular file or to nothing; anything else refuses the run
+// before the check.
+TEST(Replacing, WhatAReplacementKeeps)
+{
+    const std::string long_name = std::string(250, 'n');
+    const struct {
+        const char *what;
+        std::string script; // then "$U -q -f -o out x.hexdump"
+        mode_t mode;        // out's, followed, afterwards
+        std::string out;
+        int status;
+    } cases[] = {
+        {"set-ID and sticky bits are not carried", "chmod 7750 out", 0750, "", 0},
+        {"a link to a regular file takes its bits", "rm out; ln -s old.bin out", 0604, "", 0},
+        {"a link to nothing: 0666 less the mask", "rm out; ln -s nowhere out", 0640, "", 0},
+        {"a link through a link", "rm out; ln -s old.bin mid; ln -s mid out", 0604, "", 0},
+        {"a link loop", "rm out; ln -s out loop; ln -s loop out", 0,
+         "Error 40 creating output file: " + text_of(ELOOP), 1},
+        {"a link through a file", "rm out; ln -s old.bin/x out", 0,
+         "Error 20 creating output file: " + text_of(ENOTDIR), 1},
+        {"a link to a folder", "rm out; mkdir d; ln -s d out", 0,
+         "Error: -f replaces only a regular file: out\n", 1},
+        {"a link to a device", "rm out; ln -s /dev/null out", 0,
+         "Error: -f replaces only a regular file: out\n", 1},
+        // Refused as standard output's file, silently: standard error is that pipe too.
+        {"a link to standard output, a pipe", "rm out; ln -s /proc/self/fd/1 out", 0, "", 1},
+        {"a long name", "rm out; echo old > " + long_name + "; chmod 0604 " + long_name +
+                            "; ln -s " + long_name + " out", 0604, "", 0},
+        {"a name in another folder", "mkdir sub; mv out sub; ln -s sub/out out", 0640, "", 0},
+        {"another folder, with more warnings than a run keeps",
+         "mkdir sub; mv out sub; ln -s sub/out out; cp noisy.hexdump x.hexdump", 0640, "", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        write_file(dir / "x.hexdump", TEXT);
+        write_file(dir / "out", OLD, 0640);
+        write_file(dir / "old.bin", OLD, 0604);
+        write_file(dir / "noisy.hexdump", noisy_text());
+        const auto result = run_in_shell(dir.path, "umask 027; " + c.script +
+                                                       "; { $U -q -f -o out x.hexdump 2>&1; echo status $?; } | grep -v '^Warning'");
+        EXPECT_EQ(result.out, c.out + "status " + std::to_string(c.status) + "\n");
+        if (c.status == 0) {
+            EXPECT_FALSE(is_symlink(dir / "out")) << "the link is replaced as a name";
+            const std::string made = read_file(dir / "out");
+            if (read_file(dir / "x.hexdump") == TEXT)
+                EXPECT_EQ(made, DATA);
+            else
+                EXPECT_EQ(made.size(), 16u * 2000);
+            EXPECT_EQ(file_mode(dir / "out"), c.mode);
+        }
+        EXPECT_EQ(read_file(dir / "old.bin"), OLD) << "a link is never written through";
+        EXPECT_EQ(run_in_shell(dir.path, "ls -A | grep '^\\.' || true").out, "");
+    }
+
+    // Standard output's link, and a descriptor that is not open, are refused
+    // before the check.
+    temp_dir dir;
+    write_file(dir / "x.hexdump", TEXT);
+    run_options terminal;
+    terminal.messages = message_sink::TERMINAL;
+    const auto to_terminal = run_unhexdump(dir.path, {"-f", "-o", "/dev/stdout", "x.hexdump"}, terminal);
+    EXPECT_NE(to_terminal.out.find("Error: -f replaces only a regular file: /dev/stdout"),
+              std::string::npos) << to_terminal.out;
+    EXPECT_EQ(to_terminal.status, 1);
+    expect_shell(dir, "$U -f -o /dev/fd/5 x.hexdump",
+                 {"Error 2 creating output file: " + text_of(ENOENT), "", 1});
+}
+
+// Root replacing another user's file keeps its owner and group; a user in a
+// setgid folder, whose new files get the folder's group, can't keep the old
+// file's group, and gives the new group no access.
+TEST(Replacing, OwnerAndGroupStayWhereTheCallerMaySetThem)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of other users";
+    temp_dir dir;
+    chmod(dir.path.c_str(), 0755);
+    write_file(dir / "x.hexdump", TEXT, 0644);
+    write_file(dir / "x.bin", OLD, 0640);
+    ASSERT_EQ(chown((dir / "x.bin").c_str(), 65534, 65534), 0);
+    expect_shell(dir, "$U -q -f x.hexdump; stat -c '%u:%g %a' x.bin", {"65534:65534 640\n", "", 0});
+
+    mkdir((dir / "shared").c_str(), 02777);
+    chmod((dir / "shared").c_str(), 02777);
+    ASSERT_EQ(chown((dir / "shared").c_str(), 0, 65534), 0);
+    write_file(dir / "shared/k.bin", OLD, 0640);
+    ASSERT_EQ(chown((dir / "shared/k.bin").c_str(), 65534, 0), 0);
+    run_options nobody;
+    nobody.unprivileged = true;
+    const auto result = run_unhexdump(dir / "shared", {"-q", "-f", "-o", "k.bin", "../x.hexdump"}, nobody);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0);
+    struct stat made;
+    ASSERT_EQ(stat((dir / "shared/k.bin").c_str(), &made), 0);
+    EXPECT_EQ(made.st_uid, 65534u);
+    EXPECT_EQ(made.st_gid, 65534u) << "the folder's group: root's can't be kept";
+    EXPECT_EQ(made.st_mode & 07777, 0600u) << "so that group gets no access";
+    EXPECT_EQ(read_file(dir / "shared/k.bin"), DATA);
+}

@@ -31,8 +31,9 @@ struct world {
     world(const std::string &text) { source.data = text; }
 };
 
-// Runs out.hexdump into out.bin, or into standard output with output "-".
-run_outcome run(world &w, const char *output = nullptr)
+// Runs out.hexdump into out.bin, or into standard output with output "-";
+// with force, replacing out.bin.
+run_outcome run(world &w, const char *output = nullptr, bool force = false)
 {
     w.source.name = "out.hexdump";
     current_source = &w.source;
@@ -40,7 +41,7 @@ run_outcome run(world &w, const char *output = nullptr)
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const int status =
-        run_conversion({"out.hexdump", output, false, {}, nullptr, false, false, false},
+        run_conversion({"out.hexdump", output, false, {}, nullptr, false, false, force},
                        &SCRIPTED_FILE_CALLS);
     std::fflush(stdout);
     std::string out = testing::internal::GetCapturedStdout();
@@ -393,5 +394,86 @@ TEST(LineConversion, KeepsAsManyWarningsAsTheTableHolds)
         EXPECT_EQ(kept.overflowed, warnings > KEPT_WARNINGS_CAPACITY);
         EXPECT_EQ(kept.entries[KEPT_WARNINGS_CAPACITY - 1].line_number,
                   static_cast<int64_t>(2 * KEPT_WARNINGS_CAPACITY));
+    }
+}
+
+// A replacement gets the old file's owner and group, then its permission
+// bits, before any name of it exists, and takes the name only when all of
+// that and its close went well; otherwise the old file stays, and so does
+// no temporary name.
+TEST(Run, AReplacementIsNeverMoreOpenThanTheFileItReplaces)
+{
+    const std::string data = random_bytes(16 * 40, 32);
+    const std::string old_bytes = "the old bytes";
+    const std::string left = "Hexdump to binary conversion failed: file out.bin was left as it was.\n";
+    const std::vector<std::string> in_one_read = {"fchown 1000 1001", "fchmod 640",
+                                                  "link to a temporary name", "rename"};
+    const struct {
+        const char *what;
+        int fchown_error = 0, fchmod_error = 0, rename_error = 0, close_error = 0;
+        int unnamed_error = 0, exclusive_error = 0, write_error = 0;
+        gid_t group = 1001;
+        std::vector<std::string> calls;
+        std::string out;
+        bool replaced = true;
+    } cases[] = {
+        {.what = "in one read: owner, group, bits, a name, the rename", .calls = in_one_read,
+         .out = CHECK_PASSED + CREATED},
+        {.what = "a group that can't be kept gets no access", .fchown_error = EPERM,
+         .calls = {"fchown 1000 1001", "fchown -1 1001", "fchmod 600", "link to a temporary name",
+                   "rename"},
+         .out = CHECK_PASSED + CREATED},
+        {.what = "an owner that can't be kept, with the group the same", .fchown_error = EPERM,
+         .group = 0,
+         .calls = {"fchown 1000 0", "fchmod 640", "link to a temporary name", "rename"},
+         .out = CHECK_PASSED + CREATED},
+        {.what = "a failed fchmod", .fchmod_error = EPERM, .calls = {"fchown 1000 1001", "fchmod 640"},
+         .out = CHECK_PASSED + "Error 1 replacing file out.bin: " + text_of(EPERM) + left,
+         .replaced = false},
+        {.what = "a failed rename", .rename_error = EXDEV,
+         .calls = {"fchown 1000 1001", "fchmod 640", "link to a temporary name", "rename", "unlink"},
+         .out = CHECK_PASSED + "Error 18 replacing file out.bin: " + text_of(EXDEV) + left,
+         .replaced = false},
+        {.what = "a failed close", .close_error = EIO,
+         .calls = {"fchown 1000 1001", "fchmod 640", "link to a temporary name", "unlink"},
+         .out = CHECK_PASSED + "Error 5 closing output file: " + text_of(EIO) + left,
+         .replaced = false},
+        {.what = "without an unnamed file: a temporary name made 0600, tried before the check",
+         .unnamed_error = EOPNOTSUPP,
+         .calls = {"open exclusive 384", "close the temporary file", "unlink", "open exclusive 384",
+                   "fchown 1000 1001", "fchmod 640", "close the temporary file", "rename"},
+         .out = CHECK_PASSED + CREATED},
+        {.what = "a folder that takes no temporary name is refused before the check",
+         .unnamed_error = EOPNOTSUPP, .exclusive_error = EACCES, .calls = {"open exclusive 384"},
+         .out = "Error 13 creating output file: " + text_of(EACCES), .replaced = false},
+        {.what = "a write that fails ends the replacement at once, said once",
+         .unnamed_error = EOPNOTSUPP, .write_error = ENOSPC,
+         .calls = {"open exclusive 384", "close the temporary file", "unlink", "open exclusive 384",
+                   "close the temporary file", "unlink"},
+         .out = CHECK_PASSED + "Error 28 writing file out.bin: " + text_of(ENOSPC) + left,
+         .replaced = false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        world w(make_hexdump(data));
+        w.output.exists = true;
+        w.output.content = old_bytes;
+        w.output.owner = 1000;
+        w.output.group = c.group;
+        w.output.mode = 04640;
+        w.output.fchown_error = c.fchown_error;
+        w.output.fchmod_error = c.fchmod_error;
+        w.output.rename_error = c.rename_error;
+        w.output.unnamed_close_error = c.close_error;
+        w.output.unnamed_error = c.unnamed_error;
+        w.output.exclusive_error = c.exclusive_error;
+        if (c.write_error != 0)
+            w.output.writes = {{0, c.write_error}};
+        const auto result = run(w, nullptr, true);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.status, c.replaced ? 0 : 1);
+        EXPECT_EQ(w.output.replacement_calls, c.calls);
+        EXPECT_EQ(w.output.content, c.replaced ? data : old_bytes);
+        EXPECT_FALSE(w.output.temporary_exists) << "no temporary name is left";
     }
 }
