@@ -15,8 +15,9 @@
 enum loss_handling {
     // Reports the loss the way one write per block would: one "WRITE ERROR"
     // message for each block that did not reach the file, in block order.
-    // The file only ever holds whole blocks: when part of a block was stored
-    // and the rest can't be, the stored part is taken back.
+    // When part of a block was stored and the rest can't be, the stored
+    // part is taken back where the file allows it (a regular file written at
+    // its end), so that the file then holds whole blocks only.
     WRITER_REPORTS_LOSSES,
     // Stops at the first failure, silently, and writes nothing more: its
     // file (an unnamed copy, or standard output) is given up as a whole,

@@ -51,12 +51,13 @@ constexpr char USAGE[] =
     "Usage: unhexdump [-q] [-s] [-f] NAME.hexdump...\n"
     "       unhexdump [-q] [-s] [-f] -o OUTPUT NAME\n"
     "       unhexdump [-q] [-s] [-f] [-o OUTPUT] -\n"
-    "       unhexdump -t [-q] [-s] NAME.hexdump... | -\n"
+    "       unhexdump -t [-q] [-s] NAME... | -\n"
     "       unhexdump -h | --help | --version\n"
     "Turn hexdump text back into the bytes it shows.\n"
     "\n"
-    "NAME.hexdump holds lines of 71 characters and a line feed, each carrying\n"
-    "16 bytes as hexadecimal pairs in characters 7-8, 10-11, ... 52-53. Every\n"
+    "NAME.hexdump holds lines of 72 bytes (71 characters and a line feed, or\n"
+    "72 characters for a last line without one), each carrying 16 bytes as\n"
+    "hexadecimal pairs in characters 7-8, 10-11, ... 52-53. Every\n"
     "line's length is checked first; only when all lines pass are the bytes\n"
     "appended to the output file, whose name is NAME.hexdump cut before its\n"
     "first \".hexdump\", with \".bin\" added: data.hexdump gives data.bin.\n"
@@ -71,9 +72,11 @@ constexpr char USAGE[] =
     "  -s, --strict         also check each line's layout: a 4-digit offset,\n"
     "                       \": \", 16 pairs of two digits between blanks, two\n"
     "                       blanks and 16 characters of text that agree with\n"
-    "                       the pairs; offsets 0x10 apart, so that a lost,\n"
-    "                       doubled or swapped line, or a changed digit, fails\n"
-    "  -t, --test           check only: write no output\n"
+    "                       the pairs; offsets 0x10 apart, so that a line\n"
+    "                       lost, doubled or swapped between two others fails,\n"
+    "                       and so does a changed digit of a byte that the\n"
+    "                       text shows as itself, not as '.'\n"
+    "  -t, --test           check only, any NAME: write no output\n"
     "  -f, --force          replace an existing output, all or nothing\n"
     "  -q, --quiet          print only what went wrong\n"
     "  -h, --help           show this help and exit\n"
@@ -87,7 +90,7 @@ constexpr char USAGE[] =
     "  unhexdump data.hexdump               data.hexdump into data.bin\n"
     "  unhexdump - < x.hexdump > x.bin      a filter, as xxd -r is\n"
     "  some-command | unhexdump -o x.bin -  a dump from a pipe into x.bin\n"
-    "  unhexdump -s -t console.hexdump      check a serial console's dump\n"
+    "  unhexdump -s -t console.log          check a saved dump strictly\n"
     "  unhexdump -f -o fw.img capture.txt   replace fw.img with the bytes\n"
     "\n"
     "Exit status: 0 when every line's bytes reached the output of every name\n"
@@ -125,8 +128,8 @@ void print_bad_line(int64_t line_number, int64_t characters)
 void print_layout_broken(int64_t line_number, int character)
 {
     end_open_line();
-    std::fprintf(run_out(), "Error: hexdump line %lld breaks the strict layout at character %d.",
-                 static_cast<long long>(line_number), character);
+    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " breaks the strict layout at character %d.",
+                 line_number, character);
     line_open = true;
 }
 
@@ -134,9 +137,9 @@ void print_offset_wrong(int64_t line_number, const unsigned char *offset, unsign
 {
     end_open_line();
     std::fprintf(run_out(),
-                 "Error: hexdump line %lld has offset %.4s where %04x was due: a line is "
+                 "Error: hexdump line %" PRId64 " has offset %.4s where %04x was due: a line is "
                  "missing, doubled or out of order.",
-                 static_cast<long long>(line_number), reinterpret_cast<const char *>(offset), due);
+                 line_number, reinterpret_cast<const char *>(offset), due);
     line_open = true;
 }
 
@@ -145,9 +148,9 @@ void print_text_wrong(int64_t line_number, unsigned char shown, int text_charact
 {
     end_open_line();
     std::fprintf(run_out(),
-                 "Error: hexdump line %lld shows '%c' at character %d, but the pair at "
+                 "Error: hexdump line %" PRId64 " shows '%c' at character %d, but the pair at "
                  "character %d is %.2s.",
-                 static_cast<long long>(line_number), shown, text_character, pair_character,
+                 line_number, shown, text_character, pair_character,
                  reinterpret_cast<const char *>(pair));
     line_open = true;
 }

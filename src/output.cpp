@@ -569,9 +569,9 @@ bool give_held_bytes(run_output *output, const file_calls *calls, block_writer *
     }
     warning_cursor warnings;
     warning_cursor_init(&warnings, output->warnings);
-    kept_warnings::warning warning = {INT64_MAX, 0};
+    kept_warnings::warning warning;
     if (!next_warning(&warnings, &warning))
-        warning.line_number = INT64_MAX;
+        warning = {INT64_MAX, 0};
     // Without a warning to print between them, standard output takes the
     // blocks in the kernel, where it can.
     if (warning.line_number == INT64_MAX && writer->on_loss == WRITER_GIVES_UP && writer->used == 0) {

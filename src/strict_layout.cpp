@@ -189,7 +189,8 @@ bool offset_is(const unsigned char *line, unsigned due)
     return (shown | 0x20202020u) == wanted && at_least_0x30;
 }
 
-// The first line of a dump sets the reference: the plain path judges it.
+// The first line that passes the layout sets the reference: the plain path
+// judges the line of a run that comes before any reference.
 // Returns whether it passed, and the reference is known from then on.
 bool judge_first_line(offset_reference *reference, const unsigned char *line,
                       int64_t line_number)

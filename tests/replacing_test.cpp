@@ -106,12 +106,7 @@ TEST(Replacing, AnExistingOutputIsReplacedAllOrNothing)
 
 TEST(Replacing, OnlyARegularFileOrALinkIsReplacedAndEveryRefusalHolds)
 {
-    const struct {
-        const char *what;
-        const char *script;
-        std::string out, err;
-        int status;
-    } cases[] = {
+    const shell_case cases[] = {
         {"a link is replaced as a name", "ln -s target.bin x.bin; $U -q -f x.hexdump", "", "", 0},
         {"a link to the input", "ln -s x.hexdump x.bin; $U -f x.hexdump",
          CHECK_PASSED + "Error: output file x.bin is the input file\n", "", 1},

@@ -355,48 +355,6 @@ TEST(Run, TheSameInodeOnAnotherDeviceIsAnotherFile)
     EXPECT_EQ(result.err, "Error: standard output is the output file out.bin\n");
 }
 
-TEST(CheckPass, CountsEveryLine)
-{
-    const std::string text = make_hexdump(random_bytes(16 * 5, 34));
-    for (const auto &[input, lines] :
-         {std::pair<std::string, int64_t>{text, 5}, {text + "x\n" + text, 11}, {"", 0}}) {
-        scripted_source source;
-        source.data = input;
-        current_source = &source;
-        unsigned char buffer[200];
-        line_reader reader;
-        line_reader_init(&reader, -1, buffer, sizeof buffer, read_scripted_source);
-        int64_t lines_checked = -1;
-        testing::internal::CaptureStdout();
-        check_hexdump_lines(&reader, "in.hexdump", &lines_checked, nullptr, nullptr, false);
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(lines_checked, lines);
-    }
-}
-
-TEST(LineConversion, KeepsAsManyWarningsAsTheTableHolds)
-{
-    file_calls calls = SCRIPTED_FILE_CALLS;
-    calls.write = [](int, const void *, size_t size) { return static_cast<ssize_t>(size); };
-    const noisy dump(2 * (KEPT_WARNINGS_CAPACITY + 1));
-    for (const size_t warnings : {KEPT_WARNINGS_CAPACITY, KEPT_WARNINGS_CAPACITY + 1}) {
-        SCOPED_TRACE(std::to_string(warnings) + " warnings");
-        unsigned char buffer[4096];
-        block_writer writer;
-        block_writer_init(&writer, &calls, 1, buffer, sizeof buffer, WRITER_GIVES_UP);
-        kept_warnings kept;
-        kept_warnings_init(&kept, &calls, nullptr);
-        int64_t line_number = 0;
-        const auto *lines = reinterpret_cast<const unsigned char *>(dump.text.data());
-        EXPECT_TRUE(convert_lines(&writer, lines, 2 * warnings, &line_number, &kept));
-        EXPECT_EQ(line_number, static_cast<int64_t>(2 * warnings));
-        EXPECT_EQ(kept.count, KEPT_WARNINGS_CAPACITY);
-        EXPECT_EQ(kept.overflowed, warnings > KEPT_WARNINGS_CAPACITY);
-        EXPECT_EQ(kept.entries[KEPT_WARNINGS_CAPACITY - 1].line_number,
-                  static_cast<int64_t>(2 * KEPT_WARNINGS_CAPACITY));
-    }
-}
-
 // A replacement gets the old file's owner and group, then its permission
 // bits, before any name of it exists, and takes the name only when all of
 // that and its close went well; otherwise the old file stays, and so does

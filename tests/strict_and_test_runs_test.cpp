@@ -157,12 +157,7 @@ TEST(StrictAndTestRuns, ATestChecksAndWritesNothing)
     std::string noisy = TEXT;
     noisy.replace(FIRST_PAIR_COLUMN, 2, "zz");
     const std::string bad = lines({1}) + "short\n" + lines({2});
-    const struct {
-        const char *what;
-        const char *script;
-        std::string out, err;
-        int status;
-    } cases[] = {
+    const shell_case cases[] = {
         {"a well-formed dump", "$U -t x.hexdump", CHECK_PASSED, "", 0},
         {"strictly", "$U -t --strict x.hexdump", CHECK_PASSED, "", 0},
         {"quietly", "$U --test -q x.hexdump", "", "", 0},

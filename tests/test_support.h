@@ -114,6 +114,15 @@ struct expected_run {
     int status;
 };
 
+// One row of a table of shell runs: what it shows, the script, and what it
+// prints on standard output and error, and its status.
+struct shell_case {
+    const char *what;
+    const char *script;
+    std::string out, err;
+    int status;
+};
+
 // Runs script as run_in_shell does, in dir, and expects what it prints on
 // standard output and error, and its status.
 void expect_shell(const temp_dir &dir, const std::string &script, const expected_run &expected);
