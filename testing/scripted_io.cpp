@@ -189,6 +189,9 @@ int link_unnamed_scripted(int fd, const char *path)
         return fail(EBADF);
     if (is_temporary(path)) {
         output.replacement_calls.push_back("link to a temporary name");
+        output.temporary_names.push_back(path);
+        if (output.temporary_names_taken > 0 && output.temporary_names_taken--)
+            return fail(EEXIST);
         if (output.link_error != 0)
             return fail(output.link_error);
         output.temporary_content = output.unnamed_content;
@@ -215,7 +218,9 @@ int open_new_exclusive_scripted(const char *path, mode_t mode)
 {
     scripted_output &output = *current_output;
     output.replacement_calls.push_back("open exclusive " + std::to_string(mode));
-    if (!is_temporary(path) || output.temporary_exists)
+    output.temporary_names.push_back(path);
+    if (!is_temporary(path) || output.temporary_exists ||
+        (output.temporary_names_taken > 0 && output.temporary_names_taken--))
         return fail(EEXIST);
     if (output.exclusive_error != 0)
         return fail(output.exclusive_error);

@@ -90,6 +90,8 @@ struct scripted_output {
     int fchmod_error = 0;
     int rename_error = 0;
     int exclusive_error = 0; // for open_new_exclusive
+    int temporary_names_taken = 0; // this many tries find their name taken (EEXIST)
+    std::vector<std::string> temporary_names; // every one tried, in turn
     std::string temporary_content;
     bool temporary_exists = false;
     std::vector<std::string> replacement_calls;

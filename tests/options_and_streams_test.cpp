@@ -85,6 +85,12 @@ TEST(OptionsAndStreams, EachSpellingOfEachOption)
         expect_inputs_kept(dir);
     }
 
+    // A file named - in the folder is no file of the command: -o - is
+    // standard output, even when that file is the input.
+    dumps dashed;
+    expect_shell(dashed, "ln x.hexdump ./-; $U -q -o - x.hexdump > out.bin", {"", "", 0});
+    EXPECT_EQ(read_file(dashed / "out.bin"), DATA);
+
     dumps dir;
     for (const char *arguments :
          {"-h", "--help", "x.hexdump --help", "-q -o x.bin -h", "--help --bogus", "-h -o", "-qh",

@@ -114,6 +114,13 @@ TEST(Replacing, OnlyARegularFileOrALinkIsReplacedAndEveryRefusalHolds)
          CHECK_PASSED + "Error: output file x.hexdump is the input file\n", "", 1},
         {"a hard link to the input", "ln x.hexdump hard.bin; $U -f -o hard.bin x.hexdump",
          CHECK_PASSED + "Error: output file hard.bin is the input file\n", "", 1},
+        // With more warnings than a run keeps, the same refusals hold.
+        {"a link to a noisy input", "ln -s noisy.hexdump noisy.bin; $U -q -f noisy.hexdump | tail -n 1",
+         "Error: output file noisy.bin is the input file\n", "", 1},
+        {"a noisy input itself", "$U -q -f -o noisy.hexdump noisy.hexdump | tail -n 1",
+         "Error: output file noisy.hexdump is the input file\n", "", 1},
+        {"a hard link to a noisy input", "ln noisy.hexdump hard.bin; $U -q -f -o hard.bin noisy.hexdump | tail -n 1",
+         "Error: output file hard.bin is the input file\n", "", 1},
         {"a folder", "mkdir d; $U -f -o d x.hexdump",
          "Error: -f replaces only a regular file: d\n", "", 1},
         {"a device", "$U -f -o /dev/null x.hexdump",
@@ -129,9 +136,11 @@ TEST(Replacing, OnlyARegularFileOrALinkIsReplacedAndEveryRefusalHolds)
         SCOPED_TRACE(c.what);
         temp_dir dir;
         write_file(dir / "x.hexdump", TEXT);
+        write_file(dir / "noisy.hexdump", noisy_text());
         write_file(dir / "target.bin", OLD);
         write_file(dir / "out.bin", OLD);
         expect_shell(dir, c.script, {c.out, c.err, c.status});
+        EXPECT_EQ(read_file(dir / "noisy.hexdump"), noisy_text());
         EXPECT_EQ(read_file(dir / "x.hexdump"), TEXT) << "the input is left byte for byte";
         EXPECT_EQ(read_file(dir / "target.bin"), OLD) << "a link is never written through";
         EXPECT_EQ(run_in_shell(dir.path, "ls -A | grep '^\\.' || true").out, "");

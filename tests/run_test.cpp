@@ -435,3 +435,21 @@ TEST(Run, AReplacementIsNeverMoreOpenThanTheFileItReplaces)
         EXPECT_FALSE(w.output.temporary_exists) << "no temporary name is left";
     }
 }
+
+// A temporary name that is taken costs one more try, under another name;
+// each name is the output's, behind a dot, and six letters more.
+TEST(Run, ATakenTemporaryNameCostsOneMoreTry)
+{
+    const std::string data = random_bytes(16 * 3, 33);
+    world w(make_hexdump(data));
+    w.output.exists = true;
+    w.output.temporary_names_taken = 2;
+    const auto result = run(w, nullptr, true);
+    EXPECT_EQ(result.out, CHECK_PASSED + CREATED);
+    EXPECT_EQ(w.output.content, data);
+    ASSERT_EQ(w.output.temporary_names.size(), 3u);
+    for (const std::string &name : w.output.temporary_names)
+        EXPECT_TRUE(name.size() == 15 && name.rfind(".out.bin.", 0) == 0) << name;
+    EXPECT_NE(w.output.temporary_names[0], w.output.temporary_names[1]);
+    EXPECT_NE(w.output.temporary_names[1], w.output.temporary_names[2]);
+}

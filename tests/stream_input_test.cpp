@@ -157,7 +157,8 @@ TEST(StreamInput, MoreWarningsThanTheTableHolds)
     std::string text = TEXT;
     std::string bytes = DATA;
     std::string warnings;
-    for (size_t n = 0; n < 3000; n += 2) {
+    // Past twice the table, so that it spills more than once.
+    for (size_t n = 0; n < 3000; n += n < 2200 ? 1 : 2) {
         text.replace(HEXDUMP_LINE_BYTES * n + FIRST_PAIR_COLUMN, 2, "zz");
         bytes[16 * n] = '\0';
         warnings += "Warning: hexdump line " + std::to_string(n + 1) +

@@ -21,7 +21,11 @@ namespace {
 
 // The characters a column is changed to: each kind of column's own, and
 // the ones that sit at the edges of the classes the check tells apart.
-const std::string REPLACEMENTS = std::string("0 9aAfFgG:.~\x7f\x1f\n\t+-") + '\0' + "\x80\xff";
+// 0x10 and 0x19 are '0' and '9' with one bit flipped: 0x20 added to them
+// gives a digit, which a fast offset check that folds case by OR-ing in 0x20
+// must still refuse.
+const std::string REPLACEMENTS =
+    std::string("0 9aAfFgG:.~\x7f\x1f\x10\x19\n\t+-") + '\0' + "\x80\xff";
 
 struct judged {
     size_t passing;
