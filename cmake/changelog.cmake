@@ -78,13 +78,25 @@ function(rfc5322_date iso time out)
   set(${out} "${weekday_name}, ${day} ${month_name} ${year} ${time}:00 +0000" PARENT_SCOPE)
 endfunction()
 
-# Writes the changelog in Debian's format to out, every entry signed by maintainer.
-function(write_debian_changelog path package maintainer out)
+# Writes the changelog in Debian's format to out, every entry signed by
+# maintainer, only when it changes. The entries under "Unreleased" stand
+# under version, dated epoch (the sources' commit time), when version is not
+# a released one: a package made past a release says what changed since.
+function(write_debian_changelog path package maintainer out version epoch)
   file(STRINGS "${path}" lines)
   set(text "")
   set(open_entry "")
   foreach(line IN LISTS lines)
-    if(line MATCHES "${CHANGELOG_HEADING}")
+    if(line STREQUAL "## Unreleased" AND NOT version MATCHES "^[0-9.]+$" AND NOT epoch STREQUAL "")
+      set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+      set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+      string(TIMESTAMP date "%Y-%m-%d" UTC)
+      string(TIMESTAMP time "%H:%M" UTC)
+      set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+      rfc5322_date("${date}" "${time}" dated)
+      set(open_entry "${dated}")
+      string(APPEND text "${package} (${version}) unstable; urgency=medium\n\n")
+    elseif(line MATCHES "${CHANGELOG_HEADING}")
       if(open_entry)
         string(APPEND text "\n -- ${maintainer}  ${open_entry}\n\n")
       endif()
@@ -103,7 +115,7 @@ function(write_debian_changelog path package maintainer out)
   if(open_entry)
     string(APPEND text "\n -- ${maintainer}  ${open_entry}\n")
   endif()
-  file(WRITE "${out}" "${text}")
+  file(CONFIGURE OUTPUT "${out}" CONTENT "${text}")
 endfunction()
 
 # Writes the Debian machine-readable copyright file for the licence in path.

@@ -10,17 +10,6 @@ find_source_version(${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} "${GIT_EXECUTABLE}"
 if(configured_NOTE)
   message(STATUS "${configured_NOTE}")
 endif()
-# version.h, version.cmake and unhexdump.1, made anew when the sources'
-# version moves: a commit after configuring shows in the next build.
-add_custom_target(version_stamp ALL
-  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${PROJECT_BINARY_DIR}
-          -DVERSION=${PROJECT_VERSION} -DGIT=${GIT_EXECUTABLE}
-          -P ${PROJECT_SOURCE_DIR}/cmake/stamp_version.cmake
-  BYPRODUCTS ${PROJECT_BINARY_DIR}/version.h ${PROJECT_BINARY_DIR}/version.cmake
-             ${PROJECT_BINARY_DIR}/unhexdump.1
-  COMMENT "Stamping the sources' version"
-  VERBATIM)
-
 set(UNHEXDUMP_MAINTAINER "" CACHE STRING
     "Maintainer named in the Debian package and its changelog, as Name <address>; needed for the .deb")
 set(changelog_maintainer "${UNHEXDUMP_MAINTAINER}")
@@ -28,8 +17,19 @@ if(changelog_maintainer STREQUAL "")
   # Only the .deb carries the changelog, and it can't be made without one.
   set(changelog_maintainer "no maintainer given <->")
 endif()
-write_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md unhexdump "${changelog_maintainer}"
-                       ${PROJECT_BINARY_DIR}/changelog)
+# version.h, version.cmake, unhexdump.1 and the package's changelog, made
+# anew when the sources' version moves: a commit after configuring shows in
+# the next build.
+add_custom_target(version_stamp ALL
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${PROJECT_BINARY_DIR}
+          -DVERSION=${PROJECT_VERSION} -DGIT=${GIT_EXECUTABLE}
+          -DMAINTAINER=${changelog_maintainer}
+          -P ${PROJECT_SOURCE_DIR}/cmake/stamp_version.cmake
+  BYPRODUCTS ${PROJECT_BINARY_DIR}/version.h ${PROJECT_BINARY_DIR}/version.cmake
+             ${PROJECT_BINARY_DIR}/unhexdump.1 ${PROJECT_BINARY_DIR}/changelog
+  COMMENT "Stamping the sources' version"
+  VERBATIM)
+
 write_debian_copyright(${PROJECT_SOURCE_DIR}/LICENSE unhexdump ${PROJECT_BINARY_DIR}/copyright)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md LICENSE)
 find_program(GZIP gzip REQUIRED)
@@ -40,6 +40,9 @@ foreach(page unhexdump.1 changelog)
                      COMMENT "Compressing ${page}")
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS unhexdump.1.gz changelog.gz)
+# Built with the tool, so that `cmake --install` after building only the
+# tool finds the manual page.
+add_dependencies(unhexdump compressed_docs)
 
 include(GNUInstallDirs)
 set(UNHEXDUMP_BASH_COMPLETION_DIR "${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions"
@@ -51,7 +54,12 @@ install(TARGETS unhexdump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT 
 install(FILES ${PROJECT_BINARY_DIR}/unhexdump.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT tool)
 install(FILES completion/unhexdump DESTINATION ${UNHEXDUMP_BASH_COMPLETION_DIR} COMPONENT tool)
-install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
+# Packagers whose tools install their own licence and changelog (dh) turn
+# this off, so that lintian finds no second copy.
+option(UNHEXDUMP_INSTALL_DOCS "Install LICENSE and CHANGELOG.md into the doc folder" ON)
+if(UNHEXDUMP_INSTALL_DOCS)
+  install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
+endif()
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 
@@ -74,6 +82,24 @@ set(CPACK_PACKAGE_VERSION "${configured_STRING}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The package's architecture is the target's, not the build machine's.
+if(CMAKE_CROSSCOMPILING)
+  set(debian_architectures aarch64 arm64 s390x s390x x86_64 amd64 armv7l armhf i686 i386
+                           ppc64le ppc64el riscv64 riscv64)
+  list(FIND debian_architectures "${CMAKE_SYSTEM_PROCESSOR}" found)
+  if(found GREATER_EQUAL 0)
+    math(EXPR found "${found} + 1")
+    list(GET debian_architectures ${found} debian_architecture)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${debian_architecture})
+    message(STATUS "The deb target of this cross build makes an ${debian_architecture} package; "
+                   "dpkg-shlibdeps then needs the target's C library installed "
+                   "(dpkg --add-architecture ${debian_architecture}; "
+                   "apt-get install libc6:${debian_architecture})")
+  else()
+    message(STATUS "The deb target can't tell the Debian architecture of "
+                   "${CMAKE_SYSTEM_PROCESSOR}: set CPACK_DEBIAN_PACKAGE_ARCHITECTURE")
+  endif()
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_COMPONENTS_ALL tool debian)
 set(CPACK_DEB_COMPONENT_INSTALL ON)

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Run at every build: cmake -DSOURCE_DIR=... -DBINARY_DIR=... -DVERSION=...
 # -DGIT=... -P stamp_version.cmake writes, in BINARY_DIR, version.h for the
-# tool and the tests, version.cmake for CPack, and the manual page, each
+# tool and the tests, version.cmake for CPack, the manual page and the
+# package's changelog (-DMAINTAINER=... signs it), each
 # only when it changes, so that a commit made after configuring shows in the
 # next build and nothing is rebuilt otherwise. Without a commit time (no
 # git, no tarball), the dates are the newest CHANGELOG.md entry's.
@@ -24,3 +25,5 @@ file(CONFIGURE OUTPUT "${BINARY_DIR}/version.cmake" CONTENT
      "set(UNHEXDUMP_VERSION \"@UNHEXDUMP_VERSION@\")\nset(UNHEXDUMP_SOURCE_EPOCH \"@source_EPOCH@\")\n"
      @ONLY)
 configure_file("${SOURCE_DIR}/unhexdump.1.in" "${BINARY_DIR}/unhexdump.1" @ONLY)
+write_debian_changelog("${SOURCE_DIR}/CHANGELOG.md" unhexdump "${MAINTAINER}"
+                       "${BINARY_DIR}/changelog" "${UNHEXDUMP_VERSION}" "${source_EPOCH}")
