@@ -221,6 +221,19 @@ TEST(StreamInput, FullFileSystemsAndAReaderThatLeaves)
                             text_of(ENOSPC));
     EXPECT_EQ(held.status, 1);
     EXPECT_EQ(read_file(dir / "got"), "");
+    // Warnings that spill into a TMPDIR that fills up: nothing reaches a new
+    // output, and the error is the spill's.
+    std::string noisy = big;
+    for (size_t n = 0; n < noisy.size() / HEXDUMP_LINE_BYTES; n++)
+        noisy.replace(HEXDUMP_LINE_BYTES * n + FIRST_PAIR_COLUMN, 2, "zz");
+    write_file(dir / "noisy.hexdump", noisy);
+    const auto spilled = run_in_shell(
+        dir.path, unshare + " bash -c \"mount -t tmpfs -o size=64k tmpfs small && "
+                            "cat noisy.hexdump | TMPDIR=small $U -o new.bin -\"");
+    EXPECT_EQ(spilled.out, CHECK_PASSED + "Error 28 holding standard input in small: " +
+                               text_of(ENOSPC));
+    EXPECT_EQ(spilled.status, 1);
+    EXPECT_FALSE(file_exists(dir / "new.bin"));
     // The output's file system too small for a new output: nothing is made.
     const auto full = run_in_shell(
         dir.path, unshare + " bash -c \"mount -t tmpfs -o size=64k tmpfs small && "
