@@ -61,7 +61,7 @@ bool run_passes_strict_check(offset_reference *reference, const unsigned char *l
 // copy's slots, and judged there. Returns how many lines of the run passed
 // and were copied, in a row from the first; the rest is left to be judged.
 size_t copy_strictly(block_writer *copy, offset_reference *reference, const unsigned char *lines,
-                     size_t count, int64_t first_line_number)
+                     size_t count, int64_t first_line_number, decoded_lines_judge *judge)
 {
     size_t done = 0;
     while (done < count && !writer_gave_up(copy)) {
@@ -70,8 +70,8 @@ size_t copy_strictly(block_writer *copy, offset_reference *reference, const unsi
         const unsigned char *from = lines + done * HEXDUMP_LINE_BYTES;
         unsigned char *slot = next_block_slot(copy);
         const size_t decoded = decode_digit_lines(from, room, slot);
-        const size_t passed = strict_decoded_lines_passing(
-            reference, from, slot, decoded, first_line_number + static_cast<int64_t>(done));
+        const size_t passed =
+            judge(reference, from, slot, decoded, first_line_number + static_cast<int64_t>(done));
         commit_blocks(copy, passed);
         done += passed;
         if (passed < room)
@@ -86,7 +86,7 @@ size_t copy_strictly(block_writer *copy, offset_reference *reference, const unsi
 // where the fast judge stopped. Returns whether all passed.
 bool judge_run_strictly(block_writer *copy, kept_warnings *kept, offset_reference *reference,
                         const unsigned char *lines, size_t count, int64_t first_line_number,
-                        bool bad_lines)
+                        bool bad_lines, decoded_lines_judge *judge)
 {
     bool all_passed = true;
     size_t done = 0;
@@ -97,7 +97,7 @@ bool judge_run_strictly(block_writer *copy, kept_warnings *kept, offset_referenc
                                            first_line_number + static_cast<int64_t>(done)) &&
                    all_passed;
         done += copy_strictly(copy, reference, lines + done * HEXDUMP_LINE_BYTES, count - done,
-                              first_line_number + static_cast<int64_t>(done));
+                              first_line_number + static_cast<int64_t>(done), judge);
         if (done == count)
             break;
         const unsigned char *line = lines + done * HEXDUMP_LINE_BYTES;
@@ -115,7 +115,8 @@ bool judge_run_strictly(block_writer *copy, kept_warnings *kept, offset_referenc
 
 check_result check_hexdump_lines(line_reader *reader, const char *input_name,
                                  int64_t *lines_checked, block_writer *one_read_copy,
-                                 kept_warnings *one_read_warnings, bool strict)
+                                 kept_warnings *one_read_warnings, bool strict,
+                                 decoded_lines_judge *judge)
 {
     print_progress();
     offset_reference reference = {false, 0, 0};
@@ -130,7 +131,7 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name,
         const size_t count = take_well_formed_lines(reader, SIZE_MAX, &first);
         if (strict && count > 0) {
             if (!judge_run_strictly(one_read_copy, one_read_warnings, &reference, first, count,
-                                    line_number + 1, bad_lines))
+                                    line_number + 1, bad_lines, judge))
                 bad_lines = true;
         } else if (count > 0 && copying(one_read_copy, one_read_warnings, bad_lines)) {
             int64_t copied = line_number;

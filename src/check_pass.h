@@ -6,6 +6,7 @@
 #include "block_writer.h"
 #include "line_conversion.h"
 #include "line_reader.h"
+#include "strict_layout.h"
 
 enum check_result { ALL_LINES_WELL_FORMED, BAD_LINES_FOUND, CHECK_READ_FAILED };
 
@@ -20,6 +21,13 @@ enum check_result { ALL_LINES_WELL_FORMED, BAD_LINES_FOUND, CHECK_READ_FAILED };
 // Strict, it also judges every well-formed line by the strict layout, its
 // offset and its text (strict_layout.h), and reports each line that fails as
 // a bad line.
+// The strict judge of runs decoded into the copy is the decoder path's;
+// tests give one that stops early, to show that what is copied follows each
+// line's final verdict.
+using decoded_lines_judge = size_t(offset_reference *reference, const unsigned char *lines,
+                                   const unsigned char *blocks, size_t count,
+                                   int64_t first_line_number);
 check_result check_hexdump_lines(line_reader *reader, const char *input_name,
                                  int64_t *lines_checked, block_writer *one_read_copy,
-                                 kept_warnings *one_read_warnings, bool strict);
+                                 kept_warnings *one_read_warnings, bool strict,
+                                 decoded_lines_judge *judge = strict_decoded_lines_passing);
