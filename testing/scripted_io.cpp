@@ -13,8 +13,26 @@ scripted_output *current_output = nullptr;
 scripted_descriptor scripted_standard_output;
 scripted_descriptor scripted_standard_error;
 
-ssize_t read_scripted_source(int, void *buffer, size_t size)
+namespace {
+
+constexpr int INPUT_FD = 999;
+constexpr int OUTPUT_FD = 1000;
+constexpr int UNNAMED_FD = 1001;
+constexpr int TEMPORARY_FD = 1002;
+
+} // namespace
+
+ssize_t read_scripted_source(int fd, void *buffer, size_t size)
 {
+    if (fd == UNNAMED_FD && current_output != nullptr && current_output->unnamed_open) {
+        scripted_output &output = *current_output;
+        const size_t take =
+            std::min(size, output.unnamed_content.size() - std::min(output.unnamed_position,
+                                                                     output.unnamed_content.size()));
+        std::memcpy(buffer, output.unnamed_content.data() + output.unnamed_position, take);
+        output.unnamed_position += take;
+        return static_cast<ssize_t>(take);
+    }
     scripted_source &source = *current_source;
     source.calls++;
     if (source.interrupt_every != 0 && source.calls % source.interrupt_every == 0) {
@@ -47,11 +65,6 @@ void reset_scripted_world()
 
 namespace {
 
-constexpr int INPUT_FD = 999;
-constexpr int OUTPUT_FD = 1000;
-constexpr int UNNAMED_FD = 1001;
-constexpr int TEMPORARY_FD = 1002;
-
 void describe(struct stat *info, mode_t mode, dev_t device, ino_t inode, size_t size)
 {
     *info = {};
@@ -77,11 +90,18 @@ std::string *output_content(int fd);
 
 off_t seek_scripted(int fd, off_t offset, int whence)
 {
+    // The unnamed file is read back from its start, from a stream.
+    if (fd == UNNAMED_FD && whence == SEEK_SET && current_output->unnamed_open) {
+        current_output->unnamed_position = static_cast<size_t>(offset);
+        return offset;
+    }
     // An output is written at its end, as appending does; it is only asked where it stands.
     if (const std::string *content = output_content(fd))
         return whence == SEEK_CUR && offset == 0 ? static_cast<off_t>(content->size()) : fail(EINVAL);
     if (fd != INPUT_FD || !current_source->open)
         return fail(EBADF);
+    if (current_source->stream)
+        return fail(ESPIPE);
     if (whence == SEEK_SET)
         current_source->position = static_cast<size_t>(offset);
     return static_cast<off_t>(current_source->position);
@@ -90,7 +110,8 @@ off_t seek_scripted(int fd, off_t offset, int whence)
 void describe_input(struct stat *info)
 {
     const scripted_source &source = *current_source;
-    describe(info, S_IFREG | 0644, source.device, source.inode, source.data.size());
+    describe(info, (source.stream ? S_IFIFO : S_IFREG) | 0644, source.device, source.inode,
+             source.stream ? 0 : source.data.size());
     info->st_mtim = {1, 500};
     info->st_ctim = {1, 500};
     if (!source.changed)

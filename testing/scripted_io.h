@@ -22,7 +22,8 @@ constexpr ino_t SCRIPTED_OUTPUT_INODE = 4242;
 constexpr ino_t SCRIPTED_UNNAMED_INODE = 4243;
 
 // An input for line_reader that serves data in reads cut as the script says.
-// read_scripted_source serves current_source, whatever descriptor it is given.
+// read_scripted_source serves current_source, whatever descriptor it is
+// given, but the unnamed file's, which it reads back.
 struct scripted_source {
     std::string name = "in.hexdump";
     std::string data;
@@ -47,6 +48,8 @@ struct scripted_source {
     } change = MODIFICATION_SECOND;
     bool changed = false;
     bool open = false;
+    // A pipe: it can't seek, so a run reads it once.
+    bool stream = false;
 };
 extern scripted_source *current_source;
 ssize_t read_scripted_source(int fd, void *buffer, size_t size);
@@ -75,6 +78,7 @@ struct scripted_output {
     bool taken_before_link = false; // an empty file takes the name just before the link
     std::string unnamed_folder; // where open_unnamed was asked to make it
     std::string unnamed_content;
+    size_t unnamed_position = 0; // where a read of the unnamed file goes on
     bool unnamed_open = false;
     bool made_unnamed = false;
     bool linked = false;

@@ -453,3 +453,40 @@ TEST(Run, ATakenTemporaryNameCostsOneMoreTry)
     EXPECT_NE(w.output.temporary_names[0], w.output.temporary_names[1]);
     EXPECT_NE(w.output.temporary_names[1], w.output.temporary_names[2]);
 }
+
+// A stream is read once: where the one read's copy can't be linked in (no
+// /proc), its bytes are given from that copy, never by reading the stream
+// again; a replacement made that way ends at its first failed write.
+TEST(Run, AStreamWhoseCopyCantBeLinkedIsGivenFromTheCopy)
+{
+    const std::string data = random_bytes(16 * 50, 36);
+    const std::string left = "Hexdump to binary conversion failed: file out.bin was left as it was.\n";
+    const struct {
+        const char *what;
+        bool existing;
+        std::vector<write_outcome> writes;
+        std::string out;
+        std::string content;
+    } cases[] = {
+        {"a new output", false, {}, CHECK_PASSED + CREATED, data},
+        {"a replacement", true, {}, CHECK_PASSED + CREATED, data},
+        {"a replacement on a disk that fills in the second pass", true, {{SIZE_MAX, 0}, {0, ENOSPC}},
+         CHECK_PASSED + "Error 28 writing file out.bin: " + text_of(ENOSPC) + left, "old"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = make_hexdump(data);
+        world w(text);
+        w.source.stream = true;
+        w.output.link_error = ENOENT;
+        w.output.exists = c.existing;
+        w.output.content = c.existing ? "old" : "";
+        w.output.writes = c.writes;
+        const auto result = run(w, nullptr, c.existing);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.status, c.content == data ? 0 : 1);
+        EXPECT_EQ(w.output.content, c.content);
+        EXPECT_EQ(w.source.bytes_served, text.size()) << "the stream is read once";
+        EXPECT_FALSE(w.output.temporary_exists);
+    }
+}
