@@ -245,3 +245,21 @@ TEST(StreamInput, FullFileSystemsAndAReaderThatLeaves)
     EXPECT_EQ(full.err, "");
     EXPECT_EQ(full.status, 1);
 }
+
+// A stream into a new output holds its bytes in the output's unnamed file:
+// it needs no TMPDIR until a warning spills there.
+TEST(StreamInput, ANewOutputNeedsNoTmpdirUntilAWarningSpills)
+{
+    temp_dir dir;
+    write_file(dir / "x.hexdump", TEXT);
+    expect_shell(dir, "cat x.hexdump | TMPDIR=/nonexistent $U -q -o new.bin -", {"", "", 0});
+    EXPECT_TRUE(read_file(dir / "new.bin") == DATA);
+    std::string noisy = TEXT;
+    for (size_t n = 0; n < 1100; n++)
+        noisy.replace(HEXDUMP_LINE_BYTES * n + FIRST_PAIR_COLUMN, 2, "zz");
+    write_file(dir / "noisy.hexdump", noisy);
+    const auto spilled = run_in_shell(dir.path, "cat noisy.hexdump | TMPDIR=/nonexistent $U -q -o other.bin - | tail -n 1");
+    EXPECT_EQ(spilled.out, "Error 2 holding standard input in /nonexistent: " + text_of(ENOENT));
+    EXPECT_EQ(spilled.status, 1);
+    EXPECT_FALSE(file_exists(dir / "other.bin"));
+}
