@@ -55,6 +55,10 @@ run_cases() {
     check '-s' 'unhexdump -s'
     # With -o given, a name may be any file.
     check 'b.txt' 'unhexdump -o x.bin b'
+    check 'b.txt' 'unhexdump -qo x.bin b'
+    check 'b.txt' 'unhexdump -sfo x.bin b'
+    check 'b.txt' 'unhexdump -t b'
+    check 'b.txt' 'unhexdump -qt b'
     check 'b.txt' 'unhexdump --output=x.bin b'
     check '-q' 'unhexdump -o x.bin -q'
     check '' 'unhexdump x.hexdump -o -q'
