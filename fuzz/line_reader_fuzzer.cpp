@@ -58,11 +58,8 @@ void check_decoders(const unsigned char *line, size_t line_number)
     if (std::memcmp(block, expected, sizeof block) != 0)
         finding("decode_hexdump_line gives another block", line_number);
 
-    for (size_t n = 0; n < DECODER_PATH_COUNT; n++) {
-        const decoder_path &path = DECODER_PATHS[n];
-        if (!path.supported())
-            continue;
-        if (path.decode_pairs(line, block) != all_digit_pairs)
+    for (const decoder_path *path : supported_decoder_paths()) {
+        if (path->decode_pairs(line, block) != all_digit_pairs)
             finding("a path's line decoder takes another line", line_number);
         if (all_digit_pairs && std::memcmp(block, expected, sizeof block) != 0)
             finding("a path's line decoder gives another block", line_number);
@@ -76,9 +73,8 @@ void check_run_decoders(const unsigned char *first, size_t taken, size_t expecte
 {
     using run_decoder = size_t(const unsigned char *, size_t, unsigned char *);
     std::vector<run_decoder *> decoders = {decode_digit_lines};
-    for (size_t n = 0; n < DECODER_PATH_COUNT; n++)
-        if (DECODER_PATHS[n].supported())
-            decoders.push_back(DECODER_PATHS[n].decode_lines);
+    for (const decoder_path *path : supported_decoder_paths())
+        decoders.push_back(path->decode_lines);
     std::vector<unsigned char> blocks(taken * BYTES_PER_LINE);
     for (run_decoder *decode : decoders) {
         if (decode(first, taken, blocks.data()) != expected_lines)

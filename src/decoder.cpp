@@ -297,6 +297,16 @@ constexpr decoder_path DECODER_PATHS[] = {
      strict_decoded_lines_passing_plain},
 };
 const size_t DECODER_PATH_COUNT = sizeof DECODER_PATHS / sizeof DECODER_PATHS[0];
+static_assert(sizeof DECODER_PATHS / sizeof DECODER_PATHS[0] <= decoder_path_list::CAPACITY);
+
+decoder_path_list supported_decoder_paths()
+{
+    decoder_path_list list = {};
+    for (const decoder_path &path : DECODER_PATHS)
+        if (path.supported())
+            list.paths[list.count++] = &path;
+    return list;
+}
 
 #ifdef UNHEXDUMP_FORCED_DECODER
 constexpr bool is_decoder_path(std::string_view name)

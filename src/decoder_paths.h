@@ -26,3 +26,14 @@ struct decoder_path {
 
 extern const decoder_path DECODER_PATHS[];
 extern const size_t DECODER_PATH_COUNT;
+
+// The paths of the table that this processor runs, best first, as a list a
+// range-for walks; the portable one always among them.
+struct decoder_path_list {
+    static constexpr size_t CAPACITY = 8;
+    const decoder_path *paths[CAPACITY];
+    size_t count;
+    const decoder_path *const *begin() const { return paths; }
+    const decoder_path *const *end() const { return paths + count; }
+};
+decoder_path_list supported_decoder_paths();

@@ -215,7 +215,7 @@ TEST(Decoder, SaysWhichFastPathItTakes)
 #ifdef UNHEXDUMP_FORCED_DECODER
     EXPECT_STREQ(decoder_path_name(), UNHEXDUMP_FORCED_DECODER);
 #else
-    EXPECT_STREQ(decoder_path_name(), supported_decoder_paths().front()->name)
+    EXPECT_STREQ(decoder_path_name(), (*supported_decoder_paths().begin())->name)
         << "the first path of the table that this processor runs";
 #endif
     EXPECT_STREQ(DECODER_PATHS[DECODER_PATH_COUNT - 1].name, "portable");

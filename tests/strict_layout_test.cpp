@@ -32,7 +32,7 @@ struct judged {
     offset_reference reference;
 };
 
-const std::vector<const decoder_path *> PATHS = supported_decoder_paths();
+const decoder_path_list PATHS = supported_decoder_paths();
 
 // The judgement of one path, as the one read makes it: the lines decoded on
 // the path, then judged by its judge.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "test_support.h"
 
-#include "decoder_paths.h"
 #include "hexdump_text.h"
 
 #include <gtest/gtest.h>
@@ -41,15 +40,6 @@ std::string created(const std::string &output_name)
 std::string incomplete(const std::string &output_name)
 {
     return "Hexdump to binary conversion failed: file " + output_name + " is incomplete.\n";
-}
-
-std::vector<const decoder_path *> supported_decoder_paths()
-{
-    std::vector<const decoder_path *> paths;
-    for (size_t n = 0; n < DECODER_PATH_COUNT; n++)
-        if (DECODER_PATHS[n].supported())
-            paths.push_back(&DECODER_PATHS[n]);
-    return paths;
 }
 
 std::string text_of(int error)

@@ -26,9 +26,6 @@ std::string make_hexdump_line(size_t offset, const unsigned char *bytes, bool up
 
 std::string random_bytes(size_t size, unsigned seed);
 
-struct decoder_path;
-// Every path of the decoder's table that this processor can run, best first.
-std::vector<const decoder_path *> supported_decoder_paths();
 
 void write_file(const std::string &path, const std::string &content, mode_t mode = 0644);
 std::string read_file(const std::string &path);

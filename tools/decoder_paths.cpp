@@ -7,8 +7,7 @@
 
 int main()
 {
-    for (size_t n = 0; n < DECODER_PATH_COUNT; n++)
-        if (DECODER_PATHS[n].supported())
-            std::puts(DECODER_PATHS[n].name);
+    for (const decoder_path *path : supported_decoder_paths())
+        std::puts(path->name);
     return 0;
 }
