@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "decoder_paths.h"
+#include "hex_digits.h"
 #include "hexdump_format.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -19,25 +20,6 @@
 #endif
 
 namespace {
-
-// The value of a hexadecimal digit, or NOT_A_DIGIT.
-constexpr unsigned char NOT_A_DIGIT = 0xF0;
-
-constexpr std::array<unsigned char, 256> make_digit_table()
-{
-    std::array<unsigned char, 256> table{};
-    for (auto &value : table)
-        value = NOT_A_DIGIT;
-    for (int c = '0'; c <= '9'; c++)
-        table[c] = static_cast<unsigned char>(c - '0');
-    for (int c = 'A'; c <= 'F'; c++)
-        table[c] = static_cast<unsigned char>(c - 'A' + 10);
-    for (int c = 'a'; c <= 'f'; c++)
-        table[c] = static_cast<unsigned char>(c - 'a' + 10);
-    return table;
-}
-
-constexpr std::array<unsigned char, 256> DIGIT_VALUE = make_digit_table();
 
 // The value of every pair of two hexadecimal digits, marked with IS_A_PAIR,
 // indexed by the first character plus 256 times the second; 0 for any other
@@ -65,11 +47,6 @@ bool is_space(unsigned char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-bool is_digit(unsigned char c)
-{
-    return DIGIT_VALUE[c] != NOT_A_DIGIT;
-}
-
 } // namespace
 
 bool convert_pair(unsigned char c0, unsigned char c1, unsigned char *value)
@@ -87,13 +64,13 @@ bool convert_pair(unsigned char c0, unsigned char c1, unsigned char *value)
         negative = *p == '-';
         p++;
     }
-    if (!is_digit(*p))
+    if (!is_hex_digit(*p))
         return false;
 
     // "0x" is a prefix with no digits after it, so the 0 alone is the number,
     // as the scanf family has it; the zero byte at text[2] ends every number.
     unsigned result = 0;
-    while (is_digit(*p))
+    while (is_hex_digit(*p))
         result = result * 16 + DIGIT_VALUE[*p++];
 
     *value = static_cast<unsigned char>(negative ? 0u - result : result);

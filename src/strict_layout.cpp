@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "decoder.h"
+#include "hex_digits.h"
 
 #if UNHEXDUMP_STRICT_X86
 #include <immintrin.h>
@@ -44,17 +45,6 @@ constexpr std::array<column_kind, HEXDUMP_LINE_BYTES> KINDS = make_kinds();
 static_assert(KINDS[TEXT_COLUMN - 1] == BLANK && KINDS[TEXT_COLUMN] == TEXT &&
               KINDS[HEXDUMP_LINE_BYTES - 1] == LINE_FEED && KINDS[52] == HEX_DIGIT &&
               KINDS[53] == BLANK);
-
-bool is_hex_digit(unsigned char c)
-{
-    const unsigned char lower = c | 0x20;
-    return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'f');
-}
-
-unsigned hex_value(unsigned char c)
-{
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
 
 bool fits(column_kind kind, unsigned char c)
 {
@@ -158,22 +148,6 @@ columns_fit_avx2(const unsigned char *line, const unsigned char *block)
                                       text_fit(line, block));
     return _mm_movemask_epi8(fit) == 0xFFFF && line[HEXDUMP_LINE_BYTES - 1] == '\n';
 }
-
-// "00" to "ff", two bytes each, in the order they stand in a line.
-struct hex_pairs {
-    uint16_t of[256];
-};
-
-constexpr hex_pairs make_hex_pairs()
-{
-    hex_pairs pairs{};
-    constexpr char DIGITS[] = "0123456789abcdef";
-    for (unsigned byte = 0; byte < 256; byte++)
-        pairs.of[byte] = static_cast<uint16_t>(DIGITS[byte >> 4] | DIGITS[byte & 15] << 8);
-    return pairs;
-}
-
-constexpr hex_pairs HEX_PAIRS = make_hex_pairs();
 
 // Whether the line's offset is the one due, in either case. Every byte of
 // a digit or a letter is at least 0x30, which keeps a control character

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// The hexadecimal digits, both ways, for the decoder and the strict judges:
+// a character's value (either case), and a byte's two digits as a dump of
+// this tool's layout shows them (lower case).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The value of a hexadecimal digit, or NOT_A_DIGIT.
+constexpr unsigned char NOT_A_DIGIT = 0xF0;
+
+constexpr std::array<unsigned char, 256> make_digit_table()
+{
+    std::array<unsigned char, 256> table{};
+    for (auto &value : table)
+        value = NOT_A_DIGIT;
+    for (int c = '0'; c <= '9'; c++)
+        table[c] = static_cast<unsigned char>(c - '0');
+    for (int c = 'A'; c <= 'F'; c++)
+        table[c] = static_cast<unsigned char>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; c++)
+        table[c] = static_cast<unsigned char>(c - 'a' + 10);
+    return table;
+}
+
+inline constexpr std::array<unsigned char, 256> DIGIT_VALUE = make_digit_table();
+
+inline bool is_hex_digit(unsigned char c)
+{
+    return DIGIT_VALUE[c] != NOT_A_DIGIT;
+}
+
+// The value of c, a hexadecimal digit.
+inline unsigned hex_value(unsigned char c)
+{
+    return DIGIT_VALUE[c];
+}
+
+// "00" to "ff", two bytes each, in the order they stand in a line, read as
+// one little-endian word.
+struct hex_pairs {
+    uint16_t of[256];
+};
+
+constexpr hex_pairs make_hex_pairs()
+{
+    hex_pairs pairs{};
+    constexpr char DIGITS[] = "0123456789abcdef";
+    for (unsigned byte = 0; byte < 256; byte++)
+        pairs.of[byte] = static_cast<uint16_t>(DIGITS[byte >> 4] | DIGITS[byte & 15] << 8);
+    return pairs;
+}
+
+inline constexpr hex_pairs HEX_PAIRS = make_hex_pairs();
