@@ -2,6 +2,7 @@
 #include "check_pass.h"
 
 #include "decoder.h"
+#include "line_conversion.h"
 #include "messages.h"
 #include "strict_layout.h"
 

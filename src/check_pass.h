@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "block_writer.h"
-#include "line_conversion.h"
+#include "kept_warnings.h"
 #include "line_reader.h"
 #include "strict_layout.h"
 

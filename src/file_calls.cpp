@@ -102,6 +102,25 @@ const file_calls SYSTEM_FILE_CALLS = {
     open_scratch_file, write, send_file, ftruncate, close, open_null_on, isatty, grow_pipe,
 };
 
+int read_fully(const file_calls *calls, int fd, unsigned char *data, size_t size, size_t *got)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t part = calls->read(fd, data + done, size - done);
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part < 0) {
+            *got = done;
+            return errno;
+        }
+        if (part == 0)
+            break;
+        done += static_cast<size_t>(part);
+    }
+    *got = done;
+    return 0;
+}
+
 int write_fully(const file_calls *calls, int fd, const unsigned char *data, size_t size,
                 size_t *written)
 {

@@ -57,6 +57,11 @@ struct file_calls {
 
 extern const file_calls SYSTEM_FILE_CALLS;
 
+// Reads size bytes from fd into data, continuing after short reads and
+// EINTR, and stopping early only at the end of the file. Returns 0, or the
+// errno of the call that failed; *got tells how many it read.
+int read_fully(const file_calls *calls, int fd, unsigned char *data, size_t size, size_t *got);
+
 // Writes all size bytes to fd, continuing after short writes and EINTR.
 // Returns 0, or the errno of the call that failed; *written tells how far it
 // got.

@@ -584,15 +584,14 @@ bool give_held_bytes(run_output *output, const file_calls *calls, block_writer *
     size_t held = 0; // bytes in held_buffer, from its start
     int error = 0;
     while (blocks_given < lines_checked && !writer_gave_up(writer)) {
-        const ssize_t got = calls->read(output->held_fd, held_buffer + held, sizeof held_buffer - held);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
+        size_t got = 0;
+        error = read_fully(calls, output->held_fd, held_buffer + held, sizeof held_buffer - held, &got);
+        if (error != 0 || got == 0) {
             // The held bytes are fewer than the lines checked, or can't be read back.
-            error = got < 0 ? errno : EIO;
+            error = error != 0 ? error : EIO;
             break;
         }
-        held += static_cast<size_t>(got);
+        held += got;
         const size_t blocks = held / BYTES_PER_LINE;
         size_t given = 0;
         while (given < blocks && !writer_gave_up(writer)) {

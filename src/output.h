@@ -8,7 +8,7 @@
 #include "file_calls.h"
 #include "file_identity.h"
 #include "input.h"
-#include "line_conversion.h"
+#include "kept_warnings.h"
 
 // The output in each of its forms: its opens, its name, its close, and
 // where its blocks go; and the replay of a stream's held bytes, a pass of

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hexdump_format.h"
+#include "kept_warnings.h"
 #include "line_conversion.h"
 #include "scripted_io.h"
 #include "test_support.h"
