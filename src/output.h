@@ -11,8 +11,7 @@
 #include "kept_warnings.h"
 
 // The output in each of its forms: its opens, its name, its close, and
-// where its blocks go; and the replay of a stream's held bytes, a pass of
-// its own. The writes themselves, and the take-back of a cut block, are the
+// where its blocks go. The writes themselves, and the take-back of a cut block, are the
 // block writer's; the check and the second pass only hand blocks to the
 // writer they are given.
 
@@ -75,13 +74,6 @@ void release_output(run_output *output, const file_calls *calls);
 // From a stream, after a check that passed with its bytes held: whether
 // holding them failed, reported after "OK." as the message says.
 bool holding_failed(const run_output &output);
-
-// Gives the held bytes of the lines_checked lines to the writer of the
-// opened output, in whole blocks, with each kept warning printed between
-// them in line order. Returns false when some block was lost, after the
-// message.
-bool give_held_bytes(run_output *output, const file_calls *calls, block_writer *writer,
-                     int64_t lines_checked);
 
 // The last line of a run that made nothing: no new file was created, or the
 // file that -f was to replace was left as it was.

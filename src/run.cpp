@@ -9,6 +9,7 @@
 #include "check_pass.h"
 #include "command_line.h"
 #include "convert_pass.h"
+#include "held_bytes_pass.h"
 #include "input.h"
 #include "line_reader.h"
 #include "messages.h"
