@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <cstdlib>
 #include <initializer_list>
 #include <unistd.h>
@@ -39,45 +38,6 @@ one_read_outcome out_of_space(run_output *output, const file_calls *calls, int e
     print_nothing_made(*output);
     close_unnamed(output, calls);
     return ONE_READ_FAILED;
-}
-
-// How many names a replacement tries before it gives up: each taken one
-// fails with EEXIST and the next is tried.
-constexpr int TEMPORARY_NAME_TRIES = 100;
-
-// Makes output->temporary_name a fresh ".NAME.XXXXXX" beside the output.
-// The suffix only has to be unlikely to be taken: the name is made with
-// O_EXCL or linkat, which fail on a name that is.
-void make_temporary_name(run_output *output)
-{
-    static uint64_t state = 0;
-    if (state == 0) {
-        timespec now;
-        clock_gettime(CLOCK_REALTIME, &now);
-        state = ((static_cast<uint64_t>(now.tv_sec) * 1000000007u) ^
-                 static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32)) |
-                1;
-    }
-    constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    char suffix[7];
-    for (char &letter : suffix) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        letter = LETTERS[state % (sizeof LETTERS - 1)];
-    }
-    suffix[6] = '\0';
-    const char *slash = std::strrchr(output->name, '/');
-    const int folder_length = slash == nullptr ? 0 : static_cast<int>(slash - output->name + 1);
-    const char *base = output->name + folder_length;
-    // The dot before and the suffix after it must fit in a file name, so
-    // the temporary name of a long one takes only its start.
-    constexpr int BASE_ROOM = NAME_MAX - static_cast<int>(sizeof ".." + sizeof suffix - 2);
-    const int made = std::snprintf(output->temporary_name, sizeof output->temporary_name,
-                                   "%.*s.%.*s.%s", folder_length, output->name, BASE_ROOM, base,
-                                   suffix);
-    if (made < 0 || static_cast<size_t>(made) >= sizeof output->temporary_name)
-        output->temporary_name[0] = '\0';
 }
 
 // Whether file is where a stream's bytes or warnings are held: for the
@@ -130,85 +90,6 @@ bool replacement_refused(const run_output &output, const file_calls *calls,
            output_file_refused(output, calls, standard, input, identity);
 }
 
-// Makes a temporary name and tries make_file on it, again with another name
-// for as long as the one tried is taken. Returns 0, or the errno of the last
-// try, with the temporary name cleared.
-template <typename maker>
-int on_a_temporary_name(run_output *output, maker make_file)
-{
-    int error = EEXIST;
-    for (int attempt = 0; attempt < TEMPORARY_NAME_TRIES && error == EEXIST; attempt++) {
-        make_temporary_name(output);
-        error = output->temporary_name[0] == '\0' ? ENAMETOOLONG : make_file(output->temporary_name);
-    }
-    if (error != 0)
-        output->temporary_name[0] = '\0';
-    return error;
-}
-
-void remove_temporary_name(run_output *output, const file_calls *calls)
-{
-    if (output->temporary_name[0] != '\0')
-        (void)calls->unlink(output->temporary_name);
-    output->temporary_name[0] = '\0';
-}
-
-// Gives the replacement, before it has a name, the replaced file's owner and
-// group where the caller may, and then its permission bits (never a set-ID
-// or sticky bit). A group that can't be kept gets no access: it never had
-// the old file's. Returns false after the message.
-bool take_replaced_attributes(run_output *output, const file_calls *calls)
-{
-    if (!output->takes_replaced_attributes)
-        return true;
-    const struct stat &replaced = output->replaced;
-    mode_t mode = replaced.st_mode & 0777;
-    struct stat made;
-    if (calls->fstat(output->fd, &made) != 0) {
-        print_replace_error(errno, output->name);
-        return false;
-    }
-    bool group_kept = made.st_gid == replaced.st_gid;
-    if (made.st_uid != replaced.st_uid || !group_kept) {
-        if (calls->fchown(output->fd, replaced.st_uid, replaced.st_gid) == 0)
-            group_kept = true;
-        else if (!group_kept && calls->fchown(output->fd, static_cast<uid_t>(-1), replaced.st_gid) == 0)
-            group_kept = true;
-    }
-    if (!group_kept)
-        mode &= ~static_cast<mode_t>(070);
-    if (calls->fchmod(output->fd, mode) != 0) {
-        print_replace_error(errno, output->name);
-        return false;
-    }
-    return true;
-}
-
-// Puts the replacement, whole under its temporary name with its final
-// attributes, in place: it is closed, and only then, when that went well,
-// takes the name. Otherwise the temporary name goes, and the old file stays
-// as it was. Returns whether the replacement took place.
-bool put_replacement_in_place(run_output *output, const file_calls *calls)
-{
-    bool whole = true;
-    if (calls->close(output->fd) != 0) {
-        print_close_error(errno);
-        whole = false;
-    }
-    output->fd = -1;
-    if (whole && calls->rename(output->temporary_name, output->name) != 0) {
-        print_replace_error(errno, output->name);
-        whole = false;
-    }
-    if (!whole) {
-        remove_temporary_name(output, calls);
-        print_left_as_it_was(output->name);
-        return false;
-    }
-    output->temporary_name[0] = '\0';
-    return true;
-}
-
 // The one read's copy didn't make the output: a second pass will. From a
 // stream, the copy's bytes are what it gives the output.
 one_read_outcome fall_back(run_output *output, const file_calls *calls)
@@ -242,8 +123,8 @@ block_writer *open_replacement(run_output *output, const file_calls *calls,
 {
     if (replacement_refused(*output, calls, standard, input))
         return nullptr;
-    const mode_t mode = output->takes_replaced_attributes ? 0600 : 0666;
-    const int error = on_a_temporary_name(output, [&](const char *name) {
+    const mode_t mode = output->replacement.takes_replaced_attributes ? 0600 : 0666;
+    const int error = on_a_temporary_name(&output->replacement, output->name, [&](const char *name) {
         output->fd = calls->open_new_exclusive(name, mode);
         return output->fd >= 0 ? 0 : errno;
     });
@@ -260,59 +141,25 @@ block_writer *open_replacement(run_output *output, const file_calls *calls,
 
 int finish_replacement(run_output *output, const file_calls *calls, bool complete)
 {
-    if (complete && !take_replaced_attributes(output, calls))
+    if (complete && !take_replaced_attributes(output->replacement, output->name, calls, output->fd))
         complete = false;
     else if (!complete && output->writer.first_error != 0)
         print_out_of_space(output->writer.first_error, output->name);
     if (!complete) {
         calls->close(output->fd);
         output->fd = -1;
-        remove_temporary_name(output, calls);
+        remove_temporary_name(&output->replacement, calls);
         print_left_as_it_was(output->name);
         return 1;
     }
-    if (!put_replacement_in_place(output, calls))
+    const bool in_place = put_replacement_in_place(&output->replacement, output->name, calls, output->fd);
+    output->fd = -1;
+    if (!in_place) {
+        print_left_as_it_was(output->name);
         return 1;
+    }
     print_created(output->name);
     return 0;
-}
-
-// Whether the name's file, existing (as lstat saw it), may be replaced: a
-// regular file, or a symbolic link that leads to one or to nothing, and
-// notes the attributes that the new file takes. Refused after the message.
-bool may_replace(run_output *output, const file_calls *calls, const struct stat &existing)
-{
-    struct stat replaced = existing;
-    if (S_ISLNK(existing.st_mode) && calls->stat(output->name, &replaced) != 0) {
-        if (errno == ENOENT)
-            return true;
-        print_create_error(errno);
-        return false;
-    }
-    // Even as root, -f -o /dev/sda1, or a link to /proc/self/fd/1, replaces nothing.
-    if (!S_ISREG(replaced.st_mode)) {
-        print_replaces_only_regular(output->name);
-        return false;
-    }
-    output->takes_replaced_attributes = true;
-    output->replaced = replaced;
-    return true;
-}
-
-// Whether a temporary name can be made beside the output, for a second pass
-// to write: tried, and removed at once, so that a folder that can take no
-// new name is refused before the check. Returns the errno of the last try, or 0.
-int temporary_name_refused(run_output *output, const file_calls *calls)
-{
-    const int error = on_a_temporary_name(output, [&](const char *name) {
-        const int fd = calls->open_new_exclusive(name, 0600);
-        if (fd < 0)
-            return errno;
-        calls->close(fd);
-        return 0;
-    });
-    remove_temporary_name(output, calls);
-    return error;
 }
 
 // Holds a stream's bytes in TMPDIR for a form that the check can't write
@@ -357,8 +204,7 @@ bool start_output(run_output *output, const file_calls *calls, bool force,
     // A stream's warnings can't be found again by reading it a second time.
     kept_warnings_init(&one_read_warnings, calls, input.stream ? output->holding_folder : nullptr);
     output->replacing = false;
-    output->takes_replaced_attributes = false;
-    output->temporary_name[0] = '\0';
+    replacement_init(&output->replacement);
     if (output->form == STANDARD_OUTPUT)
         return hold_stream(output, calls);
     output->form = SECOND_PASS_FILE;
@@ -369,7 +215,7 @@ bool start_output(run_output *output, const file_calls *calls, bool force,
     if (calls->lstat(output->name, &existing) == 0) {
         if (!force)
             return hold_stream(output, calls);
-        if (!may_replace(output, calls, existing))
+        if (!may_replace(&output->replacement, output->name, calls, existing))
             return false;
         output->replacing = true;
         // Made in one read whatever its warnings, which wait in TMPDIR:
@@ -383,7 +229,7 @@ bool start_output(run_output *output, const file_calls *calls, bool force,
     output->fd = calls->open_unnamed(folder);
     if (output->fd < 0) {
         if (force) {
-            if (const int error = temporary_name_refused(output, calls)) {
+            if (const int error = temporary_name_refused(&output->replacement, output->name, calls)) {
                 print_create_error(error);
                 return false;
             }
@@ -467,19 +313,23 @@ one_read_outcome link_one_read(run_output *output, const file_calls *calls,
         close_unnamed(output, calls);
         return ONE_READ_FAILED;
     }
-    if (!take_replaced_attributes(output, calls)) {
+    if (!take_replaced_attributes(output->replacement, output->name, calls, output->fd)) {
         close_unnamed(output, calls);
         print_left_as_it_was(output->name);
         return ONE_READ_FAILED;
     }
-    const int error = on_a_temporary_name(output, [&](const char *name) {
+    const int error = on_a_temporary_name(&output->replacement, output->name, [&](const char *name) {
         return calls->link_unnamed(output->fd, name) == 0 ? 0 : errno;
     });
     if (error != 0)
         return is_out_of_space(error) ? out_of_space(output, calls, error)
                                       : fall_back(output, calls);
-    if (!put_replacement_in_place(output, calls))
+    const bool in_place = put_replacement_in_place(&output->replacement, output->name, calls, output->fd);
+    output->fd = -1;
+    if (!in_place) {
+        print_left_as_it_was(output->name);
         return ONE_READ_FAILED;
+    }
     print_held_warnings(*output);
     return ONE_READ_DONE;
 }

@@ -9,6 +9,7 @@
 #include "file_identity.h"
 #include "input.h"
 #include "kept_warnings.h"
+#include "replacement.h"
 
 // The output in each of its forms: its opens, its name, its close, and
 // where its blocks go. The writes themselves, and the take-back of a cut block, are the
@@ -34,15 +35,10 @@ struct run_output {
     int fd; // -1 when not open
     block_writer writer;
     kept_warnings *warnings; // a one-read file's, printed once it has its name
-    // -f, and the name holds a file: the bytes are made apart, under a
-    // temporary name in the same folder, which is then renamed over it.
+    // -f, and the name holds a file: the bytes are made apart and renamed
+    // over it (replacement.h).
     bool replacing;
-    // The name leads to a regular file (itself, or through a symbolic
-    // link), whose permission bits, owner and group the new file takes;
-    // otherwise it keeps 0666 less the mask.
-    bool takes_replaced_attributes;
-    struct stat replaced;
-    char temporary_name[PATH_MAX + 16]; // once one is made; else empty
+    file_replacement replacement;
     // A stream, which is read once: its bytes are held until every line
     // has passed, in held_fd, an unnamed file in TMPDIR (or /tmp), or in the
     // one read's unnamed file; its warnings past the table spill there too.
