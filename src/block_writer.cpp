@@ -10,13 +10,15 @@
 #include "messages.h"
 
 void block_writer_init(block_writer *writer, const file_calls *calls, int fd,
-                       unsigned char *buffer, size_t size, loss_handling on_loss)
+                       unsigned char *buffer, size_t size, loss_handling on_loss,
+                       size_t block_bytes)
 {
     writer->calls = calls;
     writer->fd = fd;
+    writer->block_bytes = block_bytes;
     writer->on_loss = on_loss;
     writer->buffer = buffer;
-    writer->capacity = size / BYTES_PER_LINE * BYTES_PER_LINE;
+    writer->capacity = size / block_bytes * block_bytes;
     writer->used = 0;
     writer->first_error = 0;
     writer->cut_bytes_kept = 0;
@@ -48,7 +50,7 @@ void give_up(block_writer *writer, int error, size_t stored)
 {
     if (writer->first_error == 0)
         writer->first_error = error;
-    const size_t cut = stored % BYTES_PER_LINE;
+    const size_t cut = stored % writer->block_bytes;
     if (!take_back(writer, cut))
         writer->cut_bytes_kept = cut;
 }
@@ -57,7 +59,7 @@ void give_up(block_writer *writer, int error, size_t stored)
 
 int send_blocks(block_writer *writer, int from, uint64_t count)
 {
-    const uint64_t size = count * BYTES_PER_LINE;
+    const uint64_t size = count * writer->block_bytes;
     uint64_t sent = 0;
     while (sent < size) {
         const uint64_t left = size - sent;
@@ -69,7 +71,7 @@ int send_blocks(block_writer *writer, int from, uint64_t count)
             return -1;
         if (put <= 0) {
             // As for a write that fails.
-            give_up(writer, put < 0 ? errno : EIO, static_cast<size_t>(sent % BYTES_PER_LINE));
+            give_up(writer, put < 0 ? errno : EIO, static_cast<size_t>(sent % writer->block_bytes));
             return 0;
         }
         sent += static_cast<uint64_t>(put);
@@ -79,13 +81,13 @@ int send_blocks(block_writer *writer, int from, uint64_t count)
 
 bool commit_blocks(block_writer *writer, size_t count)
 {
-    writer->used += count * BYTES_PER_LINE;
+    writer->used += count * writer->block_bytes;
     return writer->used < writer->capacity || flush_blocks(writer);
 }
 
 bool add_block(block_writer *writer, const unsigned char *block)
 {
-    std::memcpy(next_block_slot(writer), block, BYTES_PER_LINE);
+    std::memcpy(next_block_slot(writer), block, writer->block_bytes);
     return commit_blocks(writer, 1);
 }
 
@@ -110,12 +112,13 @@ bool flush_blocks(block_writer *writer)
         complete = true;
         // Go on block by block from where the batch stopped, finishing the
         // block it stopped in, so that each lost block is reported alone.
-        size_t offset = written - written % BYTES_PER_LINE;
-        size_t stored = written % BYTES_PER_LINE;
-        for (; offset < writer->used; offset += BYTES_PER_LINE, stored = 0) {
+        const size_t block_bytes = writer->block_bytes;
+        size_t offset = written - written % block_bytes;
+        size_t stored = written % block_bytes;
+        for (; offset < writer->used; offset += block_bytes, stored = 0) {
             size_t rest_written = 0;
             error = write_fully(writer->calls, writer->fd, writer->buffer + offset + stored,
-                                BYTES_PER_LINE - stored, &rest_written);
+                                block_bytes - stored, &rest_written);
             if (error != 0) {
                 take_back(writer, stored + rest_written);
                 print_write_error(error);

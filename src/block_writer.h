@@ -32,6 +32,7 @@ enum loss_handling {
 struct block_writer {
     const file_calls *calls;
     int fd;
+    size_t block_bytes; // the bytes of one block: one line's
     loss_handling on_loss;
     unsigned char *buffer;
     size_t capacity; // whole blocks
@@ -40,9 +41,11 @@ struct block_writer {
     size_t cut_bytes_kept; // bytes of a cut block that could not be taken back
 };
 
-// size is the buffer's size in bytes; it must hold at least one block.
+// size is the buffer's size in bytes; it must hold at least one block of
+// block_bytes.
 void block_writer_init(block_writer *writer, const file_calls *calls, int fd,
-                       unsigned char *buffer, size_t size, loss_handling on_loss);
+                       unsigned char *buffer, size_t size, loss_handling on_loss,
+                       size_t block_bytes = BYTES_PER_LINE);
 
 // Whether a writer that gives up has: it writes nothing more.
 inline bool writer_gave_up(const block_writer *writer)
@@ -61,7 +64,7 @@ inline unsigned char *next_block_slot(block_writer *writer)
 // full: at least one, since a full batch is written as it fills.
 inline size_t block_slots_left(const block_writer *writer)
 {
-    return (writer->capacity - writer->used) / BYTES_PER_LINE;
+    return (writer->capacity - writer->used) / writer->block_bytes;
 }
 
 // All three return false when some block was lost (and has been reported).

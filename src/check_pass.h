@@ -6,13 +6,14 @@
 #include "block_writer.h"
 #include "kept_warnings.h"
 #include "line_reader.h"
+#include "layout.h"
 #include "strict_layout.h"
 
 enum check_result { ALL_LINES_WELL_FORMED, BAD_LINES_FOUND, CHECK_READ_FAILED };
 
-// The first pass: reads every line and reports each one whose length isn't
-// HEXDUMP_LINE_BYTES, printing the progress text first, and counts the lines
-// in *lines_checked. A read failure is reported here too, naming input_name.
+// The first pass, over lines of the layout: reads every line and reports
+// each one that isn't a line of it, printing the progress text first, and
+// counts the lines in *lines_checked. A read failure is reported here too, naming input_name.
 // Given the one read's copy (a writer that gives up, or null for none), it
 // also decodes every line into it, keeping the warnings in
 // one_read_warnings, for as long as the copy stays whole (no write failed,
@@ -24,10 +25,8 @@ enum check_result { ALL_LINES_WELL_FORMED, BAD_LINES_FOUND, CHECK_READ_FAILED };
 // The strict judge of runs decoded into the copy is the decoder path's;
 // tests give one that stops early, to show that what is copied follows each
 // line's final verdict.
-using decoded_lines_judge = size_t(offset_reference *reference, const unsigned char *lines,
-                                   const unsigned char *blocks, size_t count,
-                                   int64_t first_line_number);
 check_result check_hexdump_lines(line_reader *reader, const char *input_name,
                                  int64_t *lines_checked, block_writer *one_read_copy,
                                  kept_warnings *one_read_warnings, bool strict,
-                                 decoded_lines_judge *judge = strict_decoded_lines_passing);
+                                 decoded_lines_judge *judge = strict_decoded_lines_passing,
+                                 const dump_layout *layout = &FIXED_LAYOUT);

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "convert_pass.h"
 
-#include "line_conversion.h"
-#include "messages.h"
-
 second_pass_result convert_hexdump_file(line_reader *reader, int64_t lines_checked,
-                                        block_writer *writer)
+                                        block_writer *writer, const dump_layout *layout)
 {
     bool complete = true;
     int64_t line_number = 0;
@@ -14,22 +11,15 @@ second_pass_result convert_hexdump_file(line_reader *reader, int64_t lines_check
     // Only the lines checked are converted: a line added since was never checked.
     while (line_number < lines_checked && !writer_gave_up(writer)) {
         // Nearly every line of a well-formed dump comes in a run from the
-        // buffer; a line that crosses its end or has another length comes alone.
+        // buffer; a line that crosses its end or is no full line comes alone.
         const unsigned char *lines;
-        const size_t count =
-            take_well_formed_lines(reader, static_cast<size_t>(lines_checked - line_number), &lines);
-        complete = convert_lines(writer, lines, count, &line_number, nullptr) && complete;
+        const size_t count = layout->take_full_lines(
+            reader, static_cast<size_t>(lines_checked - line_number), &lines);
+        complete = layout->convert_full_lines(writer, lines, count, &line_number) && complete;
         if (line_number == lines_checked || (result = read_line(reader, &line)) != LINE_READ)
             break;
         line_number++;
-        if (line.length != static_cast<int64_t>(HEXDUMP_LINE_BYTES)) {
-            // Messages come in line order, as for a warning.
-            complete = flush_blocks(writer) && complete;
-            print_changed_line_length(line_number, line.length);
-            complete = false;
-            continue;
-        }
-        complete = convert_line(writer, line.text, line_number, nullptr) && complete;
+        complete = layout->convert_line(writer, line, line_number) && complete;
     }
     const bool grew = result == LINE_READ && (result = read_line(reader, &line)) == LINE_READ;
     complete = flush_blocks(writer) && complete;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "block_writer.h"
+#include "layout.h"
 #include "line_reader.h"
 
 // How the input read by the second pass stood against the lines checked.
@@ -25,9 +26,10 @@ struct second_pass_result {
 };
 
 // The second pass, over a reader rewound to where the input starts: hands
-// the 16 bytes of each of the lines_checked lines that the first pass
-// passed to writer, and reports what belongs to a line (a line that changed
+// the bytes of each of the lines_checked lines of the layout that the first
+// pass passed to writer, and reports what belongs to a line (a line that changed
 // length, a lost block). How the input ended is the caller's to report. A
 // writer that gives up ends the pass at once.
 second_pass_result convert_hexdump_file(line_reader *reader, int64_t lines_checked,
-                                        block_writer *writer);
+                                        block_writer *writer,
+                                        const dump_layout *layout = &FIXED_LAYOUT);

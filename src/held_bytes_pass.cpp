@@ -49,7 +49,8 @@ bool give_held_bytes(run_output *output, const file_calls *calls, block_writer *
             break;
         }
         held += got;
-        const size_t blocks = held / BYTES_PER_LINE;
+        const size_t block_bytes = writer->block_bytes;
+        const size_t blocks = held / block_bytes;
         size_t given = 0;
         while (given < blocks && !writer_gave_up(writer)) {
             // A warned line's warning comes before its block, as in a second pass.
@@ -63,14 +64,14 @@ bool give_held_bytes(run_output *output, const file_calls *calls, block_writer *
             size_t run = std::min(blocks - given, block_slots_left(writer));
             if (to_warning > 0 && static_cast<uint64_t>(to_warning) < run)
                 run = static_cast<size_t>(to_warning);
-            std::memcpy(next_block_slot(writer), held_buffer + given * BYTES_PER_LINE,
-                        run * BYTES_PER_LINE);
+            std::memcpy(next_block_slot(writer), held_buffer + given * block_bytes,
+                        run * block_bytes);
             complete = commit_blocks(writer, run) && complete;
             given += run;
             blocks_given += static_cast<int64_t>(run);
         }
-        held -= given * BYTES_PER_LINE;
-        std::memmove(held_buffer, held_buffer + given * BYTES_PER_LINE, held);
+        held -= given * block_bytes;
+        std::memmove(held_buffer, held_buffer + given * block_bytes, held);
     }
     complete = flush_blocks(writer) && complete;
     if (writer_gave_up(writer))

@@ -14,8 +14,9 @@ static void restart(line_reader *reader)
 }
 
 void line_reader_init(line_reader *reader, int fd, unsigned char *buffer, size_t capacity,
-                      read_function *read)
+                      read_function *read, size_t longest_kept)
 {
+    reader->longest_kept = longest_kept < KEPT_LINE_CAPACITY ? longest_kept : KEPT_LINE_CAPACITY;
     reader->read = read;
     reader->fd = fd;
     reader->buffer = buffer;
@@ -80,12 +81,12 @@ read_result read_any_line(line_reader *reader, input_line *line)
 
         if (length == 0 && feed != nullptr) {
             // The whole line is in the buffer: hand it out from there.
-            line->text = taken <= HEXDUMP_LINE_BYTES ? from : nullptr;
+            line->text = taken <= reader->longest_kept ? from : nullptr;
             line->length = static_cast<int64_t>(taken);
             line->has_line_feed = true;
             return LINE_READ;
         }
-        if (length + static_cast<int64_t>(taken) <= static_cast<int64_t>(HEXDUMP_LINE_BYTES))
+        if (length + static_cast<int64_t>(taken) <= static_cast<int64_t>(reader->longest_kept))
             std::memcpy(reader->kept + length, from, taken);
         length += static_cast<int64_t>(taken);
         if (feed != nullptr) {
@@ -95,7 +96,7 @@ read_result read_any_line(line_reader *reader, input_line *line)
     }
     if (length == 0)
         return INPUT_END;
-    line->text = length <= static_cast<int64_t>(HEXDUMP_LINE_BYTES) ? reader->kept : nullptr;
+    line->text = length <= static_cast<int64_t>(reader->longest_kept) ? reader->kept : nullptr;
     line->length = length;
     line->has_line_feed = feed_found;
     return LINE_READ;

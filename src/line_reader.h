@@ -15,10 +15,14 @@
 // the bytes up to and including the next line feed, or up to the end of the
 // input for a last line without one. Memory stays the caller's buffer and a
 // line's first bytes, however long the lines are: a line is always counted,
-// but its bytes are kept only while it is no longer than a well-formed line.
+// but its bytes are kept only while it is no longer than the layout's
+// longest line (at most KEPT_LINE_CAPACITY).
 
 // Same contract as read(2); tests and the fuzzer cut the input their own way.
 using read_function = ssize_t(int fd, void *buffer, size_t size);
+
+// The longest line that any layout asks the reader to keep whole.
+constexpr size_t KEPT_LINE_CAPACITY = HEXDUMP_LINE_BYTES;
 
 struct line_reader {
     read_function *read;
@@ -29,11 +33,12 @@ struct line_reader {
     size_t end;   // end of the bytes read
     bool at_end;
     int error; // errno of the failed read, after READ_FAILED
-    unsigned char kept[HEXDUMP_LINE_BYTES];
+    size_t longest_kept; // a longer line is counted, not kept
+    unsigned char kept[KEPT_LINE_CAPACITY];
 };
 
 struct input_line {
-    // The line's bytes when length <= HEXDUMP_LINE_BYTES, otherwise null.
+    // The line's bytes when length <= the reader's longest_kept, otherwise null.
     // Valid until the next read_line call.
     const unsigned char *text;
     int64_t length; // in bytes, the line feed included
@@ -42,8 +47,9 @@ struct input_line {
 
 enum read_result { LINE_READ, INPUT_END, READ_FAILED };
 
+// longest_kept: the longest line, its line feed included, to keep whole.
 void line_reader_init(line_reader *reader, int fd, unsigned char *buffer, size_t capacity,
-                      read_function *read);
+                      read_function *read, size_t longest_kept = HEXDUMP_LINE_BYTES);
 
 // Makes byte, read from the input before the reader was set up, the first
 // it hands out. Only right after line_reader_init.

@@ -117,11 +117,11 @@ void print_progress()
     line_open = true;
 }
 
-void print_bad_line(int64_t line_number, int64_t characters)
+void print_bad_line(int64_t line_number, int64_t characters, size_t line_characters)
 {
     end_open_line();
-    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " has %" PRId64 " characters instead of 71.",
-                 line_number, characters);
+    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " has %" PRId64 " characters instead of %zu.",
+                 line_number, characters, line_characters);
     line_open = true;
 }
 
@@ -247,10 +247,10 @@ void print_non_hex_warning(int64_t line_number, int pairs)
                  line_number, pairs);
 }
 
-void print_changed_line_length(int64_t line_number, int64_t length)
+void print_changed_line_length(int64_t line_number, int64_t length, size_t line_bytes)
 {
-    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " has %" PRId64 " characters instead of 72\n",
-                 line_number, length);
+    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " has %" PRId64 " characters instead of %zu\n",
+                 line_number, length, line_bytes);
 }
 
 void print_input_shrank(const char *input_name, int64_t lines_read, int64_t lines_checked)

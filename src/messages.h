@@ -27,8 +27,9 @@ void start_run_messages(FILE *stream, bool quiet, const char *header_name = null
 // own and ends without a line feed, which the next message or the abort
 // message adds; a read error ends the open line and its own.
 void print_progress();
-// characters: the line's, its line feed not counted.
-void print_bad_line(int64_t line_number, int64_t characters);
+// characters: the line's, its line feed not counted; line_characters: a
+// well-formed line's.
+void print_bad_line(int64_t line_number, int64_t characters, size_t line_characters);
 // The strict check's: a well-formed line that breaks the layout at a
 // character, shows another offset than the one due, or shows a text
 // character (at text_character) that its pair (at pair_character) contradicts.
@@ -56,7 +57,8 @@ void print_out_of_space(int error, const char *output_name);
 void print_output_is_input(const char *output_name);
 void print_write_error(int error);
 void print_non_hex_warning(int64_t line_number, int pairs);
-void print_changed_line_length(int64_t line_number, int64_t length);
+// length and line_bytes: the line's and a well-formed one's, the line feed counted.
+void print_changed_line_length(int64_t line_number, int64_t length, size_t line_bytes);
 void print_input_shrank(const char *input_name, int64_t lines_read, int64_t lines_checked);
 void print_input_changed(const char *input_name);
 void print_incomplete(const char *output_name);

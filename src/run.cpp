@@ -108,7 +108,8 @@ bool check_passes(run_files *files, line_reader *reader, block_writer *copy, kep
                   int64_t *lines_checked)
 {
     const check_result checked =
-        check_hexdump_lines(reader, files->input.name, lines_checked, copy, kept, files->strict);
+        check_hexdump_lines(reader, files->input.name, lines_checked, copy, kept, files->strict,
+                            strict_decoded_lines_passing, files->layout);
     if (checked == BAD_LINES_FOUND)
         print_aborted();
     if (checked != ALL_LINES_WELL_FORMED)
@@ -119,7 +120,8 @@ bool check_passes(run_files *files, line_reader *reader, block_writer *copy, kep
 
 void start_reading(const run_files &files, line_reader *reader)
 {
-    line_reader_init(reader, files.input.fd, read_buffer, sizeof read_buffer, files.calls->read);
+    line_reader_init(reader, files.input.fd, read_buffer, sizeof read_buffer, files.calls->read,
+                     files.layout->longest_kept_line);
     if (files.input.has_byte_ahead)
         line_reader_put_ahead(reader, files.input.byte_ahead);
 }
@@ -237,7 +239,7 @@ int convert_in_second_pass(run_files *files, line_reader *reader, int64_t lines_
         open_output_for_second_pass(&files->output, calls, files->standard, files->input);
     if (writer == nullptr)
         return 1;
-    second_pass_result pass = convert_hexdump_file(reader, lines_checked, writer);
+    second_pass_result pass = convert_hexdump_file(reader, lines_checked, writer, files->layout);
     // A writer that gave up has said why; how the input ended is beside the point.
     if (!writer_gave_up(writer)) {
         pass.ending = input_after_last_read(*files, pass.ending);
@@ -267,6 +269,7 @@ int run_conversion(const run_request &request, const file_calls *calls)
 
     run_files files = {};
     files.calls = calls;
+    files.layout = &FIXED_LAYOUT;
     files.strict = request.strict;
     files.force = request.force;
     files.input.name = request.input_name;

@@ -4,11 +4,13 @@
 #include "file_calls.h"
 #include "file_identity.h"
 #include "input.h"
+#include "layout.h"
 #include "output.h"
 
 // What a run works on, and the calls it works through.
 struct run_files {
     const file_calls *calls;
+    const dump_layout *layout; // of the input's lines
     bool strict; // the check judges the strict layout too
     bool force;  // an existing output is replaced
     standard_files standard; // descriptors 1 and 2 as they were when the run started

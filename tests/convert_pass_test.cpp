@@ -68,6 +68,7 @@ pass_result convert(scripted_source &source, scripted_output &output, int64_t li
     current_output = &output;
     run_files files = {};
     files.calls = &SCRIPTED_FILE_CALLS;
+    files.layout = &FIXED_LAYOUT;
     files.standard = look_at_standard_files(files.calls);
     files.output.name = "out.bin";
     files.output.form = SECOND_PASS_FILE;

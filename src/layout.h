@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "block_writer.h"
+#include "kept_warnings.h"
+#include "line_reader.h"
+#include "strict_layout.h"
+
+// A strict judge of a run of lines decoded into blocks: how many pass, in a
+// row from the first (strict_layout.h).
+using decoded_lines_judge = size_t(offset_reference *reference, const unsigned char *lines,
+                                   const unsigned char *blocks, size_t count,
+                                   int64_t first_line_number);
+
+// What the check carries from line to line: the copy of the one read and
+// its warnings, whether any line was bad, and what the strict judges need.
+struct line_check {
+    bool strict;
+    block_writer *copy;  // the one read's, or null
+    kept_warnings *kept; // where the copy keeps its warnings
+    bool bad_lines;
+    offset_reference reference;
+    decoded_lines_judge *judge_decoded_lines; // of runs decoded into the copy
+};
+
+// Whether a check still copies into the one read's copy: it has one, no
+// line was bad, no write failed, and every warning was kept.
+inline bool copying(const block_writer *copy, const kept_warnings *kept, bool bad_lines)
+{
+    return copy != nullptr && !bad_lines && !writer_gave_up(copy) && !kept->overflowed;
+}
+
+inline bool copying(const line_check &check)
+{
+    return copying(check.copy, check.kept, check.bad_lines);
+}
+
+// A layout of dump lines, one entry of the table of layouts: what the line
+// reader keeps of a line, the runs of full lines it hands out together, and
+// how each pass takes a run and any other line.
+struct dump_layout {
+    const char *name;
+    // The reader keeps a line this long, its line feed included, whole.
+    size_t longest_kept_line;
+    // A full line's length, the stride of a run of full lines, and the bytes it carries.
+    size_t full_line_bytes;
+    size_t full_row_bytes;
+    // The full lines that lie whole in the reader's buffer, at most
+    // max_lines of them, handed out together: *first is the first.
+    size_t (*take_full_lines)(line_reader *reader, size_t max_lines, const unsigned char **first);
+    // The check of such a run, the first of them line first_line_number, and
+    // of any other line: each reports the lines that fail, marks the check's
+    // bad lines, and copies what passes while the check copies.
+    void (*check_full_lines)(line_check *check, const unsigned char *lines, size_t count,
+                             int64_t first_line_number);
+    void (*check_line)(line_check *check, const input_line &line, int64_t line_number);
+    // The second pass's: hands the bytes to writer, counting the lines in
+    // *line_number, or the one line's. Each returns false when some bytes
+    // were lost, or the line no longer is as it was checked, after the message.
+    bool (*convert_full_lines)(block_writer *writer, const unsigned char *lines, size_t count,
+                               int64_t *line_number);
+    bool (*convert_line)(block_writer *writer, const input_line &line, int64_t line_number);
+};
+
+// This tool's own layout: lines of 71 characters and a line feed, 16 bytes
+// each as pairs at fixed columns (hexdump_format.h), strictly as
+// strict_layout.h says.
+extern const dump_layout FIXED_LAYOUT;
