@@ -12,9 +12,9 @@
 #include "replacement.h"
 
 // The output in each of its forms: its opens, its name, its close, and
-// where its blocks go. The writes themselves, and the take-back of a cut block, are the
-// block writer's; the check and the second pass only hand blocks to the
-// writer they are given.
+// where its blocks go. The writes themselves, and the take-back of a cut
+// block, are the block writer's; the passes (the check, the second pass and
+// the replay of held bytes) only hand blocks to the writer they are given.
 
 enum output_form {
     // A name that is free when the run starts: the check writes the bytes
