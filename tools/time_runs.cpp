@@ -67,10 +67,13 @@ double median(std::vector<double> values)
     return n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void print_spread(const std::vector<double> &values, const char *format)
+// The median, lowest and highest of values, with digits after the point,
+// then end.
+void print_spread(const std::vector<double> &values, int digits, const char *end)
 {
-    std::printf(format, median(values), *std::min_element(values.begin(), values.end()),
-                *std::max_element(values.begin(), values.end()));
+    std::printf("%.*f %.*f %.*f%s", digits, median(values), digits,
+                *std::min_element(values.begin(), values.end()), digits,
+                *std::max_element(values.begin(), values.end()), end);
 }
 
 } // namespace
@@ -124,8 +127,8 @@ int main(int argc, char **argv)
         ratios.push_back(wall[0].back() / wall[1].back());
     }
     for (size_t c = 0; c < commands.size(); c++) {
-        print_spread(wall[c], "%.3f %.3f %.3f ");
-        print_spread(cpu[c], "%.0f %.0f %.0f\n");
+        print_spread(wall[c], 3, " ");
+        print_spread(cpu[c], 0, "\n");
     }
     std::printf("%.3f\n", median(ratios));
     return 0;
