@@ -62,6 +62,18 @@ bool take_letter(char letter, command_line *line)
     }
 }
 
+// The argument after argv[*n], the value of option, taken: null, after the
+// message, when there is none or it is empty, since an empty name would only
+// fail at the open, after the input was read.
+const char *next_value(int argc, char **argv, int *n, const char *option)
+{
+    if (*n + 1 == argc || argv[*n + 1][0] == '\0') {
+        print_option_needs_value(option);
+        return nullptr;
+    }
+    return argv[++*n];
+}
+
 } // namespace
 
 // Not getopt: it would take a file named -x.hexdump for options.
@@ -95,11 +107,8 @@ command_line read_command_line(int argc, char **argv)
             line.action = command_line::SHOW_VERSION;
             return line;
         } else if (is(argument, "--output")) {
-            if (n + 1 == argc || argv[n + 1][0] == '\0') {
-                print_option_needs_value(argument);
+            if ((output = next_value(argc, argv, &n, argument)) == nullptr)
                 return refused(line);
-            }
-            output = argv[++n];
         } else if (starts_with(argument, "--output=")) {
             output = argument + std::strlen("--output=");
             if (*output == '\0') {
@@ -128,13 +137,8 @@ command_line read_command_line(int argc, char **argv)
             line = taken;
             if (*letter == 'o' && letter[1] != '\0') {
                 output = letter + 1;
-            } else if (*letter == 'o') {
-                // An empty name would only fail at the open, after the input was read.
-                if (n + 1 == argc || argv[n + 1][0] == '\0') {
-                    print_option_needs_value("-o");
-                    return refused(line);
-                }
-                output = argv[++n];
+            } else if (*letter == 'o' && (output = next_value(argc, argv, &n, "-o")) == nullptr) {
+                return refused(line);
             }
         } else {
             print_unknown_option(argument);

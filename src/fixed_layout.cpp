@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // Judges the line alone and reports its fault. Returns whether it passed.
 bool passes_strict_check(offset_reference *reference, const unsigned char *line,
                          int64_t line_number)
@@ -61,9 +60,10 @@ bool run_passes_strict_check(offset_reference *reference, const unsigned char *l
 // Strictly, into the one read's copy: each line is decoded once, into the
 // copy's slots, and judged there. Returns how many lines of the run passed
 // and were copied, in a row from the first; the rest is left to be judged.
-size_t copy_strictly(block_writer *copy, offset_reference *reference, const unsigned char *lines,
-                     size_t count, int64_t first_line_number, decoded_lines_judge *judge)
+size_t copy_strictly(line_check *check, const unsigned char *lines, size_t count,
+                     int64_t first_line_number)
 {
+    block_writer *copy = check->copy;
     size_t done = 0;
     while (done < count && !writer_gave_up(copy)) {
         const size_t room = count - done < block_slots_left(copy) ? count - done
@@ -71,8 +71,8 @@ size_t copy_strictly(block_writer *copy, offset_reference *reference, const unsi
         const unsigned char *from = lines + done * HEXDUMP_LINE_BYTES;
         unsigned char *slot = next_block_slot(copy);
         const size_t decoded = decode_digit_lines(from, room, slot);
-        const size_t passed =
-            judge(reference, from, slot, decoded, first_line_number + static_cast<int64_t>(done));
+        const size_t passed = check->judge_decoded_lines(
+            &check->reference, from, slot, decoded, first_line_number + static_cast<int64_t>(done));
         commit_blocks(copy, passed);
         done += passed;
         if (passed < room)
@@ -82,44 +82,38 @@ size_t copy_strictly(block_writer *copy, offset_reference *reference, const unsi
 }
 
 // Judges a run of count well-formed lines strictly, the first of them line
-// first_line_number, reporting each that fails, and, while the one read
-// copies, copies each line that passes: by the final verdict on it, not by
-// where the fast judge stopped. Returns whether all passed.
-bool judge_run_strictly(block_writer *copy, kept_warnings *kept, offset_reference *reference,
-                        const unsigned char *lines, size_t count, int64_t first_line_number,
-                        bool bad_lines, decoded_lines_judge *judge)
+// first_line_number, reporting each that fails as a bad line, and, while the
+// check copies, copies each line that passes: by the final verdict on it,
+// not by where the fast judge stopped. Once a line fails, nothing more is
+// copied and the rest is judged alone.
+void judge_run_strictly(line_check *check, const unsigned char *lines, size_t count,
+                        int64_t first_line_number)
 {
-    bool all_passed = true;
     size_t done = 0;
-    while (done < count) {
-        if (!copying(copy, kept, bad_lines || !all_passed))
-            return run_passes_strict_check(reference, lines + done * HEXDUMP_LINE_BYTES,
-                                           count - done,
-                                           first_line_number + static_cast<int64_t>(done)) &&
-                   all_passed;
-        done += copy_strictly(copy, reference, lines + done * HEXDUMP_LINE_BYTES, count - done,
-                              first_line_number + static_cast<int64_t>(done), judge);
+    while (done < count && copying(*check)) {
+        done += copy_strictly(check, lines + done * HEXDUMP_LINE_BYTES, count - done,
+                              first_line_number + static_cast<int64_t>(done));
         if (done == count)
-            break;
+            return;
         const unsigned char *line = lines + done * HEXDUMP_LINE_BYTES;
         const int64_t line_number = first_line_number + static_cast<int64_t>(done);
-        if (!passes_strict_check(reference, line, line_number))
-            all_passed = false;
-        else if (copying(copy, kept, bad_lines))
-            convert_line(copy, line, line_number, kept);
+        if (!passes_strict_check(&check->reference, line, line_number))
+            check->bad_lines = true;
+        else if (copying(*check))
+            convert_line(check->copy, line, line_number, check->kept);
         done++;
     }
-    return all_passed;
+    if (done < count &&
+        !run_passes_strict_check(&check->reference, lines + done * HEXDUMP_LINE_BYTES, count - done,
+                                 first_line_number + static_cast<int64_t>(done)))
+        check->bad_lines = true;
 }
-
 
 void check_full_lines(line_check *check, const unsigned char *lines, size_t count,
                       int64_t first_line_number)
 {
     if (check->strict) {
-        if (!judge_run_strictly(check->copy, check->kept, &check->reference, lines, count,
-                                first_line_number, check->bad_lines, check->judge_decoded_lines))
-            check->bad_lines = true;
+        judge_run_strictly(check, lines, count, first_line_number);
     } else if (copying(*check)) {
         int64_t copied = first_line_number - 1;
         convert_lines(check->copy, lines, count, &copied, check->kept);
@@ -159,6 +153,6 @@ bool convert_one_line(block_writer *writer, const input_line &line, int64_t line
 } // namespace
 
 const dump_layout FIXED_LAYOUT = {
-    "fixed",        HEXDUMP_LINE_BYTES, HEXDUMP_LINE_BYTES, BYTES_PER_LINE, take_well_formed_lines,
-    check_full_lines, check_line,       convert_full_lines, convert_one_line,
+    "fixed",          HEXDUMP_LINE_BYTES, take_well_formed_lines, check_full_lines,
+    check_line,       convert_full_lines, convert_one_line,
 };

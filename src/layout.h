@@ -26,16 +26,12 @@ struct line_check {
     decoded_lines_judge *judge_decoded_lines; // of runs decoded into the copy
 };
 
-// Whether a check still copies into the one read's copy: it has one, no
+// Whether the check still copies into the one read's copy: it has one, no
 // line was bad, no write failed, and every warning was kept.
-inline bool copying(const block_writer *copy, const kept_warnings *kept, bool bad_lines)
-{
-    return copy != nullptr && !bad_lines && !writer_gave_up(copy) && !kept->overflowed;
-}
-
 inline bool copying(const line_check &check)
 {
-    return copying(check.copy, check.kept, check.bad_lines);
+    return check.copy != nullptr && !check.bad_lines && !writer_gave_up(check.copy) &&
+           !check.kept->overflowed;
 }
 
 // A layout of dump lines, one entry of the table of layouts: what the line
@@ -45,9 +41,6 @@ struct dump_layout {
     const char *name;
     // The reader keeps a line this long, its line feed included, whole.
     size_t longest_kept_line;
-    // A full line's length, the stride of a run of full lines, and the bytes it carries.
-    size_t full_line_bytes;
-    size_t full_row_bytes;
     // The full lines that lie whole in the reader's buffer, at most
     // max_lines of them, handed out together: *first is the first.
     size_t (*take_full_lines)(line_reader *reader, size_t max_lines, const unsigned char **first);

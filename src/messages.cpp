@@ -224,7 +224,7 @@ void print_close_error(int error)
     std::fprintf(run_out(), "Error %d closing output file: %s\n", error, std::strerror(error));
 }
 
-void print_out_of_space(int error, const char *output_name)
+void print_file_write_error(int error, const char *output_name)
 {
     std::fprintf(run_out(), "Error %d writing file %s: %s\n", error, output_name,
                  std::strerror(error));

@@ -53,7 +53,7 @@ void print_name_without_suffix();
 // The output.
 void print_create_error(int error);
 void print_close_error(int error);
-void print_out_of_space(int error, const char *output_name);
+void print_file_write_error(int error, const char *output_name);
 void print_output_is_input(const char *output_name);
 void print_write_error(int error);
 void print_non_hex_warning(int64_t line_number, int pairs);

@@ -34,7 +34,7 @@ bool is_out_of_space(int error)
 
 one_read_outcome out_of_space(run_output *output, const file_calls *calls, int error)
 {
-    print_out_of_space(error, output->name);
+    print_file_write_error(error, output->name);
     print_nothing_made(*output);
     close_unnamed(output, calls);
     return ONE_READ_FAILED;
@@ -104,7 +104,6 @@ one_read_outcome fall_back(run_output *output, const file_calls *calls)
     return SECOND_PASS_NEEDED;
 }
 
-
 // An unnamed file in TMPDIR that no other process can give a name: where a
 // stream's bytes, or its warnings, are held. Returns it, or -1 after the message.
 int open_holding_file(const run_output &output, const file_calls *calls)
@@ -113,6 +112,18 @@ int open_holding_file(const run_output &output, const file_calls *calls)
     if (fd < 0)
         print_holding_error(errno, output.input_name, output.holding_folder);
     return fd;
+}
+
+// Puts the replacement, closed by this, in place of the old file, or says
+// that the old file was left as it was. Returns whether it took its place.
+bool put_in_place(run_output *output, const file_calls *calls)
+{
+    const bool in_place =
+        put_replacement_in_place(&output->replacement, output->name, calls, output->fd);
+    output->fd = -1;
+    if (!in_place)
+        print_left_as_it_was(output->name);
+    return in_place;
 }
 
 // The second pass of a replacement writes a new file under a temporary
@@ -144,7 +155,7 @@ int finish_replacement(run_output *output, const file_calls *calls, bool complet
     if (complete && !take_replaced_attributes(output->replacement, output->name, calls, output->fd))
         complete = false;
     else if (!complete && output->writer.first_error != 0)
-        print_out_of_space(output->writer.first_error, output->name);
+        print_file_write_error(output->writer.first_error, output->name);
     if (!complete) {
         calls->close(output->fd);
         output->fd = -1;
@@ -152,12 +163,8 @@ int finish_replacement(run_output *output, const file_calls *calls, bool complet
         print_left_as_it_was(output->name);
         return 1;
     }
-    const bool in_place = put_replacement_in_place(&output->replacement, output->name, calls, output->fd);
-    output->fd = -1;
-    if (!in_place) {
-        print_left_as_it_was(output->name);
+    if (!put_in_place(output, calls))
         return 1;
-    }
     print_created(output->name);
     return 0;
 }
@@ -324,12 +331,8 @@ one_read_outcome link_one_read(run_output *output, const file_calls *calls,
     if (error != 0)
         return is_out_of_space(error) ? out_of_space(output, calls, error)
                                       : fall_back(output, calls);
-    const bool in_place = put_replacement_in_place(&output->replacement, output->name, calls, output->fd);
-    output->fd = -1;
-    if (!in_place) {
-        print_left_as_it_was(output->name);
+    if (!put_in_place(output, calls))
         return ONE_READ_FAILED;
-    }
     print_held_warnings(*output);
     return ONE_READ_DONE;
 }

@@ -203,6 +203,16 @@ bool is_temporary(const char *path)
     return (slash == nullptr ? path : slash + 1)[0] == '.';
 }
 
+// Whether the temporary name tried now is taken, as the script says: the
+// first temporary_names_taken tries find theirs taken.
+bool name_taken(scripted_output *output)
+{
+    if (output->temporary_names_taken == 0)
+        return false;
+    output->temporary_names_taken--;
+    return true;
+}
+
 int link_unnamed_scripted(int fd, const char *path)
 {
     scripted_output &output = *current_output;
@@ -211,7 +221,7 @@ int link_unnamed_scripted(int fd, const char *path)
     if (is_temporary(path)) {
         output.replacement_calls.push_back("link to a temporary name");
         output.temporary_names.push_back(path);
-        if (output.temporary_names_taken > 0 && output.temporary_names_taken--)
+        if (name_taken(&output))
             return fail(EEXIST);
         if (output.link_error != 0)
             return fail(output.link_error);
@@ -240,8 +250,7 @@ int open_new_exclusive_scripted(const char *path, mode_t mode)
     scripted_output &output = *current_output;
     output.replacement_calls.push_back("open exclusive " + std::to_string(mode));
     output.temporary_names.push_back(path);
-    if (!is_temporary(path) || output.temporary_exists ||
-        (output.temporary_names_taken > 0 && output.temporary_names_taken--))
+    if (!is_temporary(path) || output.temporary_exists || name_taken(&output))
         return fail(EEXIST);
     if (output.exclusive_error != 0)
         return fail(output.exclusive_error);

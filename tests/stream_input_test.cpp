@@ -213,10 +213,13 @@ TEST(StreamInput, FullFileSystemsAndAReaderThatLeaves)
     if (unshare.empty())
         GTEST_SKIP() << "no private mount namespace can be made here, so no small file system";
     mkdir((dir / "small").c_str(), 0755);
+    // Runs script with a 64 KiB file system mounted on small.
+    const auto with_small_file_system = [&](const std::string &script) {
+        return run_in_shell(dir.path, unshare + " bash -c \"mount -t tmpfs -o size=64k tmpfs small && " +
+                                          script + "\"");
+    };
     // TMPDIR too small for the bytes held for standard output: nothing reaches it.
-    const auto held = run_in_shell(
-        dir.path, unshare + " bash -c \"mount -t tmpfs -o size=64k tmpfs small && "
-                            "cat big.hexdump | TMPDIR=small $U - > got\"");
+    const auto held = with_small_file_system("cat big.hexdump | TMPDIR=small $U - > got");
     EXPECT_EQ(held.err, CHECK_PASSED + "Error 28 holding standard input in small: " +
                             text_of(ENOSPC));
     EXPECT_EQ(held.status, 1);
@@ -227,18 +230,14 @@ TEST(StreamInput, FullFileSystemsAndAReaderThatLeaves)
     for (size_t n = 0; n < noisy.size() / HEXDUMP_LINE_BYTES; n++)
         noisy.replace(HEXDUMP_LINE_BYTES * n + FIRST_PAIR_COLUMN, 2, "zz");
     write_file(dir / "noisy.hexdump", noisy);
-    const auto spilled = run_in_shell(
-        dir.path, unshare + " bash -c \"mount -t tmpfs -o size=64k tmpfs small && "
-                            "cat noisy.hexdump | TMPDIR=small $U -o new.bin -\"");
+    const auto spilled = with_small_file_system("cat noisy.hexdump | TMPDIR=small $U -o new.bin -");
     EXPECT_EQ(spilled.out, CHECK_PASSED + "Error 28 holding standard input in small: " +
                                text_of(ENOSPC));
     EXPECT_EQ(spilled.status, 1);
     EXPECT_FALSE(file_exists(dir / "new.bin"));
     // The output's file system too small for a new output: nothing is made.
-    const auto full = run_in_shell(
-        dir.path, unshare + " bash -c \"mount -t tmpfs -o size=64k tmpfs small && "
-                            "{ cat big.hexdump | $U -o small/out.bin -; s=\\$?; ls -A small >&2; "
-                            "exit \\$s; }\"");
+    const auto full = with_small_file_system(
+        "{ cat big.hexdump | $U -o small/out.bin -; s=\\$?; ls -A small >&2; exit \\$s; }");
     EXPECT_EQ(full.out, CHECK_PASSED + "Error 28 writing file small/out.bin: " + text_of(ENOSPC) +
                             "Hexdump to binary conversion failed: no file small/out.bin was "
                             "created.\n");
