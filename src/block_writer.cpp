@@ -91,6 +91,19 @@ bool add_block(block_writer *writer, const unsigned char *block)
     return commit_blocks(writer, 1);
 }
 
+bool add_blocks(block_writer *writer, const unsigned char *blocks, size_t count)
+{
+    bool complete = true;
+    while (count > 0 && !writer_gave_up(writer)) {
+        const size_t room = count < block_slots_left(writer) ? count : block_slots_left(writer);
+        std::memcpy(next_block_slot(writer), blocks, room * writer->block_bytes);
+        complete = commit_blocks(writer, room) && complete;
+        blocks += room * writer->block_bytes;
+        count -= room;
+    }
+    return complete && count == 0;
+}
+
 bool flush_blocks(block_writer *writer)
 {
     if (writer_gave_up(writer)) {

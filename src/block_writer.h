@@ -9,7 +9,8 @@
 
 // Gathers blocks and writes them to the output descriptor in large writes.
 // A run of blocks may be decoded straight into the writer's slots, then
-// committed; a lone block is copied in.
+// committed; a lone block is copied in. The other layouts' rows vary in
+// size, so their writer's block is one byte.
 
 // What a writer does when a block can't be written.
 enum loss_handling {
@@ -78,4 +79,6 @@ bool commit_blocks(block_writer *writer, size_t count);
 // it), -1 when the output can't take them this way and nothing went.
 int send_blocks(block_writer *writer, int from, uint64_t count);
 bool add_block(block_writer *writer, const unsigned char *block);
+// add_block for count blocks in a row.
+bool add_blocks(block_writer *writer, const unsigned char *blocks, size_t count);
 bool flush_blocks(block_writer *writer);

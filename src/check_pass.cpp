@@ -6,10 +6,14 @@
 check_result check_hexdump_lines(line_reader *reader, const char *input_name,
                                  int64_t *lines_checked, block_writer *one_read_copy,
                                  kept_warnings *one_read_warnings, bool strict,
-                                 decoded_lines_judge *judge, const dump_layout *layout)
+                                 decoded_lines_judge *judge, const dump_layout *layout,
+                                 int64_t *blocks_checked)
 {
     print_progress();
-    line_check check = {strict, one_read_copy, one_read_warnings, false, {false, 0, 0}, judge};
+    static dump_reading reading;
+    start_dump_reading(*layout, &reading);
+    line_check check = {strict, one_read_copy, one_read_warnings, false, {false, 0, 0}, judge,
+                        &reading};
     int64_t line_number = 0;
     input_line line;
     read_result result;
@@ -26,10 +30,14 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name,
         layout->check_line(&check, line, line_number);
     }
     *lines_checked = line_number;
+    if (blocks_checked != nullptr)
+        *blocks_checked = layout->reads_rows ? static_cast<int64_t>(reading.bytes) : line_number;
     if (result == READ_FAILED) {
         print_check_read_error(line_reader_error(reader), input_name);
         return CHECK_READ_FAILED;
     }
+    if (layout->check_end != nullptr)
+        layout->check_end(&check, line_number);
     if (copying(check))
         flush_blocks(one_read_copy);
     return check.bad_lines ? BAD_LINES_FOUND : ALL_LINES_WELL_FORMED;

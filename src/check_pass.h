@@ -22,6 +22,7 @@ enum check_result { ALL_LINES_WELL_FORMED, BAD_LINES_FOUND, CHECK_READ_FAILED };
 // Strict, it also judges every well-formed line by the strict layout, its
 // offset and its text (strict_layout.h), and reports each line that fails as
 // a bad line.
+// The blocks of the lines checked go in *blocks_checked, when given.
 // The strict judge of runs decoded into the copy is the decoder path's;
 // tests give one that stops early, to show that what is copied follows each
 // line's final verdict.
@@ -29,4 +30,5 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name,
                                  int64_t *lines_checked, block_writer *one_read_copy,
                                  kept_warnings *one_read_warnings, bool strict,
                                  decoded_lines_judge *judge = strict_decoded_lines_passing,
-                                 const dump_layout *layout = &FIXED_LAYOUT);
+                                 const dump_layout *layout = &FIXED_LAYOUT,
+                                 int64_t *blocks_checked = nullptr);

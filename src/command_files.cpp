@@ -54,7 +54,15 @@ const char *output_name_of(const command_line &line, const char *name, char *buf
         return nullptr;
     if (line.output != nullptr)
         return is_standard_stream(line.output) ? nullptr : line.output;
-    if (is_standard_stream(name) || !has_input_suffix(name) || output_name_size(name) > PATH_MAX)
+    if (is_standard_stream(name))
+        return nullptr;
+    if (line.layout != nullptr) {
+        if (layout_output_name_size(name) > PATH_MAX)
+            return nullptr;
+        make_layout_output_name(name, buffer);
+        return buffer;
+    }
+    if (!has_input_suffix(name) || output_name_size(name) > PATH_MAX)
         return nullptr;
     make_output_name(name, buffer);
     return buffer;

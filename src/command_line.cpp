@@ -74,12 +74,26 @@ const char *next_value(int argc, char **argv, int *n, const char *option)
     return argv[++*n];
 }
 
+// Takes -l's value, the name of a layout. Returns false after the message
+// for a name that is none.
+bool take_layout(const char *name, const char *option, command_line *line)
+{
+    const dump_layout *layout = find_layout(name);
+    if (layout == nullptr) {
+        print_unknown_layout(option, name);
+        return false;
+    }
+    line->layout = layout;
+    return true;
+}
+
 } // namespace
 
 // Not getopt: it would take a file named -x.hexdump for options.
 command_line read_command_line(int argc, char **argv)
 {
-    command_line line = {command_line::CONVERT, false, false, false, false, nullptr, argv + 1, 0};
+    command_line line = {command_line::CONVERT, false, false, false, false, nullptr, nullptr,
+                         argv + 1, 0};
     bool options_ended = false;
     bool standard_input_named = false;
     for (int n = 1; n < argc; n++) {
@@ -115,14 +129,18 @@ command_line read_command_line(int argc, char **argv)
                 print_option_needs_value("--output");
                 return refused(line);
             }
+        } else if (is(argument, "--layout") || starts_with(argument, "--layout=")) {
+            const char *name = argument[8] == '=' ? argument + 9 : next_value(argc, argv, &n, argument);
+            if (name == nullptr || !take_layout(name, "--layout", &line))
+                return refused(line);
         } else if (argument[1] != '-') {
-            // Short options, one or bundled (-qs): o takes the rest of the
-            // argument as its value when anything follows it, else the next.
+            // Short options, one or bundled (-qs): o and l take the rest of
+            // the argument as their value when anything follows, else the next.
             // Any unknown letter refuses the whole argument.
             command_line taken = line;
             bool help = false;
             const char *letter = argument + 1;
-            for (; *letter != '\0' && *letter != 'o'; letter++) {
+            for (; *letter != '\0' && *letter != 'o' && *letter != 'l'; letter++) {
                 if (*letter == 'h') {
                     help = true;
                 } else if (!take_letter(*letter, &taken)) {
@@ -135,7 +153,11 @@ command_line read_command_line(int argc, char **argv)
                 return line;
             }
             line = taken;
-            if (*letter == 'o' && letter[1] != '\0') {
+            if (*letter == 'l') {
+                const char *name = letter[1] != '\0' ? letter + 1 : next_value(argc, argv, &n, "-l");
+                if (name == nullptr || !take_layout(name, "-l", &line))
+                    return refused(line);
+            } else if (*letter == 'o' && letter[1] != '\0') {
                 output = letter + 1;
             } else if (*letter == 'o' && (output = next_value(argc, argv, &n, "-o")) == nullptr) {
                 return refused(line);

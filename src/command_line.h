@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "layout.h"
 #include "name_rule.h"
 
 // What the command line asks for. The arguments are read left to right, and
@@ -13,6 +14,7 @@ struct command_line {
     bool test_only; // -t: the check alone, no output
     bool force;     // -f: an existing output is replaced, not appended to
     const char *output; // -o's value, or null for the name made from the input
+    const dump_layout *layout; // -l's, or null for none given
     // The input names in the order given, "-" for standard input. They are
     // gathered at the front of argv, which the reader reorders as GNU
     // getopt does.

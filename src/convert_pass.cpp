@@ -5,6 +5,8 @@ second_pass_result convert_hexdump_file(line_reader *reader, int64_t lines_check
                                         block_writer *writer, const dump_layout *layout)
 {
     bool complete = true;
+    static dump_reading reading;
+    start_dump_reading(*layout, &reading);
     int64_t line_number = 0;
     input_line line;
     read_result result = LINE_READ;
@@ -15,11 +17,11 @@ second_pass_result convert_hexdump_file(line_reader *reader, int64_t lines_check
         const unsigned char *lines;
         const size_t count = layout->take_full_lines(
             reader, static_cast<size_t>(lines_checked - line_number), &lines);
-        complete = layout->convert_full_lines(writer, lines, count, &line_number) && complete;
+        complete = layout->convert_full_lines(writer, &reading, lines, count, &line_number) && complete;
         if (line_number == lines_checked || (result = read_line(reader, &line)) != LINE_READ)
             break;
         line_number++;
-        complete = layout->convert_line(writer, line, line_number) && complete;
+        complete = layout->convert_line(writer, &reading, line, line_number) && complete;
     }
     const bool grew = result == LINE_READ && (result = read_line(reader, &line)) == LINE_READ;
     complete = flush_blocks(writer) && complete;

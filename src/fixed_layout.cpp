@@ -5,6 +5,7 @@
 #include "layout.h"
 
 #include "decoder.h"
+#include "dump_rows.h"
 #include "hexdump_format.h"
 #include "line_conversion.h"
 #include "messages.h"
@@ -23,9 +24,12 @@ bool passes_strict_check(offset_reference *reference, const unsigned char *line,
     case strict_fault::LAYOUT:
         print_layout_broken(line_number, fault.character);
         break;
-    case strict_fault::OFFSET:
-        print_offset_wrong(line_number, line, fault.due);
+    case strict_fault::OFFSET: {
+        char due[24];
+        const int width = format_offset(ROWS_FIXED, BASE_HEX, fault.due, due);
+        print_offset_wrong(line_number, reinterpret_cast<const char *>(line), width, due);
         break;
+    }
     case strict_fault::TEXT: {
         const int k = fault.character - 1 - static_cast<int>(TEXT_COLUMN);
         const int pair_column = static_cast<int>(FIRST_PAIR_COLUMN) + k * static_cast<int>(PAIR_STRIDE);
@@ -133,13 +137,14 @@ void check_line(line_check *check, const input_line &line, int64_t line_number)
     }
 }
 
-bool convert_full_lines(block_writer *writer, const unsigned char *lines, size_t count,
-                        int64_t *line_number)
+bool convert_full_lines(block_writer *writer, dump_reading *, const unsigned char *lines,
+                        size_t count, int64_t *line_number)
 {
     return convert_lines(writer, lines, count, line_number, nullptr);
 }
 
-bool convert_one_line(block_writer *writer, const input_line &line, int64_t line_number)
+bool convert_one_line(block_writer *writer, dump_reading *, const input_line &line,
+                      int64_t line_number)
 {
     if (line.length != static_cast<int64_t>(HEXDUMP_LINE_BYTES)) {
         // Messages come in line order, as for a warning.
@@ -153,6 +158,7 @@ bool convert_one_line(block_writer *writer, const input_line &line, int64_t line
 } // namespace
 
 const dump_layout FIXED_LAYOUT = {
-    "fixed",          HEXDUMP_LINE_BYTES, take_well_formed_lines, check_full_lines,
-    check_line,       convert_full_lines, convert_one_line,
+    "fixed",          HEXDUMP_LINE_BYTES, BYTES_PER_LINE,   false, false, ROWS_FIXED,
+    take_well_formed_lines, check_full_lines, check_line, nullptr, convert_full_lines,
+    convert_one_line,
 };

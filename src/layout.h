@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "block_writer.h"
+#include "dump_reading.h"
 #include "kept_warnings.h"
 #include "line_reader.h"
 #include "strict_layout.h"
@@ -24,6 +25,7 @@ struct line_check {
     bool bad_lines;
     offset_reference reference;
     decoded_lines_judge *judge_decoded_lines; // of runs decoded into the copy
+    dump_reading *reading; // a layout of rows': the dump read so far
 };
 
 // Whether the check still copies into the one read's copy: it has one, no
@@ -41,6 +43,14 @@ struct dump_layout {
     const char *name;
     // The reader keeps a line this long, its line feed included, whole.
     size_t longest_kept_line;
+    // The bytes of a block, the writer's unit: a line's, when every line
+    // holds as many, else 1.
+    size_t block_bytes;
+    // A layout of rows (dump_rows.h), read as a whole dump by a
+    // dump_reading of grammar, or of the first row's grammar when automatic.
+    bool reads_rows;
+    bool automatic;
+    row_grammar grammar;
     // The full lines that lie whole in the reader's buffer, at most
     // max_lines of them, handed out together: *first is the first.
     size_t (*take_full_lines)(line_reader *reader, size_t max_lines, const unsigned char **first);
@@ -50,15 +60,34 @@ struct dump_layout {
     void (*check_full_lines)(line_check *check, const unsigned char *lines, size_t count,
                              int64_t first_line_number);
     void (*check_line)(line_check *check, const input_line &line, int64_t line_number);
+    // After the last of line_count lines: reports a dump that can't end there.
+    void (*check_end)(line_check *check, int64_t line_count);
     // The second pass's: hands the bytes to writer, counting the lines in
     // *line_number, or the one line's. Each returns false when some bytes
     // were lost, or the line no longer is as it was checked, after the message.
-    bool (*convert_full_lines)(block_writer *writer, const unsigned char *lines, size_t count,
-                               int64_t *line_number);
-    bool (*convert_line)(block_writer *writer, const input_line &line, int64_t line_number);
+    bool (*convert_full_lines)(block_writer *writer, dump_reading *reading,
+                               const unsigned char *lines, size_t count, int64_t *line_number);
+    bool (*convert_line)(block_writer *writer, dump_reading *reading, const input_line &line,
+                         int64_t line_number);
 };
 
 // This tool's own layout: lines of 71 characters and a line feed, 16 bytes
 // each as pairs at fixed columns (hexdump_format.h), strictly as
 // strict_layout.h says.
 extern const dump_layout FIXED_LAYOUT;
+// The layouts of rows: xxd's, hexdump -C's, od -t x1's, and the one the
+// first row shows.
+extern const dump_layout XXD_LAYOUT;
+extern const dump_layout HD_LAYOUT;
+extern const dump_layout OD_LAYOUT;
+extern const dump_layout AUTO_LAYOUT;
+
+// The layout -l names, or null for none.
+const dump_layout *find_layout(const char *name);
+
+// Starts a reading of the layout's rows; nothing for a layout of lines.
+inline void start_dump_reading(const dump_layout &layout, dump_reading *reading)
+{
+    if (layout.reads_rows)
+        dump_reading_start(reading, layout.automatic, layout.grammar);
+}

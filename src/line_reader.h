@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "dump_rows.h"
 #include "hexdump_format.h"
 
 // Reads a descriptor in fixed-size chunks and hands out one line at a time:
@@ -22,7 +23,7 @@
 using read_function = ssize_t(int fd, void *buffer, size_t size);
 
 // The longest line that any layout asks the reader to keep whole.
-constexpr size_t KEPT_LINE_CAPACITY = HEXDUMP_LINE_BYTES;
+constexpr size_t KEPT_LINE_CAPACITY = LONGEST_ROW_LINE;
 
 struct line_reader {
     read_function *read;

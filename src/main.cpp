@@ -118,7 +118,8 @@ int main(int argc, char **argv)
     for (int n = 0; n < line.name_count; n++) {
         const run_request request = {line.names[n], line.output,      line.quiet,
                                      closed,        several ? line.names[n] : nullptr,
-                                     line.strict,   line.test_only,   line.force};
+                                     line.strict,   line.test_only,   line.force,
+                                     line.layout};
         if (run_conversion(request, &SYSTEM_FILE_CALLS) != 0)
             status = 1;
     }

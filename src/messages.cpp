@@ -133,13 +133,90 @@ void print_layout_broken(int64_t line_number, int character)
     line_open = true;
 }
 
-void print_offset_wrong(int64_t line_number, const unsigned char *offset, unsigned due)
+void print_offset_wrong(int64_t line_number, const char *offset, int width, const char *due)
 {
     end_open_line();
     std::fprintf(run_out(),
-                 "Error: hexdump line %" PRId64 " has offset %.4s where %04x was due: a line is "
+                 "Error: hexdump line %" PRId64 " has offset %.*s where %s was due: a line is "
                  "missing, doubled or out of order.",
-                 line_number, reinterpret_cast<const char *>(offset), due);
+                 line_number, width, offset, due);
+    line_open = true;
+}
+
+void print_squeeze_out_of_place(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " is a '*' out of place: it must follow a full row "
+                 "(of zeros, in xxd's layout) and come before a row or the end line.",
+                 line_number);
+    line_open = true;
+}
+
+void print_short_row(int64_t line_number, size_t bytes, size_t row_bytes)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " holds %zu bytes where a row holds %zu: only the "
+                 "last row may be short.",
+                 line_number, bytes, row_bytes);
+    line_open = true;
+}
+
+void print_end_line_missing(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: the dump ends after line %" PRId64 " without its end line, the offset "
+                 "alone: it may have lost its end.",
+                 line_number);
+    line_open = true;
+}
+
+void print_line_after_end(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " comes after the dump's end line.",
+                 line_number);
+    line_open = true;
+}
+
+void print_offset_base_ambiguous(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " has an offset that reads as octal and as "
+                 "decimal, and the rows that the '*' before it hides differ between the two: "
+                 "dump the bytes again with od -v or od -A x.",
+                 line_number);
+    line_open = true;
+}
+
+void print_no_layout(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " is a row of no layout that -l auto knows "
+                 "(fixed, xxd, hd, od).",
+                 line_number);
+    line_open = true;
+}
+
+void print_line_ends_mixed(int64_t line_number, bool ends_in_cr_lf)
+{
+    end_open_line();
+    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " ends in %s where the lines before it end in %s.",
+                 line_number, ends_in_cr_lf ? "CR LF" : "LF", ends_in_cr_lf ? "LF" : "CR LF");
+    line_open = true;
+}
+
+void print_line_too_long(int64_t line_number, int64_t characters)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " has %" PRId64 " characters, more than a row of "
+                 "any layout.",
+                 line_number, characters);
     line_open = true;
 }
 
@@ -161,12 +238,13 @@ void print_check_read_error(int error, const char *input_name)
     print_read_error(error, input_name);
 }
 
-void print_aborted()
+void print_aborted(bool line_end_advice)
 {
     end_open_line();
-    std::fputs("Hexdump to binary conversion aborted: errors encountered.\n"
-               "Please check hexdump file, make sure EOL is UNIX style (LF and NOT CR+LF)\n",
-               run_out());
+    std::fputs("Hexdump to binary conversion aborted: errors encountered.\n", run_out());
+    if (line_end_advice)
+        std::fputs("Please check hexdump file, make sure EOL is UNIX style (LF and NOT CR+LF)\n",
+                   run_out());
 }
 
 void print_check_passed()
@@ -356,6 +434,13 @@ void print_unknown_option(const char *argument)
 void print_option_needs_value(const char *option)
 {
     std::fprintf(stderr, "unhexdump: option %s needs a value\n", option);
+    print_try_help();
+}
+
+void print_unknown_layout(const char *option, const char *name)
+{
+    std::fprintf(stderr, "unhexdump: %s %s: no such layout; the layouts are fixed, xxd, hd, od and auto\n",
+                 option, name);
     print_try_help();
 }
 

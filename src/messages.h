@@ -34,11 +34,21 @@ void print_bad_line(int64_t line_number, int64_t characters, size_t line_charact
 // character, shows another offset than the one due, or shows a text
 // character (at text_character) that its pair (at pair_character) contradicts.
 void print_layout_broken(int64_t line_number, int character);
-void print_offset_wrong(int64_t line_number, const unsigned char *offset, unsigned due);
+void print_offset_wrong(int64_t line_number, const char *offset, int width, const char *due);
 void print_text_wrong(int64_t line_number, unsigned char shown, int text_character,
                       int pair_character, const unsigned char *pair);
+// The other layouts' faults of the dump as a whole.
+void print_squeeze_out_of_place(int64_t line_number);
+void print_short_row(int64_t line_number, size_t bytes, size_t row_bytes);
+void print_end_line_missing(int64_t line_number);
+void print_line_after_end(int64_t line_number);
+void print_offset_base_ambiguous(int64_t line_number);
+void print_no_layout(int64_t line_number);
+void print_line_ends_mixed(int64_t line_number, bool ends_in_cr_lf);
+void print_line_too_long(int64_t line_number, int64_t characters);
 void print_check_read_error(int error, const char *input_name);
-void print_aborted();
+// The advice on line ends is the fixed layout's, which takes LF only.
+void print_aborted(bool line_end_advice = true);
 void print_check_passed();
 
 // The input: "Error N opening file NAME: TEXT" and its kin.
@@ -83,6 +93,7 @@ void print_decoder_missing(const char *path);
 // The command line's refusals, each followed by the pointer to --help.
 void print_unknown_option(const char *argument);
 void print_option_needs_value(const char *option);
+void print_unknown_layout(const char *option, const char *name);
 void print_output_given_twice();
 void print_output_takes_one_name();
 void print_standard_input_alone();

@@ -18,6 +18,22 @@ void make_output_name(const char *input_name, char *output_name)
     std::memcpy(output_name + stem, OUTPUT_SUFFIX, sizeof OUTPUT_SUFFIX);
 }
 
+void make_layout_output_name(const char *input_name, char *output_name)
+{
+    if (has_input_suffix(input_name)) {
+        make_output_name(input_name, output_name);
+        return;
+    }
+    const char *last_slash = std::strrchr(input_name, '/');
+    const char *component = last_slash != nullptr ? last_slash + 1 : input_name;
+    const char *dot = std::strrchr(component, '.');
+    // A name's leading '.' hides it; it starts no extension.
+    const size_t stem = dot != nullptr && dot != component ? static_cast<size_t>(dot - input_name)
+                                                           : std::strlen(input_name);
+    std::memcpy(output_name, input_name, stem);
+    std::memcpy(output_name + stem, OUTPUT_SUFFIX, sizeof OUTPUT_SUFFIX);
+}
+
 void make_output_folder(const char *output_name, char *folder)
 {
     const char *last_slash = std::strrchr(output_name, '/');

@@ -28,6 +28,17 @@ inline size_t output_name_size(const char *input_name)
 }
 void make_output_name(const char *input_name, char *output_name);
 
+// The rule with -l, which reads dumps of any name: a name ending in
+// ".hexdump" as make_output_name makes it; any other with the extension of
+// its last component ("fw.txt", not a leading '.') replaced by ".bin", or
+// ".bin" appended where it has none. output_name must hold
+// layout_output_name_size(input_name) bytes.
+inline size_t layout_output_name_size(const char *input_name)
+{
+    return std::strlen(input_name) + sizeof OUTPUT_SUFFIX;
+}
+void make_layout_output_name(const char *input_name, char *output_name);
+
 // The folder the output lands in: the output name up to its last '/', "/"
 // for a name right under the root, "." for a name without one. folder must
 // hold strlen(output_name) + 2 bytes.

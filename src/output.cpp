@@ -146,7 +146,7 @@ block_writer *open_replacement(run_output *output, const file_calls *calls,
     }
     // As for a new output: the first loss ends it, and the old file stays.
     block_writer_init(&output->writer, calls, output->fd, write_buffer, sizeof write_buffer,
-                      WRITER_GIVES_UP);
+                      WRITER_GIVES_UP, output->block_bytes);
     return &output->writer;
 }
 
@@ -179,7 +179,7 @@ bool hold_stream(run_output *output, const file_calls *calls)
     if (output->held_fd < 0)
         return false;
     block_writer_init(&output->writer, calls, output->held_fd, write_buffer, sizeof write_buffer,
-                      WRITER_GIVES_UP);
+                      WRITER_GIVES_UP, output->block_bytes);
     return true;
 }
 
@@ -245,7 +245,7 @@ bool start_output(run_output *output, const file_calls *calls, bool force,
     }
     output->form = ONE_READ_FILE;
     block_writer_init(&output->writer, calls, output->fd, write_buffer, sizeof write_buffer,
-                      WRITER_GIVES_UP);
+                      WRITER_GIVES_UP, output->block_bytes);
     return true;
 }
 
@@ -346,7 +346,7 @@ block_writer *open_output_for_second_pass(run_output *output, const file_calls *
         // loss ends the pass.
         output->fd = STDOUT_FILENO;
         block_writer_init(&output->writer, calls, output->fd, write_buffer, sizeof write_buffer,
-                          WRITER_GIVES_UP);
+                          WRITER_GIVES_UP, output->block_bytes);
         return &output->writer;
     }
     if (output->replacing)
@@ -366,8 +366,12 @@ block_writer *open_output_for_second_pass(run_output *output, const file_calls *
         output->fd = -1;
         return nullptr;
     }
+    // A line's block lost is reported alone, as one write per line would;
+    // the rows of other layouts vary, and their first loss ends the pass.
     block_writer_init(&output->writer, calls, output->fd, write_buffer, sizeof write_buffer,
-                      WRITER_REPORTS_LOSSES);
+                      output->block_bytes == BYTES_PER_LINE ? WRITER_REPORTS_LOSSES
+                                                            : WRITER_GIVES_UP,
+                      output->block_bytes);
     return &output->writer;
 }
 
@@ -396,9 +400,14 @@ int finish_output(run_output *output, const file_calls *calls, bool complete)
                 print_cut_block_kept(output->writer.cut_bytes_kept);
             complete = false;
         }
-    } else if (calls->close(output->fd) != 0) {
-        print_close_error(errno);
-        complete = false;
+    } else {
+        if (output->form == SECOND_PASS_FILE && output->writer.on_loss == WRITER_GIVES_UP &&
+            output->writer.first_error != 0)
+            print_file_write_error(output->writer.first_error, output->name);
+        if (calls->close(output->fd) != 0) {
+            print_close_error(errno);
+            complete = false;
+        }
     }
     output->fd = -1;
     if (!complete) {

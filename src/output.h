@@ -34,6 +34,8 @@ struct run_output {
     output_form form;
     int fd; // -1 when not open
     block_writer writer;
+    size_t block_bytes = BYTES_PER_LINE; // the layout's block
+
     kept_warnings *warnings; // a one-read file's, printed once it has its name
     // -f, and the name holds a file: the bytes are made apart and renamed
     // over it (replacement.h).

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 #include "check_pass.h"
@@ -105,13 +106,13 @@ void print_input_ending(const run_files &files, const second_pass_result &pass,
 // message: the abort message after bad lines, or "OK.". Returns whether
 // every line passed.
 bool check_passes(run_files *files, line_reader *reader, block_writer *copy, kept_warnings *kept,
-                  int64_t *lines_checked)
+                  int64_t *lines_checked, int64_t *blocks_checked)
 {
     const check_result checked =
         check_hexdump_lines(reader, files->input.name, lines_checked, copy, kept, files->strict,
-                            strict_decoded_lines_passing, files->layout);
+                            strict_decoded_lines_passing, files->layout, blocks_checked);
     if (checked == BAD_LINES_FOUND)
-        print_aborted();
+        print_aborted(!files->layout->reads_rows);
     if (checked != ALL_LINES_WELL_FORMED)
         return false;
     print_check_passed();
@@ -139,10 +140,11 @@ int check_only(run_files *files)
     kept_warnings_init(&warnings, files->calls, holding_folder);
     block_writer decoded;
     block_writer_init(&decoded, files->calls, -1, discarded_blocks, sizeof discarded_blocks,
-                      WRITER_DISCARDS);
+                      WRITER_DISCARDS, files->layout->block_bytes);
     int64_t lines_checked = 0;
+    int64_t blocks_checked = 0;
     int status = 1;
-    if (check_passes(files, &reader, &decoded, &warnings, &lines_checked)) {
+    if (check_passes(files, &reader, &decoded, &warnings, &lines_checked, &blocks_checked)) {
         const int error = warnings.spill_error;
         if (error != 0)
             print_holding_error(error, files->input.name, holding_folder);
@@ -156,7 +158,7 @@ int check_only(run_files *files)
 }
 
 // The bytes of a stream, held while it was checked, given to the output.
-int give_to_output(run_files *files, int64_t lines_checked)
+int give_to_output(run_files *files, int64_t blocks_checked)
 {
     run_output &output = files->output;
     if (holding_failed(output))
@@ -166,7 +168,7 @@ int give_to_output(run_files *files, int64_t lines_checked)
     if (writer == nullptr)
         return 1;
     return finish_output(&output, files->calls,
-                         give_held_bytes(&output, files->calls, writer, lines_checked));
+                         give_held_bytes(&output, files->calls, writer, blocks_checked));
 }
 
 int check_and_convert(run_files *files)
@@ -180,14 +182,15 @@ int check_and_convert(run_files *files)
     kept_warnings *kept;
     block_writer *copy = one_read_writer(&output, &kept);
     int64_t lines_checked = 0;
-    if (!check_passes(files, &reader, copy, kept, &lines_checked)) {
+    int64_t blocks_checked = 0;
+    if (!check_passes(files, &reader, copy, kept, &lines_checked, &blocks_checked)) {
         drop_output(&output, calls);
         return 1;
     }
 
     // A stream can't be read again: its bytes were held as it was checked.
     if (output.held_fd >= 0)
-        return give_to_output(files, lines_checked);
+        return give_to_output(files, blocks_checked);
     one_read_outcome one_read = judge_one_read(&output, calls);
     if (one_read == ONE_READ_WHOLE) {
         // A copy of an input that changed meanwhile is dropped: nothing is created.
@@ -207,7 +210,7 @@ int check_and_convert(run_files *files)
         return 1;
     default:
         if (output.held_fd >= 0)
-            return give_to_output(files, lines_checked);
+            return give_to_output(files, blocks_checked);
         return convert_in_second_pass(files, &reader, lines_checked);
     }
 }
@@ -261,15 +264,16 @@ int run_conversion(const run_request &request, const file_calls *calls)
     start_run_messages(to_standard_output ? stderr : stdout, request.quiet, request.header_name);
     // The suffix is there to make the output's name: a named output, or a
     // test, needs none.
+    // With -l, any name makes one.
     if (!from_standard_input && output == nullptr && !request.test_only &&
-        !has_input_suffix(request.input_name)) {
+        request.layout == nullptr && !has_input_suffix(request.input_name)) {
         print_name_without_suffix();
         return 1;
     }
 
     run_files files = {};
     files.calls = calls;
-    files.layout = &FIXED_LAYOUT;
+    files.layout = request.layout != nullptr ? request.layout : &FIXED_LAYOUT;
     files.strict = request.strict;
     files.force = request.force;
     files.input.name = request.input_name;
@@ -277,6 +281,7 @@ int run_conversion(const run_request &request, const file_calls *calls)
     files.output.form = SECOND_PASS_FILE;
     files.output.fd = -1;
     files.output.held_fd = -1;
+    files.output.block_bytes = files.layout->block_bytes;
     if (request.test_only) {
         files.standard = look_at_standard_files(calls);
         return test_input(request, &files);
@@ -297,12 +302,22 @@ int run_conversion(const run_request &request, const file_calls *calls)
             return 1;
         }
     } else if (output == nullptr) {
-        if (output_name_size(request.input_name) > sizeof made_name) {
+        const bool any_name = request.layout != nullptr;
+        if ((any_name ? layout_output_name_size(request.input_name)
+                      : output_name_size(request.input_name)) > sizeof made_name) {
             print_open_error(ENAMETOOLONG, request.input_name);
             return 1;
         }
-        make_output_name(request.input_name, made_name);
+        if (any_name)
+            make_layout_output_name(request.input_name, made_name);
+        else
+            make_output_name(request.input_name, made_name);
         files.output.name = made_name;
+        // "x.bin" would make itself.
+        if (std::strcmp(made_name, request.input_name) == 0) {
+            print_output_is_input(made_name);
+            return 1;
+        }
     }
 
     files.standard = look_at_standard_files(calls);

@@ -27,6 +27,7 @@ struct run_request {
     bool strict;
     bool test_only;
     bool force;
+    const dump_layout *layout = nullptr; // -l's, or null: the fixed layout, and the name rule without -l
 };
 
 // Refuses what can't be converted safely (a name without ".hexdump", a

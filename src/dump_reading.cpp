@@ -1,0 +1,369 @@
+// SPDX-License-Identifier: MIT
+#include "dump_reading.h"
+
+#include <cstring>
+
+#include "messages.h"
+
+namespace {
+
+// The layouts -l auto tries on the first row, in this order.
+constexpr row_grammar AUTO_GRAMMARS[] = {ROWS_FIXED, ROWS_XXD, ROWS_HD, ROWS_OD};
+
+int first_base(unsigned bases)
+{
+    for (int base = 0; base < BASE_COUNT; base++)
+        if ((bases & base_bit(base)) != 0)
+            return base;
+    return BASE_HEX;
+}
+
+bool offsets_equal(const dump_reading &reading, uint64_t shown, uint64_t due)
+{
+    // This tool's offsets have four digits and wrap.
+    if (reading.form.grammar == ROWS_FIXED)
+        return (shown & 0xFFFF) == (due & 0xFFFF);
+    return shown == due;
+}
+
+void report_fault(const row_fault &fault, int64_t line_number)
+{
+    if (fault.kind == row_fault::TEXT)
+        print_text_wrong(line_number, static_cast<unsigned char>(fault.shown), fault.character,
+                         fault.pair_character, reinterpret_cast<const unsigned char *>(fault.pair));
+    else
+        print_layout_broken(line_number, fault.character);
+}
+
+bool fail(dump_reading *reading)
+{
+    reading->bad = true;
+    return false;
+}
+
+// The bytes go out only while the dump has shown no fault.
+bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char *bytes,
+               size_t count)
+{
+    reading->bytes += count;
+    if (writer == nullptr || reading->bad || count == 0)
+        return true;
+    return add_blocks(writer, bytes, count);
+}
+
+// The offset due, as the dump prints it, for a message.
+void print_due_offset(const dump_reading &reading, int64_t line_number, const parsed_line &parsed,
+                      uint64_t least_due)
+{
+    char due[24];
+    format_offset(reading.form.grammar, first_base(reading.form.bases), least_due, due);
+    print_offset_wrong(line_number, parsed.offset_text, parsed.offset_width, due);
+}
+
+// Takes the offsets of a row (of parsed.count bytes) or an end line (of
+// none): each must be the one due, or, after a '*', the one due plus whole
+// rows, the rows the '*' hides; in a base the dump can be read in, and the
+// same rows in each. Those bytes go out. Returns false after the message.
+bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line_number,
+                  block_writer *writer)
+{
+    const size_t row_bytes = reading->form.row_bytes;
+    const bool after_squeeze = reading->state == dump_reading::AFTER_SQUEEZE;
+    const bool first = reading->state == dump_reading::NO_ROW_YET;
+    const unsigned readable = reading->form.bases & parsed.bases;
+    unsigned fitting = 0;
+    uint64_t hidden[BASE_COUNT] = {};
+    for (int base = 0; base < BASE_COUNT; base++) {
+        if ((readable & base_bit(base)) == 0)
+            continue;
+        const uint64_t shown = parsed.offset[base];
+        const uint64_t due = reading->due[base];
+        if (first || (!after_squeeze && offsets_equal(*reading, shown, due))) {
+            fitting |= base_bit(base);
+            continue;
+        }
+        // A '*' hides at least one row, except before a short last row
+        // that starts as the row before it does, where busybox prints one
+        // that hides none.
+        const bool may_hide_none = parsed.kind == parsed_line::ROW && parsed.count < row_bytes;
+        if (after_squeeze && row_bytes > 0 && shown >= due && (shown - due) % row_bytes == 0 &&
+            (shown > due || may_hide_none)) {
+            fitting |= base_bit(base);
+            hidden[base] = (shown - due) / row_bytes;
+        }
+    }
+    if (fitting == 0) {
+        const int base = first_base(reading->form.bases);
+        print_due_offset(*reading, line_number, parsed,
+                         reading->due[base] + (after_squeeze ? row_bytes : 0));
+        // The line that passes the layout is where the next offsets are
+        // reckoned from, even when its own is wrong.
+        for (int other = 0; other < BASE_COUNT; other++)
+            reading->due[other] = (readable & base_bit(other)) != 0
+                                      ? parsed.offset[other] + parsed.count
+                                      : reading->due[other] + parsed.count;
+        return fail(reading);
+    }
+    reading->form.bases = fitting;
+    for (int other = 0; other < BASE_COUNT; other++)
+        if ((fitting & base_bit(other)) != 0)
+            reading->due[other] = parsed.offset[other] + parsed.count;
+    const int base = first_base(fitting);
+    for (int other = 0; other < BASE_COUNT; other++) {
+        if ((fitting & base_bit(other)) != 0 && hidden[other] != hidden[base]) {
+            print_offset_base_ambiguous(line_number);
+            return fail(reading);
+        }
+    }
+    bool complete = true;
+    for (uint64_t row = 0; row < hidden[base]; row++)
+        complete = put_bytes(reading, writer, reading->last_row, row_bytes) && complete;
+    return complete;
+}
+
+// A row, with its bytes in parsed.
+bool take_row(dump_reading *reading, const parsed_line &parsed, const row_fault &fault,
+              int64_t line_number, block_writer *writer)
+{
+    bool passed = take_offsets(reading, parsed, line_number, writer);
+    if (fault.kind != row_fault::NONE) {
+        report_fault(fault, line_number);
+        passed = fail(reading);
+    }
+    passed = put_bytes(reading, writer, parsed.bytes, parsed.count) && passed;
+    std::memcpy(reading->last_row, parsed.bytes, parsed.count);
+    reading->last_row_bytes = parsed.count;
+    reading->state = dump_reading::AFTER_ROW;
+    if (parsed.count < reading->form.row_bytes) {
+        reading->short_row_open = true;
+        reading->short_row_line = line_number;
+        reading->short_row_bytes = parsed.count;
+    }
+    return passed;
+}
+
+bool take_squeeze(dump_reading *reading, int64_t line_number)
+{
+    bool all_zero = true;
+    for (size_t k = 0; k < reading->last_row_bytes; k++)
+        all_zero = all_zero && reading->last_row[k] == 0;
+    if (reading->state != dump_reading::AFTER_ROW ||
+        reading->last_row_bytes != reading->form.row_bytes ||
+        (reading->form.grammar == ROWS_XXD && !all_zero)) {
+        print_squeeze_out_of_place(line_number);
+        // After a row, the next offset is still judged as after a '*'.
+        if (reading->state == dump_reading::AFTER_ROW) {
+            reading->state = dump_reading::AFTER_SQUEEZE;
+            reading->squeeze_line = -line_number;
+        }
+        return fail(reading);
+    }
+    reading->state = dump_reading::AFTER_SQUEEZE;
+    reading->squeeze_line = line_number;
+    return true;
+}
+
+// A line that breaks the layout: the offsets go on as though it were a
+// full row, so that one damaged line is one message.
+bool take_broken_line(dump_reading *reading, const row_fault &fault, int64_t line_number)
+{
+    report_fault(fault, line_number);
+    if (reading->form_known)
+        for (uint64_t &due : reading->due)
+            due += reading->form.row_bytes;
+    if (reading->state == dump_reading::AFTER_SQUEEZE)
+        reading->state = dump_reading::AFTER_ROW;
+    return fail(reading);
+}
+
+// The first line that isn't empty: its layout, or the one asked for,
+// gives the dump's form.
+bool take_first_line(dump_reading *reading, const char *text, size_t length, int64_t line_number,
+                     block_writer *writer)
+{
+    parsed_line &parsed = reading->parsed;
+    row_fault fault = {row_fault::LAYOUT, 1, 0, nullptr, 0};
+    row_form form;
+    if (reading->automatic) {
+        // A row that passes wins; else one whose text alone is wrong.
+        bool found = false;
+        for (int pass = 0; pass < 2 && !found; pass++) {
+            for (row_grammar grammar : AUTO_GRAMMARS) {
+                fault = read_first_row(grammar, text, length, &form, &parsed);
+                const bool row = parsed.kind == parsed_line::ROW && parsed.bases != 0;
+                if (row && (fault.kind == row_fault::NONE ||
+                            (pass == 1 && fault.kind == row_fault::TEXT))) {
+                    reading->grammar = grammar;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found) {
+            print_no_layout(line_number);
+            reading->no_layout = true;
+            return fail(reading);
+        }
+    } else {
+        fault = read_first_row(reading->grammar, text, length, &form, &parsed);
+        if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::SQUEEZE) {
+            print_squeeze_out_of_place(line_number);
+            return fail(reading);
+        }
+        // Only od's empty dump is its end line alone.
+        if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::END &&
+            reading->grammar != ROWS_OD)
+            fault = {row_fault::LAYOUT, parsed.offset_width + 1, 0, nullptr, 0};
+        if (fault.kind == row_fault::LAYOUT || parsed.bases == 0)
+            return take_broken_line(reading, fault.kind == row_fault::LAYOUT ? fault
+                                                                            : row_fault{row_fault::LAYOUT, 1, 0, nullptr, 0},
+                                    line_number);
+    }
+    reading->form = form;
+    reading->form.bases = parsed.bases;
+    reading->form_known = true;
+    if (parsed.kind == parsed_line::END) {
+        reading->state = dump_reading::AFTER_END;
+        return true;
+    }
+    return take_row(reading, parsed, fault, line_number, writer);
+}
+
+} // namespace
+
+void dump_reading_start(dump_reading *reading, bool automatic, row_grammar grammar)
+{
+    reading->automatic = automatic;
+    reading->grammar = grammar;
+    reading->form_known = false;
+    reading->no_layout = false;
+    reading->state = dump_reading::NO_ROW_YET;
+    reading->line_end = dump_reading::LINE_END_UNKNOWN;
+    reading->bad = false;
+    for (uint64_t &due : reading->due)
+        due = 0;
+    reading->squeeze_line = 0;
+    reading->short_row_open = false;
+    reading->short_row_line = 0;
+    reading->short_row_bytes = 0;
+    reading->first_empty_line = 0;
+    reading->empty_lines = 0;
+    reading->last_line = 0;
+    reading->bytes = 0;
+    reading->last_row_bytes = 0;
+}
+
+bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_number,
+                    block_writer *writer)
+{
+    if (reading->no_layout)
+        return false;
+    // Empty lines wait: at the end of the input they are allowed.
+    const bool empty = line.length == (line.has_line_feed ? 1 : 0) ||
+                       (line.length == 2 && line.has_line_feed && line.text != nullptr &&
+                        line.text[0] == '\r');
+    if (empty && line.has_line_feed) {
+        if (reading->empty_lines++ == 0)
+            reading->first_empty_line = line_number;
+        if (line.length == 2 && reading->line_end == dump_reading::LINE_END_UNKNOWN)
+            reading->line_end = dump_reading::LINE_END_CR_LF;
+        return true;
+    }
+    for (int64_t n = 0; n < reading->empty_lines; n++)
+        print_layout_broken(reading->first_empty_line + n, 1);
+    if (reading->empty_lines > 0)
+        fail(reading);
+    reading->empty_lines = 0;
+    reading->last_line = line_number;
+
+    if (line.text == nullptr) {
+        print_line_too_long(line_number, line.length - (line.has_line_feed ? 1 : 0));
+        return fail(reading);
+    }
+    const char *text = reinterpret_cast<const char *>(line.text);
+    size_t length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+    const bool cr = length > 0 && text[length - 1] == '\r';
+    if (line.has_line_feed) {
+        const auto ending = cr ? dump_reading::LINE_END_CR_LF : dump_reading::LINE_END_LF;
+        if (reading->line_end == dump_reading::LINE_END_UNKNOWN)
+            reading->line_end = ending;
+        if (ending != reading->line_end) {
+            print_line_ends_mixed(line_number, cr);
+            // The offsets go on past it, as past any other line reported.
+            if (reading->form_known)
+                for (uint64_t &due : reading->due)
+                    due += reading->form.row_bytes;
+            return fail(reading);
+        }
+    }
+    if (cr && reading->line_end != dump_reading::LINE_END_LF)
+        length--;
+
+    if (reading->state == dump_reading::AFTER_END) {
+        print_line_after_end(line_number);
+        return fail(reading);
+    }
+    if (!reading->form_known)
+        return take_first_line(reading, text, length, line_number, writer);
+
+    parsed_line &parsed = reading->parsed;
+    const row_fault fault = read_row(reading->form, text, length, &parsed);
+    if (fault.kind == row_fault::LAYOUT)
+        return take_broken_line(reading, fault, line_number);
+    bool passed = true;
+    if (reading->short_row_open && parsed.kind != parsed_line::END) {
+        print_short_row(reading->short_row_line, reading->short_row_bytes,
+                        reading->form.row_bytes);
+        // Its offsets go on as though it were full: its tail was lost.
+        for (uint64_t &due : reading->due)
+            due += reading->form.row_bytes - reading->short_row_bytes;
+        passed = fail(reading);
+    }
+    reading->short_row_open = false;
+    switch (parsed.kind) {
+    case parsed_line::SQUEEZE:
+        return take_squeeze(reading, line_number) && passed;
+    case parsed_line::END:
+        if (reading->state == dump_reading::NO_ROW_YET) {
+            print_line_after_end(line_number);
+            return fail(reading);
+        }
+        passed = take_offsets(reading, parsed, line_number, writer) && passed;
+        reading->state = dump_reading::AFTER_END;
+        return passed;
+    case parsed_line::ROW:
+        break;
+    }
+    return take_row(reading, parsed, fault, line_number, writer) && passed;
+}
+
+bool finish_dump_reading(dump_reading *reading, int64_t line_count)
+{
+    if (reading->no_layout)
+        return false;
+    if (!reading->form_known) {
+        // Only empty lines, or none: an empty input is a dump of no bytes,
+        // but in od's layout, whose empty dump is its end line alone.
+        if (reading->empty_lines > 0 && reading->automatic) {
+            print_no_layout(reading->first_empty_line);
+            return fail(reading);
+        }
+        if (reading->grammar == ROWS_OD && !reading->automatic && !reading->bad) {
+            print_end_line_missing(line_count);
+            return fail(reading);
+        }
+        return !reading->bad;
+    }
+    // A '*' last; one reported already has a negative line number.
+    if (reading->state == dump_reading::AFTER_SQUEEZE) {
+        if (reading->squeeze_line > 0)
+            print_squeeze_out_of_place(reading->squeeze_line);
+        return fail(reading);
+    }
+    const bool has_end_line = reading->grammar == ROWS_HD || reading->grammar == ROWS_OD;
+    if (has_end_line && reading->state != dump_reading::AFTER_END) {
+        print_end_line_missing(reading->last_line);
+        return fail(reading);
+    }
+    return !reading->bad;
+}

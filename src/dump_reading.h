@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// A dump of rows read line by line (dump_rows.h), as a whole: its line
+// ends, its offsets from row to row, its '*' lines and what they hide, its
+// short last row and its end line. Each fault is reported as it is met, in
+// line order, and the bytes of a dump that has shown none go to a writer.
+#pragma once
+
+#include <cstdint>
+
+#include "block_writer.h"
+#include "dump_rows.h"
+#include "line_reader.h"
+
+struct dump_reading {
+    bool automatic;      // -l auto: the first row's layout is the dump's
+    row_grammar grammar; // the layout asked for, or found
+    bool form_known;
+    bool no_layout; // auto found none: one message says so
+    row_form form;
+    enum { NO_ROW_YET, AFTER_ROW, AFTER_SQUEEZE, AFTER_END } state;
+    enum { LINE_END_UNKNOWN, LINE_END_LF, LINE_END_CR_LF } line_end;
+    bool bad; // some line was reported
+    uint64_t due[BASE_COUNT]; // the next offset, in each base of the form
+    int64_t squeeze_line; // the last '*', negated once it was reported
+    // A row shorter than a full one, which must be the last.
+    bool short_row_open;
+    int64_t short_row_line;
+    size_t short_row_bytes;
+    // Empty lines, which are allowed only at the end of the input.
+    int64_t first_empty_line;
+    int64_t empty_lines;
+    int64_t last_line; // the last line that wasn't empty
+    uint64_t bytes;    // of the dump, so far
+    size_t last_row_bytes;
+    unsigned char last_row[MAX_ROW_BYTES];
+    parsed_line parsed;
+};
+
+// A reading of a dump in grammar, or in the one its first row shows.
+void dump_reading_start(dump_reading *reading, bool automatic, row_grammar grammar);
+
+// Reads line line_number; its bytes, and those its '*' before it hides,
+// go to writer (or nowhere, for null) while the dump has shown no fault.
+// Returns false when the line was reported, or some bytes were lost.
+bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_number,
+                    block_writer *writer);
+
+// After the input's last line, line_count: reports a dump that ends where
+// it can't. Returns false when it did.
+bool finish_dump_reading(dump_reading *reading, int64_t line_count);

@@ -1,0 +1,380 @@
+// SPDX-License-Identifier: MIT
+#include "dump_rows.h"
+
+#include <cstring>
+
+#include "hex_digits.h"
+
+namespace {
+
+// Where a hex digit stands in an expected line: the line's own digit is
+// read there, in the grammar's cases.
+constexpr char DIGIT_PLACE = '\x01';
+
+bool is_lower_hex_digit(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// xxd and this tool's own dumps take their digits in either case; hexdump
+// and od print lower case only.
+bool is_row_digit(row_grammar grammar, unsigned char c)
+{
+    return grammar == ROWS_FIXED || grammar == ROWS_XXD ? is_hex_digit(c) : is_lower_hex_digit(c);
+}
+
+bool is_text_character(unsigned char byte)
+{
+    return byte >= 0x20 && byte <= 0x7E;
+}
+
+char text_of(unsigned char byte)
+{
+    return is_text_character(byte) ? static_cast<char>(byte) : '.';
+}
+
+constexpr unsigned RADIX[BASE_COUNT] = {16, 8, 10};
+
+int least_width(row_grammar grammar, int base)
+{
+    switch (grammar) {
+    case ROWS_FIXED:
+        return 4;
+    case ROWS_XXD:
+    case ROWS_HD:
+        return 8;
+    case ROWS_OD:
+        return base == BASE_HEX ? 6 : 7;
+    }
+    return 8;
+}
+
+// The groups of a full xxd row, the blanks between them counted.
+size_t xxd_hex_width(const row_form &form)
+{
+    const size_t groups = (form.row_bytes + form.group_bytes - 1) / form.group_bytes;
+    return 2 * form.row_bytes + groups - 1;
+}
+
+// Where byte k's first digit stands, 0-based, after an offset of width.
+size_t byte_column(const row_form &form, size_t width, size_t k)
+{
+    switch (form.grammar) {
+    case ROWS_FIXED:
+        return width + 2 + 3 * k;
+    case ROWS_XXD:
+        return width + 2 + 2 * k + k / form.group_bytes;
+    case ROWS_HD:
+        return width + 2 + 3 * k + (k >= 8 ? 1 : 0);
+    case ROWS_OD:
+        return width + 1 + 3 * k;
+    }
+    return 0;
+}
+
+// The expected line of a row of count bytes, with DIGIT_PLACE where its
+// digits stand, after the offset text: its length, and where its text
+// column starts (or the length, for none).
+size_t expected_row(const row_form &form, const char *offset_text, size_t width,
+                    const unsigned char *bytes, size_t count, char *out, size_t *text_start)
+{
+    std::memcpy(out, offset_text, width);
+    size_t at = width;
+    if (form.grammar == ROWS_FIXED || form.grammar == ROWS_XXD) {
+        out[at++] = ':';
+        out[at++] = ' ';
+    } else if (form.grammar == ROWS_HD) {
+        out[at++] = ' ';
+        out[at++] = ' ';
+    }
+    // The hex area of a full row, blank where a short row has no byte.
+    size_t hex_end = 0;
+    switch (form.grammar) {
+    case ROWS_FIXED:
+        hex_end = width + 2 + 47;
+        break;
+    case ROWS_XXD:
+        hex_end = width + 2 + xxd_hex_width(form);
+        break;
+    case ROWS_HD:
+        hex_end = width + 2 + 49;
+        break;
+    case ROWS_OD:
+        hex_end = width + 3 * (form.has_text ? form.row_bytes : count);
+        break;
+    }
+    std::memset(out + at, ' ', hex_end - at);
+    for (size_t k = 0; k < count; k++) {
+        const size_t column = byte_column(form, width, k);
+        out[column] = DIGIT_PLACE;
+        out[column + 1] = DIGIT_PLACE;
+    }
+    at = hex_end;
+    const bool has_text = form.grammar != ROWS_OD || form.has_text;
+    if (!has_text) {
+        *text_start = at;
+        return at;
+    }
+    const char *before_text = form.grammar == ROWS_HD ? " |" : form.grammar == ROWS_OD ? "  >" : "  ";
+    const size_t before = std::strlen(before_text);
+    std::memcpy(out + at, before_text, before);
+    at += before;
+    *text_start = at;
+    for (size_t k = 0; k < count; k++)
+        out[at++] = text_of(bytes[k]);
+    if (form.grammar == ROWS_HD)
+        out[at++] = '|';
+    else if (form.grammar == ROWS_OD)
+        out[at++] = '<';
+    return at;
+}
+
+row_fault layout_fault(size_t column)
+{
+    return {row_fault::LAYOUT, static_cast<int>(column) + 1, 0, nullptr, 0};
+}
+
+constexpr row_fault NO_FAULT = {row_fault::NONE, 0, 0, nullptr, 0};
+
+// The run of offset digits that starts the line: their number, and the
+// bases of base_mask that they read in, as wide as that base prints.
+size_t read_offset(row_grammar grammar, unsigned base_mask, const char *line, size_t length,
+                   parsed_line *parsed)
+{
+    size_t width = 0;
+    if (grammar == ROWS_FIXED) {
+        while (width < 4 && width < length && is_hex_digit(static_cast<unsigned char>(line[width])))
+            width++;
+    } else {
+        while (width < length && width < 20 &&
+               is_lower_hex_digit(static_cast<unsigned char>(line[width])))
+            width++;
+    }
+    parsed->offset_text = line;
+    parsed->offset_width = static_cast<int>(width);
+    parsed->bases = 0;
+    for (int base = 0; base < BASE_COUNT; base++) {
+        if ((base_mask & base_bit(base)) == 0 || width == 0)
+            continue;
+        uint64_t value = 0;
+        bool fits = true;
+        for (size_t n = 0; n < width && fits; n++) {
+            const unsigned digit = hex_value(static_cast<unsigned char>(line[n]));
+            fits = digit < RADIX[base] && value <= (UINT64_MAX - digit) / RADIX[base];
+            value = value * RADIX[base] + digit;
+        }
+        if (!fits)
+            continue;
+        if (grammar == ROWS_FIXED ? width == 4
+                                  : static_cast<int>(width) == offset_width_for(grammar, base, value)) {
+            parsed->bases |= base_bit(base);
+            parsed->offset[base] = value;
+        }
+    }
+    return width;
+}
+
+// The least width among the bases of base_mask.
+size_t least_width_of(row_grammar grammar, unsigned base_mask)
+{
+    int least = 99;
+    for (int base = 0; base < BASE_COUNT; base++)
+        if ((base_mask & base_bit(base)) != 0 && least_width(grammar, base) < least)
+            least = least_width(grammar, base);
+    return static_cast<size_t>(least);
+}
+
+char expected_line[LONGEST_ROW_LINE + 64];
+
+} // namespace
+
+int offset_width_for(row_grammar grammar, int base, uint64_t value)
+{
+    int digits = 1;
+    for (uint64_t rest = value / RADIX[base]; rest != 0; rest /= RADIX[base])
+        digits++;
+    const int least = least_width(grammar, base);
+    return digits > least ? digits : least;
+}
+
+int format_offset(row_grammar grammar, int base, uint64_t value, char *text)
+{
+    if (grammar == ROWS_FIXED)
+        value &= 0xFFFF;
+    const int width = offset_width_for(grammar, base, value);
+    uint64_t rest = value;
+    for (int n = width - 1; n >= 0; n--) {
+        text[n] = "0123456789abcdef"[rest % RADIX[base]];
+        rest /= RADIX[base];
+    }
+    text[width] = '\0';
+    return width;
+}
+
+row_fault read_row(const row_form &form, const char *line, size_t length, parsed_line *parsed)
+{
+    parsed->count = 0;
+    if (length == 1 && line[0] == '*') {
+        parsed->kind = parsed_line::SQUEEZE;
+        parsed->bases = form.bases;
+        return form.grammar == ROWS_FIXED ? layout_fault(0) : NO_FAULT;
+    }
+    const size_t width = read_offset(form.grammar, form.bases, line, length, parsed);
+    const size_t least = form.grammar == ROWS_FIXED ? 4 : least_width_of(form.grammar, form.bases);
+    if (width < least)
+        return layout_fault(width);
+    if (width == length) {
+        parsed->kind = parsed_line::END;
+        return form.grammar == ROWS_HD || form.grammar == ROWS_OD ? NO_FAULT : layout_fault(width);
+    }
+    parsed->kind = parsed_line::ROW;
+    size_t count = 0;
+    for (; count < form.row_bytes; count++) {
+        const size_t column = byte_column(form, width, count);
+        const unsigned char high = column < length ? static_cast<unsigned char>(line[column]) : ' ';
+        const unsigned char low =
+            column + 1 < length ? static_cast<unsigned char>(line[column + 1]) : ' ';
+        if (is_row_digit(form.grammar, high) && is_row_digit(form.grammar, low)) {
+            parsed->bytes[count] = static_cast<unsigned char>(hex_value(high) << 4 | hex_value(low));
+            continue;
+        }
+        // A short row ends where both of a byte's places are blank, but
+        // this tool's rows are never short.
+        if (high == ' ' && low == ' ' && count > 0 && form.grammar != ROWS_FIXED)
+            break;
+        return layout_fault(is_row_digit(form.grammar, high) || (count > 0 && high == ' ')
+                                ? column + 1
+                                : column);
+    }
+    parsed->count = count;
+    size_t text_start;
+    const size_t expected_length =
+        expected_row(form, line, width, parsed->bytes, count, expected_line, &text_start);
+    const size_t end = length > expected_length ? length : expected_length;
+    for (size_t at = width; at < end; at++) {
+        if (at >= length) {
+            // A tail of blanks that a terminal or an editor stripped.
+            for (size_t rest = at; rest < expected_length; rest++)
+                if (expected_line[rest] != ' ')
+                    return layout_fault(length);
+            break;
+        }
+        if (at >= expected_length)
+            return layout_fault(expected_length);
+        const char expected = expected_line[at];
+        const char shown = line[at];
+        if (expected == DIGIT_PLACE || shown == expected)
+            continue;
+        const bool in_text = at >= text_start && at < text_start + count &&
+                             (form.grammar != ROWS_OD || form.has_text);
+        if (!in_text || !is_text_character(static_cast<unsigned char>(shown)))
+            return layout_fault(at);
+        // This tool's own text may show '.' for any byte.
+        if (form.grammar == ROWS_FIXED && shown == '.')
+            continue;
+        const size_t pair = byte_column(form, width, at - text_start);
+        return {row_fault::TEXT, static_cast<int>(at) + 1, static_cast<int>(pair) + 1, line + pair,
+                shown};
+    }
+    return NO_FAULT;
+}
+
+row_fault read_first_row(row_grammar grammar, const char *line, size_t length, row_form *form,
+                         parsed_line *parsed)
+{
+    switch (grammar) {
+    case ROWS_FIXED:
+        *form = {ROWS_FIXED, base_bit(BASE_HEX), 16, 1, true};
+        return read_row(*form, line, length, parsed);
+    case ROWS_HD:
+        *form = {ROWS_HD, base_bit(BASE_HEX), 16, 16, true};
+        return read_row(*form, line, length, parsed);
+    case ROWS_OD: {
+        const unsigned all = base_bit(BASE_HEX) | base_bit(BASE_OCTAL) | base_bit(BASE_DECIMAL);
+        const size_t width = read_offset(ROWS_OD, all, line, length, parsed);
+        if (parsed->bases == 0)
+            return layout_fault(width < 6 ? width : 0);
+        *form = {ROWS_OD, parsed->bases, 0, 1, false};
+        if (width == length)
+            return read_row(*form, line, length, parsed);
+        size_t at = width;
+        size_t count = 0;
+        while (at + 2 < length && line[at] == ' ' &&
+               is_lower_hex_digit(static_cast<unsigned char>(line[at + 1])) &&
+               is_lower_hex_digit(static_cast<unsigned char>(line[at + 2]))) {
+            count++;
+            at += 3;
+        }
+        if (count == 0)
+            return layout_fault(at);
+        form->row_bytes = count;
+        if (at < length) {
+            // The text column: '>' where a full row's hex ends, and two blanks.
+            size_t blanks = 0;
+            while (at + blanks < length && line[at + blanks] == ' ')
+                blanks++;
+            const size_t bracket = at + blanks;
+            if (blanks >= 2 && bracket < length && line[bracket] == '>' &&
+                (bracket - 2 - width) % 3 == 0 && (bracket - 2 - width) / 3 <= MAX_ROW_BYTES) {
+                form->row_bytes = (bracket - 2 - width) / 3;
+                form->has_text = true;
+            }
+        }
+        return read_row(*form, line, length, parsed);
+    }
+    case ROWS_XXD:
+        break;
+    }
+    size_t width = 0;
+    while (width < length && width < 20 && is_lower_hex_digit(static_cast<unsigned char>(line[width])))
+        width++;
+    if (width < 8)
+        return layout_fault(width);
+    if (width + 1 >= length || line[width] != ':' || line[width + 1] != ' ')
+        return layout_fault(width + 1 < length && line[width] == ':' ? width + 1 : width);
+    // The groups: runs of digits with one blank between them.
+    size_t at = width + 2;
+    size_t groups = 0;
+    size_t first_group = 0;
+    size_t digits = 0;
+    for (;;) {
+        size_t run = 0;
+        while (at + run < length && is_hex_digit(static_cast<unsigned char>(line[at + run])))
+            run++;
+        if (run == 0)
+            break;
+        if (++groups == 1)
+            first_group = run;
+        digits += run;
+        at += run;
+        if (at + 1 < length && line[at] == ' ' && is_hex_digit(static_cast<unsigned char>(line[at + 1])))
+            at++;
+        else
+            break;
+    }
+    if (digits == 0 || digits % 2 != 0 || first_group % 2 != 0 || digits / 2 > 256)
+        return layout_fault(at);
+    const size_t count = digits / 2;
+    *form = {ROWS_XXD, base_bit(BASE_HEX), count, groups > 1 ? first_group / 2 : count, true};
+    const row_fault as_full = read_row(*form, line, length, parsed);
+    if (as_full.kind == row_fault::NONE)
+        return as_full;
+    // A short row pads its hex area to a full row's width: the column its
+    // text starts at tells the row size, given the groups.
+    const size_t text_start = length - count;
+    for (size_t row = count + 1; row <= 256; row++) {
+        const size_t least_group = groups > 1 ? first_group / 2 : count;
+        const size_t most_group = groups > 1 ? first_group / 2 : row;
+        for (size_t group = least_group; group <= most_group; group++) {
+            const row_form candidate = {ROWS_XXD, base_bit(BASE_HEX), row, group, true};
+            if (width + 2 + xxd_hex_width(candidate) + 2 != text_start)
+                continue;
+            if (read_row(candidate, line, length, parsed).kind == row_fault::NONE) {
+                *form = candidate;
+                return NO_FAULT;
+            }
+        }
+    }
+    *form = {ROWS_XXD, base_bit(BASE_HEX), count, groups > 1 ? first_group / 2 : count, true};
+    return read_row(*form, line, length, parsed);
+}

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+// The rows of the dumps that other tools print (xxd, hexdump -C, od -t x1)
+// and this tool's own layout as -l auto reads it: how the first row shows
+// a dump's form (its offsets' bases, its row size, its groups, its text
+// column), and how a line of a known form is read, character by character.
+//
+// A line here is its characters without its line end (LF, or CR LF).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum row_grammar : unsigned char {
+    ROWS_FIXED, // this tool's: "0000: 00 01 .. 0f  text", offsets of four digits that wrap
+    ROWS_XXD,   // "00000000: 0001 0203 ..  text", C bytes a row in groups of G
+    ROWS_HD,    // hexdump -C: "00000000  00 01 .. 07  08 .. 0f  |text|"
+    ROWS_OD,    // od -t x1: "0000000 00 01 .. 0f", with z "  >text<"
+};
+
+// The bases an offset may be read in: od's seven digits may be octal or
+// decimal, and the offsets decide which.
+enum offset_base_index { BASE_HEX, BASE_OCTAL, BASE_DECIMAL, BASE_COUNT };
+constexpr unsigned base_bit(int index)
+{
+    return 1u << index;
+}
+
+// Rows as long as these are read; a longer line is no row of any layout.
+constexpr size_t MAX_ROW_BYTES = 8192;
+constexpr size_t LONGEST_ROW_LINE = 32768; // its line end included
+
+// What the first row shows of a dump, held for every line after it.
+struct row_form {
+    row_grammar grammar;
+    unsigned bases;     // base_bit()s still possible
+    size_t row_bytes;   // C: the bytes of a full row
+    size_t group_bytes; // xxd's G; C or more for one group
+    bool has_text;
+};
+
+struct parsed_line {
+    enum kind { ROW, SQUEEZE, END } kind;
+    unsigned bases;               // the bases the offset reads in, of the form's
+    uint64_t offset[BASE_COUNT];  // its value in each of them
+    const char *offset_text;
+    int offset_width;
+    size_t count; // a row's bytes
+    unsigned char bytes[MAX_ROW_BYTES];
+};
+
+// The first fault of a line.
+struct row_fault {
+    enum kind { NONE, LAYOUT, TEXT } kind;
+    int character;      // counted from 1: LAYOUT the first wrong one, TEXT the text's
+    int pair_character; // TEXT: where its byte's pair starts
+    const char *pair;   // TEXT: the pair
+    char shown;         // TEXT: the character shown
+};
+
+// Reads line (length characters) as the first row, or end line, of a dump
+// in grammar, into *form and *parsed. Returns the fault that stops it: a
+// line that is no row of the grammar.
+row_fault read_first_row(row_grammar grammar, const char *line, size_t length, row_form *form,
+                         parsed_line *parsed);
+
+// Reads a line of a dump whose form is known: a row, a '*' or an end line,
+// every character held to the form. parsed->bases holds those of the
+// form's bases that the offset reads in, as wide as that base prints it; a
+// fault of the offset's digits alone leaves it 0 and no fault.
+row_fault read_row(const row_form &form, const char *line, size_t length, parsed_line *parsed);
+
+// The least number of digits an offset of value prints in, in base, for
+// the grammar: wider offsets widen the columns after them.
+int offset_width_for(row_grammar grammar, int base, uint64_t value);
+
+// Prints value as an offset of grammar in base, as wide as it prints,
+// into text (24 bytes); returns its length.
+int format_offset(row_grammar grammar, int base, uint64_t value, char *text);

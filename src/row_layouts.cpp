@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+// The layouts of rows in the table of layouts: every line is read alone,
+// by the dump's reading (dump_reading.h), always strictly.
+#include <cstring>
+
+#include "layout.h"
+
+namespace {
+
+size_t no_full_lines(line_reader *, size_t, const unsigned char **first)
+{
+    *first = nullptr;
+    return 0;
+}
+
+void no_run(line_check *, const unsigned char *, size_t, int64_t) {}
+
+void check_row_line(line_check *check, const input_line &line, int64_t line_number)
+{
+    block_writer *copy = copying(*check) ? check->copy : nullptr;
+    if (!read_dump_line(check->reading, line, line_number, copy) && check->reading->bad)
+        check->bad_lines = true;
+}
+
+void check_rows_end(line_check *check, int64_t line_count)
+{
+    if (!finish_dump_reading(check->reading, line_count))
+        check->bad_lines = true;
+}
+
+bool convert_no_run(block_writer *, dump_reading *, const unsigned char *, size_t, int64_t *)
+{
+    return true;
+}
+
+bool convert_row_line(block_writer *writer, dump_reading *reading, const input_line &line,
+                      int64_t line_number)
+{
+    if (read_dump_line(reading, line, line_number, writer))
+        return true;
+    // Messages come in line order, as for the fixed layout's.
+    flush_blocks(writer);
+    return false;
+}
+
+constexpr dump_layout rows_layout(const char *name, bool automatic, row_grammar grammar)
+{
+    return {name,          LONGEST_ROW_LINE, 1,           true,           automatic,
+            grammar,       no_full_lines,    no_run,      check_row_line, check_rows_end,
+            convert_no_run, convert_row_line};
+}
+
+} // namespace
+
+const dump_layout XXD_LAYOUT = rows_layout("xxd", false, ROWS_XXD);
+const dump_layout HD_LAYOUT = rows_layout("hd", false, ROWS_HD);
+const dump_layout OD_LAYOUT = rows_layout("od", false, ROWS_OD);
+const dump_layout AUTO_LAYOUT = rows_layout("auto", true, ROWS_FIXED);
+
+const dump_layout *find_layout(const char *name)
+{
+    static const dump_layout *const LAYOUTS[] = {&FIXED_LAYOUT, &XXD_LAYOUT, &HD_LAYOUT,
+                                                 &OD_LAYOUT, &AUTO_LAYOUT};
+    for (const dump_layout *layout : LAYOUTS)
+        if (std::strcmp(layout->name, name) == 0)
+            return layout;
+    return nullptr;
+}
