@@ -214,10 +214,16 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
         if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::END &&
             reading->grammar != ROWS_OD)
             fault = {row_fault::LAYOUT, parsed.offset_width + 1, 0, nullptr, 0};
-        if (fault.kind == row_fault::LAYOUT || parsed.bases == 0)
-            return take_broken_line(reading, fault.kind == row_fault::LAYOUT ? fault
-                                                                            : row_fault{row_fault::LAYOUT, 1, 0, nullptr, 0},
-                                    line_number);
+        if (fault.kind == row_fault::LAYOUT || parsed.bases == 0) {
+            // hexdump's rows have one form: the lines after are held to it.
+            if (reading->grammar == ROWS_HD && parsed.bases != 0) {
+                reading->form = form;
+                reading->form_known = true;
+            }
+            if (fault.kind != row_fault::LAYOUT)
+                fault = {row_fault::LAYOUT, 1, 0, nullptr, 0};
+            return take_broken_line(reading, fault, line_number);
+        }
     }
     reading->form = form;
     reading->form.bases = parsed.bases;
@@ -324,9 +330,11 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
     case parsed_line::SQUEEZE:
         return take_squeeze(reading, line_number) && passed;
     case parsed_line::END:
+        // An end line with no row before it ends a dump whose first row
+        // was reported already.
         if (reading->state == dump_reading::NO_ROW_YET) {
-            print_line_after_end(line_number);
-            return fail(reading);
+            reading->state = dump_reading::AFTER_END;
+            return false;
         }
         passed = take_offsets(reading, parsed, line_number, writer) && passed;
         reading->state = dump_reading::AFTER_END;

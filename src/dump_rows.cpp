@@ -361,13 +361,14 @@ row_fault read_first_row(row_grammar grammar, const char *line, size_t length, r
         return as_full;
     // A short row pads its hex area to a full row's width: the column its
     // text starts at tells the row size, given the groups.
-    const size_t text_start = length - count;
+    // A tail of blanks may have been stripped from its text.
     for (size_t row = count + 1; row <= 256; row++) {
         const size_t least_group = groups > 1 ? first_group / 2 : count;
         const size_t most_group = groups > 1 ? first_group / 2 : row;
         for (size_t group = least_group; group <= most_group; group++) {
             const row_form candidate = {ROWS_XXD, base_bit(BASE_HEX), row, group, true};
-            if (width + 2 + xxd_hex_width(candidate) + 2 != text_start)
+            const size_t text_start = width + 2 + xxd_hex_width(candidate) + 2;
+            if (text_start > length || text_start + count < length)
                 continue;
             if (read_row(candidate, line, length, parsed).kind == row_fault::NONE) {
                 *form = candidate;

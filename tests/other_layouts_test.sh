@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The layouts of -l on dumps that xxd, hexdump -C, od and busybox print of
+# bytes made here, through every route, and on damaged dumps made by hand:
+# the exact bytes, or the line that is wrong and no output. Usage:
+# other_layouts_test.sh TOOL...
+set -euo pipefail
+for producer in xxd hexdump od busybox; do
+  command -v "$producer" >/dev/null || { echo "$producer not found: skipped"; exit 77; }
+done
+tool=("$@")
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+deadline() { timeout 60 "$@"; }
+
+# Bytes with runs that the producers squeeze, a short last row, and more
+# than the reader's buffer holds, so that rows straddle its end.
+make_bytes() {
+  head -c 37 /dev/urandom
+  head -c 4096 /dev/zero
+  printf 'text with blanks at the end    '
+  head -c 1000 /dev/urandom | tr '\0-\377' 'A-ZA-ZA-ZA-ZA-ZA-ZA-ZA-ZA-ZA-Z'
+  head -c 150000 /dev/urandom
+  head -c 3 /dev/zero
+}
+make_bytes > mixed.img
+head -c 19 /dev/zero > zeros19.img      # busybox's '*' that hides no row
+printf 'ABC' > three.img
+: > empty.img
+
+# Each producer's command, the layout it prints.
+producers=(
+  "xxd|xxd"           "xxd|xxd -c5 -g2"    "xxd|xxd -u -g4"     "xxd|xxd -a"
+  "xxd|xxd -c256 -g0" "xxd|xxd -c1"        "xxd|xxd -c7 -g3"    "xxd|xxd -o 4294967280"
+  "xxd|busybox xxd"   "xxd|xxd -s 5"
+  "hd|hexdump -C"     "hd|hexdump -C -v"   "hd|hd"              "hd|busybox hexdump -C"
+  "od|od -A x -t x1z" "od|od -A o -t x1"   "od|od -A d -t x1z -w7" "od|od -A x -t x1z -v"
+  "od|od -t x1 -w3"   "od|od -A o -t x1z -j 9" "od|busybox od -t x1" "od|busybox od -A x -t x1"
+)
+for img in mixed.img zeros19.img three.img empty.img; do
+  for entry in "${producers[@]}"; do
+    layout=${entry%%|*}
+    command=${entry#*|}
+    # od can't skip past the end of a short file.
+    # shellcheck disable=SC2086
+    deadline $command "$img" > dump.txt 2>/dev/null || continue
+    case "$command" in
+      *"-s 5"*) tail -c +6 "$img" > expected.img ;;
+      *"-j 9"*) tail -c +10 "$img" > expected.img ;;
+      *) cp "$img" expected.img ;;
+    esac
+    # od's dump of nothing is its end line; -l auto takes no end line first.
+    for asked in "$layout" auto; do
+      [ "$asked" = auto ] && [ ! -s expected.img ] && [ "$layout" = od ] && continue
+      rm -f dump.bin
+      status=0
+      deadline "${tool[@]}" -q -l "$asked" dump.txt > messages.txt 2>&1 || status=$?
+      [ "$status" -eq 0 ] && [ ! -s messages.txt ] && cmp -s dump.bin expected.img ||
+        fail "$img, $command, -l $asked: status $status: $(head -c 300 messages.txt)"
+    done
+  done
+  # Every route, on xxd's dump: a pipe to standard output and to a file,
+  # a replacement, an append, a test.
+  deadline xxd "$img" > fw.txt
+  deadline cat fw.txt | deadline "${tool[@]}" -q -l xxd - > piped.bin && cmp -s piped.bin "$img" ||
+    fail "$img: pipe to standard output"
+  rm -f new.bin
+  deadline cat fw.txt | deadline "${tool[@]}" -q -l xxd -o new.bin - && cmp -s new.bin "$img" ||
+    fail "$img: pipe to a new file"
+  echo old > fw.bin
+  deadline "${tool[@]}" -q -f -l xxd fw.txt && cmp -s fw.bin "$img" || fail "$img: -f"
+  deadline "${tool[@]}" -q -l xxd fw.txt && cat "$img" "$img" | cmp -s - fw.bin || fail "$img: append"
+  deadline "${tool[@]}" -q -t -l auto fw.txt || fail "$img: -t"
+done
+
+# Damaged dumps: the status, the first message, and no output.
+xxd mixed.img > good.xxd
+hexdump -C mixed.img > good.hd
+od -A x -t x1z mixed.img > good.od
+damaged() {
+  local name=$1 layout=$2 expected=$3
+  rm -f damaged.bin
+  status=0
+  deadline "${tool[@]}" -l "$layout" -o damaged.bin damaged.txt > messages.txt 2>&1 || status=$?
+  [ "$status" -eq 1 ] && [ ! -e damaged.bin ] && grep -qF -- "$expected" messages.txt ||
+    fail "$name: status $status: $(head -c 400 messages.txt)"
+}
+sed 3d good.xxd > damaged.txt
+damaged "a lost line" xxd "Error: hexdump line 3 has offset 00000030 where 00000020 was due"
+sed '2s/^\(.\{12\}\)./\1f/' good.xxd > damaged.txt
+damaged "a changed digit" auto "Error: hexdump line 2 shows"
+sed '2s/.|$/@|/' good.hd > damaged.txt
+damaged "a changed text" hd "Error: hexdump line 2 shows '@' at character 77"
+sed '$d' good.hd > damaged.txt
+damaged "hexdump's end line lost" hd "Error: the dump ends after line"
+sed '$d' good.od > damaged.txt
+damaged "od's end line lost" od "Error: the dump ends after line"
+{ head -n 2 good.xxd; sed -n 3p good.xxd | sed 's/$/\r/'; tail -n +4 good.xxd; } > damaged.txt
+damaged "mixed line ends" xxd "Error: hexdump line 3 ends in CR LF where the lines before it end in LF."
+{ cat good.hd; echo extra; } > damaged.txt
+damaged "a line after the end line" hd "comes after the dump's end line."
+{ head -n 2 good.hd; echo '*'; tail -n +3 good.hd; } > damaged.txt
+damaged "a '*' after a row that the next doesn't repeat" hd "Error: hexdump line 4 has offset"
+printf '*\n' > damaged.txt
+damaged "a '*' first" hd "Error: hexdump line 1 is a '*' out of place"
+printf '00000000: 0102  ..\n*\n00000004: 0000  ..\n' > damaged.txt
+damaged "xxd's '*' after a row not of zeros" xxd "Error: hexdump line 2 is a '*' out of place"
+printf '00000000  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  |................|\n*\n*\n00000030\n' > damaged.txt
+damaged "two '*' in a row" hd "Error: hexdump line 3 is a '*' out of place"
+printf '00000000  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  |................|\n*\n' > damaged.txt
+damaged "a '*' last" hd "Error: hexdump line 2 is a '*' out of place"
+printf '0000000 00 00 00 00\n*\n0000100 01 00 00 00\n0000104\n' > damaged.txt
+damaged "octal or decimal" od "Error: hexdump line 3 has an offset that reads as octal and as decimal"
+printf 'hello, world\n' > damaged.txt
+damaged "no layout" auto "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, od)."
+{ xxd three.img; printf D | xxd -o 3; } > damaged.txt
+damaged "a short row that isn't last" xxd "Error: hexdump line 1 holds 3 bytes where a row holds 16"
+{ head -n 1 good.xxd; sed -n 2p good.xxd | cut -c 1-30; tail -n +3 good.xxd; } > damaged.txt
+damaged "a line cut short" xxd "Error: hexdump line 2 breaks the strict layout at character 31."
+printf '00000000: 4142 4344  ABCD\n00000010: 45         E\n' > damaged.txt
+damaged "an offset that skips" xxd "Error: hexdump line 2 has offset 00000010 where 00000004 was due"
+printf '00000000  41 c3 a9                                          |A\xc3\xa9|\n00000003\n' > damaged.txt
+damaged "high bytes printed raw" hd "Error: hexdump line 1 breaks the strict layout at character 63."
+printf '0000000 41 42\n0000002\n\n0000002\n' > damaged.txt
+damaged "an empty line inside" od "Error: hexdump line 3 breaks the strict layout at character 1."
+
+# What is accepted besides: CR LF on every line, stripped trailing blanks,
+# no line feed at the end, empty lines after the end line.
+for blanks in 'AB  ' 'ABCDEFGHIJKLMN  OP' '    '; do
+  printf '%s' "$blanks" > blanks.img
+  xxd blanks.img | sed 's/ *$//' > stripped.txt
+  rm -f stripped.bin
+  deadline "${tool[@]}" -q -l auto stripped.txt && cmp -s stripped.bin blanks.img ||
+    fail "stripped blanks: '$blanks'"
+done
+sed 's/$/\r/' good.od > crlf.txt
+deadline "${tool[@]}" -q -l auto -o crlf.bin crlf.txt && cmp -s crlf.bin mixed.img || fail "CR LF"
+{ cat good.hd; printf '\n\n'; } | head -c -1 > tail.txt
+deadline "${tool[@]}" -q -l hd -o tail.bin tail.txt && cmp -s tail.bin mixed.img || fail "empty lines at the end"
+
+# The names -l makes.
+for pair in "fw.txt:fw.bin" "dump:dump.bin" ".cfg:.cfg.bin" "d.x/dump:d.x/dump.bin" "a.hexdump:a.bin"; do
+  name=${pair%%:*}
+  made=${pair#*:}
+  mkdir -p d.x
+  xxd three.img > "$name"
+  rm -f "$made"
+  deadline "${tool[@]}" -q -l xxd "$name" && cmp -s "$made" three.img || fail "$name should make $made"
+done
+xxd three.img > x.bin
+status=0
+deadline "${tool[@]}" -l xxd x.bin > messages.txt 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -qF "Error: output file x.bin is the input file" messages.txt ||
+  fail "x.bin makes itself: status $status: $(cat messages.txt)"
+status=0
+deadline "${tool[@]}" -l nonsense x.bin > messages.txt 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -qF "unhexdump: -l nonsense: no such layout" messages.txt ||
+  fail "-l nonsense: status $status: $(cat messages.txt)"
+
+[ "$failed" -eq 0 ] && echo "other layouts: every dump came back, every damaged one was refused"
+exit "$failed"
