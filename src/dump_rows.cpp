@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "dump_rows.h"
 
+#include <array>
 #include <cstring>
 
 #include "hex_digits.h"
@@ -157,7 +158,7 @@ size_t read_offset(row_grammar grammar, unsigned base_mask, const char *line, si
         if ((base_mask & base_bit(base)) == 0 || width == 0)
             continue;
         uint64_t value = 0;
-        bool fits = true;
+        bool fits = width <= 16 || base != BASE_HEX;
         for (size_t n = 0; n < width && fits; n++) {
             const unsigned digit = hex_value(static_cast<unsigned char>(line[n]));
             fits = digit < RADIX[base] && value <= (UINT64_MAX - digit) / RADIX[base];
@@ -186,13 +187,127 @@ size_t least_width_of(row_grammar grammar, unsigned base_mask)
 
 char expected_line[LONGEST_ROW_LINE + 64];
 
+// A full row of one form and offset width, laid out once: where each
+// byte's digits stand, where its text does, and every other character.
+struct full_row_template {
+    bool ready;
+    row_form form;
+    size_t width;
+    size_t length;
+    size_t text_start; // length when there is none
+    size_t fixed_count;
+    uint16_t digit_column[MAX_ROW_BYTES];
+    uint16_t fixed_column[LONGEST_ROW_LINE];
+    char fixed_character[LONGEST_ROW_LINE];
+};
+full_row_template full_row;
+
+// The value of a digit that the grammar takes, or NOT_A_DIGIT.
+constexpr std::array<unsigned char, 256> make_lower_digit_table()
+{
+    std::array<unsigned char, 256> table = DIGIT_VALUE;
+    for (int c = 'A'; c <= 'F'; c++)
+        table[c] = NOT_A_DIGIT;
+    return table;
+}
+constexpr std::array<unsigned char, 256> LOWER_DIGIT_VALUE = make_lower_digit_table();
+
+constexpr std::array<char, 256> make_text_table()
+{
+    std::array<char, 256> table{};
+    for (int byte = 0; byte < 256; byte++)
+        table[byte] = byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.';
+    return table;
+}
+constexpr std::array<char, 256> TEXT_OF = make_text_table();
+
+bool same_form(const row_form &a, const row_form &b)
+{
+    return a.grammar == b.grammar && a.row_bytes == b.row_bytes &&
+           a.group_bytes == b.group_bytes && a.has_text == b.has_text;
+}
+
+void lay_out_full_row(const row_form &form, size_t width)
+{
+    full_row_template &row = full_row;
+    static unsigned char zeros[MAX_ROW_BYTES];
+    static char offset[24];
+    std::memset(offset, '0', width);
+    row.length = expected_row(form, offset, width, zeros, form.row_bytes, expected_line,
+                              &row.text_start);
+    const bool has_text = form.grammar != ROWS_OD || form.has_text;
+    const size_t text_end = has_text ? row.text_start + form.row_bytes : row.text_start;
+    row.fixed_count = 0;
+    for (size_t at = width; at < row.length; at++) {
+        if (expected_line[at] == DIGIT_PLACE || (at >= row.text_start && at < text_end))
+            continue;
+        row.fixed_column[row.fixed_count] = static_cast<uint16_t>(at);
+        row.fixed_character[row.fixed_count++] = expected_line[at];
+    }
+    for (size_t k = 0; k < form.row_bytes; k++)
+        row.digit_column[k] = static_cast<uint16_t>(byte_column(form, width, k));
+    if (!has_text)
+        row.text_start = row.length;
+    row.form = form;
+    row.width = width;
+    row.ready = true;
+}
+
+// A full row whose every character is as its form lays it out, read by
+// table; false for any other line, which the plain reading then judges.
+bool read_full_row(const row_form &form, const char *line, size_t length, parsed_line *parsed)
+{
+    if (form.grammar == ROWS_FIXED || form.row_bytes == 0 || form.row_bytes > MAX_ROW_BYTES)
+        return false;
+    size_t width = 0;
+    while (width < length && width < 20 && is_lower_hex_digit(static_cast<unsigned char>(line[width])))
+        width++;
+    if (width < least_width_of(form.grammar, form.bases))
+        return false;
+    full_row_template &row = full_row;
+    if (!row.ready || row.width != width || !same_form(row.form, form))
+        lay_out_full_row(form, width);
+    if (length != row.length)
+        return false;
+    const unsigned char *text = reinterpret_cast<const unsigned char *>(line);
+    const auto &digits = form.grammar == ROWS_XXD ? DIGIT_VALUE : LOWER_DIGIT_VALUE;
+    unsigned not_digits = 0;
+    for (size_t k = 0; k < form.row_bytes; k++) {
+        const size_t column = row.digit_column[k];
+        const unsigned high = digits[text[column]];
+        const unsigned low = digits[text[column + 1]];
+        not_digits |= high | low;
+        parsed->bytes[k] = static_cast<unsigned char>(high << 4 | low);
+    }
+    if ((not_digits & NOT_A_DIGIT) != 0)
+        return false;
+    unsigned differ = 0;
+    for (size_t n = 0; n < row.fixed_count; n++)
+        differ |= static_cast<unsigned char>(line[row.fixed_column[n]] ^ row.fixed_character[n]);
+    if (row.text_start < row.length)
+        for (size_t k = 0; k < form.row_bytes; k++)
+            differ |= static_cast<unsigned char>(line[row.text_start + k] ^ TEXT_OF[parsed->bytes[k]]);
+    if (differ != 0)
+        return false;
+    read_offset(form.grammar, form.bases, line, length, parsed);
+    parsed->kind = parsed_line::ROW;
+    parsed->count = form.row_bytes;
+    return true;
+}
+
 } // namespace
 
 int offset_width_for(row_grammar grammar, int base, uint64_t value)
 {
     int digits = 1;
-    for (uint64_t rest = value / RADIX[base]; rest != 0; rest /= RADIX[base])
-        digits++;
+    if (base == BASE_HEX) {
+        // Four bits a digit: the rows of every layout but od's octal or decimal.
+        const int bits = 64 - __builtin_clzll(value | 1);
+        digits = (bits + 3) / 4;
+    } else {
+        for (uint64_t rest = value / RADIX[base]; rest != 0; rest /= RADIX[base])
+            digits++;
+    }
     const int least = least_width(grammar, base);
     return digits > least ? digits : least;
 }
@@ -211,7 +326,8 @@ int format_offset(row_grammar grammar, int base, uint64_t value, char *text)
     return width;
 }
 
-row_fault read_row(const row_form &form, const char *line, size_t length, parsed_line *parsed)
+row_fault read_row_plain(const row_form &form, const char *line, size_t length,
+                         parsed_line *parsed)
 {
     parsed->count = 0;
     if (length == 1 && line[0] == '*') {
@@ -277,6 +393,13 @@ row_fault read_row(const row_form &form, const char *line, size_t length, parsed
                 shown};
     }
     return NO_FAULT;
+}
+
+row_fault read_row(const row_form &form, const char *line, size_t length, parsed_line *parsed)
+{
+    if (read_full_row(form, line, length, parsed))
+        return NO_FAULT;
+    return read_row_plain(form, line, length, parsed);
 }
 
 row_fault read_first_row(row_grammar grammar, const char *line, size_t length, row_form *form,

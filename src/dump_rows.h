@@ -67,7 +67,12 @@ row_fault read_first_row(row_grammar grammar, const char *line, size_t length, r
 // every character held to the form. parsed->bases holds those of the
 // form's bases that the offset reads in, as wide as that base prints it; a
 // fault of the offset's digits alone leaves it 0 and no fault.
+// A full row takes a fast path, read by a table of its form's columns;
+// any other line, and any the fast path doesn't pass, read_row_plain, the
+// model that the fast path is held against.
 row_fault read_row(const row_form &form, const char *line, size_t length, parsed_line *parsed);
+row_fault read_row_plain(const row_form &form, const char *line, size_t length,
+                         parsed_line *parsed);
 
 // The least number of digits an offset of value prints in, in base, for
 // the grammar: wider offsets widen the columns after them.

@@ -91,8 +91,8 @@ damaged() {
 }
 sed 3d good.xxd > damaged.txt
 damaged "a lost line" xxd "Error: hexdump line 3 has offset 00000030 where 00000020 was due"
-sed '2s/^\(.\{12\}\)./\1f/' good.xxd > damaged.txt
-damaged "a changed digit" auto "Error: hexdump line 2 shows"
+printf 'Hello, world! Hello, world!' | xxd | sed '1s/6c6c/6c6d/' > damaged.txt
+damaged "a changed digit" auto "Error: hexdump line 1 shows 'l' at character 55, but the pair at character 18 is 6d."
 sed '2s/.|$/@|/' good.hd > damaged.txt
 damaged "a changed text" hd "Error: hexdump line 2 shows '@' at character 77"
 sed '$d' good.hd > damaged.txt
