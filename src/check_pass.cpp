@@ -20,7 +20,7 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name,
     for (;;) {
         // Runs of full lines come together; any other line comes alone.
         const unsigned char *first;
-        const size_t count = layout->take_full_lines(reader, SIZE_MAX, &first);
+        const size_t count = layout->take_full_lines(reader, &reading, SIZE_MAX, &first);
         if (count > 0)
             layout->check_full_lines(&check, first, count, line_number + 1);
         line_number += static_cast<int64_t>(count);

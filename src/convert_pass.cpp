@@ -16,7 +16,7 @@ second_pass_result convert_hexdump_file(line_reader *reader, int64_t lines_check
         // buffer; a line that crosses its end or is no full line comes alone.
         const unsigned char *lines;
         const size_t count = layout->take_full_lines(
-            reader, static_cast<size_t>(lines_checked - line_number), &lines);
+            reader, &reading, static_cast<size_t>(lines_checked - line_number), &lines);
         complete = layout->convert_full_lines(writer, &reading, lines, count, &line_number) && complete;
         if (line_number == lines_checked || (result = read_line(reader, &line)) != LINE_READ)
             break;

@@ -345,6 +345,44 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
     return take_row(reading, parsed, fault, line_number, writer) && passed;
 }
 
+size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lines,
+                      const unsigned char **first)
+{
+    *first = reader->buffer + reader->start;
+    const unsigned bases = reading->form.bases;
+    // A run goes on from a row, in a base already decided, with line ends
+    // known, and no empty line waiting.
+    if (!reading->form_known || reading->state != dump_reading::AFTER_ROW ||
+        reading->short_row_open || reading->empty_lines != 0 ||
+        reading->line_end == dump_reading::LINE_END_UNKNOWN || bases == 0 ||
+        (bases & (bases - 1)) != 0)
+        return 0;
+    const int base = first_base(bases);
+    const size_t row_bytes = reading->form.row_bytes;
+    const size_t room = row_bytes == 0 ? 0 : dump_reading::RUN_BYTES / row_bytes;
+    size_t stride = 0;
+    const size_t rows = full_rows_passing(
+        reading->form, base, reading->due[base], *first, reader->end - reader->start,
+        reading->line_end == dump_reading::LINE_END_CR_LF ? 2 : 1,
+        max_lines < room ? max_lines : room, reading->run_bytes, &stride);
+    reader->start += rows * stride;
+    return rows;
+}
+
+bool put_full_rows(dump_reading *reading, size_t count, int64_t first_line_number,
+                   block_writer *writer)
+{
+    if (count == 0)
+        return true;
+    const size_t row_bytes = reading->form.row_bytes;
+    const int base = first_base(reading->form.bases);
+    reading->due[base] += count * row_bytes;
+    std::memcpy(reading->last_row, reading->run_bytes + (count - 1) * row_bytes, row_bytes);
+    reading->last_row_bytes = row_bytes;
+    reading->last_line = first_line_number + static_cast<int64_t>(count) - 1;
+    return put_bytes(reading, writer, reading->run_bytes, count * row_bytes);
+}
+
 bool finish_dump_reading(dump_reading *reading, int64_t line_count)
 {
     if (reading->no_layout)

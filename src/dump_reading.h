@@ -34,6 +34,9 @@ struct dump_reading {
     size_t last_row_bytes;
     unsigned char last_row[MAX_ROW_BYTES];
     parsed_line parsed;
+    // The bytes of the run of full rows taken last.
+    static constexpr size_t RUN_BYTES = 64 * 1024;
+    unsigned char run_bytes[RUN_BYTES];
 };
 
 // A reading of a dump in grammar, or in the one its first row shows.
@@ -44,6 +47,20 @@ void dump_reading_start(dump_reading *reading, bool automatic, row_grammar gramm
 // Returns false when the line was reported, or some bytes were lost.
 bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_number,
                     block_writer *writer);
+
+// The run of full rows that lies whole in the reader's buffer and goes on
+// from the row before, each line as read_dump_line would pass it, at most
+// max_lines of them: *first is the first, and their bytes wait in the
+// reading. Returns how many, after taking them from the reader; 0 where
+// the dump stands anywhere but after a row, and for a line that isn't one.
+size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lines,
+                      const unsigned char **first);
+
+// Takes the count rows of that run into the reading, the first of them line
+// first_line_number, and hands their bytes to writer as read_dump_line
+// would. Returns false when some bytes were lost.
+bool put_full_rows(dump_reading *reading, size_t count, int64_t first_line_number,
+                   block_writer *writer);
 
 // After the input's last line, line_count: reports a dump that ends where
 // it can't. Returns false when it did.

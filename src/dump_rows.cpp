@@ -253,22 +253,19 @@ void lay_out_full_row(const row_form &form, size_t width)
     row.ready = true;
 }
 
-// A full row whose every character is as its form lays it out, read by
-// table; false for any other line, which the plain reading then judges.
-bool read_full_row(const row_form &form, const char *line, size_t length, parsed_line *parsed)
+// The template of a full row of the form after an offset of width.
+const full_row_template &full_row_of(const row_form &form, size_t width)
 {
-    if (form.grammar == ROWS_FIXED || form.row_bytes == 0 || form.row_bytes > MAX_ROW_BYTES)
-        return false;
-    size_t width = 0;
-    while (width < length && width < 20 && is_lower_hex_digit(static_cast<unsigned char>(line[width])))
-        width++;
-    if (width < least_width_of(form.grammar, form.bases))
-        return false;
-    full_row_template &row = full_row;
-    if (!row.ready || row.width != width || !same_form(row.form, form))
+    if (!full_row.ready || full_row.width != width || !same_form(full_row.form, form))
         lay_out_full_row(form, width);
-    if (length != row.length)
-        return false;
+    return full_row;
+}
+
+// Whether the line, as long as the template's, has its every character
+// where the template lays it out, the offset's aside: its bytes go in bytes.
+bool fits_full_row(const full_row_template &row, const char *line, unsigned char *bytes)
+{
+    const row_form &form = row.form;
     const unsigned char *text = reinterpret_cast<const unsigned char *>(line);
     const auto &digits = form.grammar == ROWS_XXD ? DIGIT_VALUE : LOWER_DIGIT_VALUE;
     unsigned not_digits = 0;
@@ -277,7 +274,7 @@ bool read_full_row(const row_form &form, const char *line, size_t length, parsed
         const unsigned high = digits[text[column]];
         const unsigned low = digits[text[column + 1]];
         not_digits |= high | low;
-        parsed->bytes[k] = static_cast<unsigned char>(high << 4 | low);
+        bytes[k] = static_cast<unsigned char>(high << 4 | low);
     }
     if ((not_digits & NOT_A_DIGIT) != 0)
         return false;
@@ -286,8 +283,28 @@ bool read_full_row(const row_form &form, const char *line, size_t length, parsed
         differ |= static_cast<unsigned char>(line[row.fixed_column[n]] ^ row.fixed_character[n]);
     if (row.text_start < row.length)
         for (size_t k = 0; k < form.row_bytes; k++)
-            differ |= static_cast<unsigned char>(line[row.text_start + k] ^ TEXT_OF[parsed->bytes[k]]);
-    if (differ != 0)
+            differ |= static_cast<unsigned char>(line[row.text_start + k] ^ TEXT_OF[bytes[k]]);
+    return differ == 0;
+}
+
+bool has_full_rows(const row_form &form)
+{
+    return form.grammar != ROWS_FIXED && form.row_bytes > 0 && form.row_bytes <= MAX_ROW_BYTES;
+}
+
+// A full row whose every character is as its form lays it out, read by
+// table; false for any other line, which the plain reading then judges.
+bool read_full_row(const row_form &form, const char *line, size_t length, parsed_line *parsed)
+{
+    if (!has_full_rows(form))
+        return false;
+    size_t width = 0;
+    while (width < length && width < 20 && is_lower_hex_digit(static_cast<unsigned char>(line[width])))
+        width++;
+    if (width < least_width_of(form.grammar, form.bases))
+        return false;
+    const full_row_template &row = full_row_of(form, width);
+    if (length != row.length || !fits_full_row(row, line, parsed->bytes))
         return false;
     read_offset(form.grammar, form.bases, line, length, parsed);
     parsed->kind = parsed_line::ROW;
@@ -393,6 +410,61 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
                 shown};
     }
     return NO_FAULT;
+}
+
+size_t full_rows_passing(const row_form &form, int base, uint64_t due, const unsigned char *lines,
+                         size_t available, size_t line_end_bytes, size_t max_rows,
+                         unsigned char *bytes, size_t *line_stride)
+{
+    *line_stride = 0;
+    if (!has_full_rows(form))
+        return 0;
+    const size_t width = static_cast<size_t>(offset_width_for(form.grammar, base, due));
+    const full_row_template &row = full_row_of(form, width);
+    const size_t stride = row.length + line_end_bytes;
+    *line_stride = stride;
+    const size_t whole = available / stride;
+    size_t limit = whole < max_rows ? whole : max_rows;
+    // The run ends before the offset widens: the plain reading lays the
+    // wider row out anew.
+    uint64_t widest = 0;
+    if (width < 20) {
+        widest = 1;
+        for (size_t n = 0; n < width && widest != 0; n++)
+            widest = widest > UINT64_MAX / RADIX[base] ? 0 : widest * RADIX[base];
+        widest = widest == 0 ? UINT64_MAX : widest - 1;
+    }
+    if (due > widest)
+        return 0;
+    const uint64_t rows_in_width = (widest - due) / form.row_bytes + 1;
+    if (rows_in_width < limit)
+        limit = static_cast<size_t>(rows_in_width);
+    // The offset due, as its digits stand, moved on a row at a time.
+    char offset[24];
+    format_offset(form.grammar, base, due, offset);
+    const unsigned radix = RADIX[base];
+    size_t passed = 0;
+    for (; passed < limit; passed++) {
+        const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
+        if (line[stride - 1] != '\n' || (line_end_bytes == 2 && line[stride - 2] != '\r'))
+            break;
+        if (std::memcmp(line, offset, width) != 0)
+            break;
+        if (!fits_full_row(row, line, bytes + passed * form.row_bytes))
+            break;
+        uint64_t carry = form.row_bytes;
+        for (size_t n = width; n-- > 0 && carry != 0;) {
+            unsigned digit = hex_value(static_cast<unsigned char>(offset[n])) +
+                             static_cast<unsigned>(carry % radix);
+            carry /= radix;
+            if (digit >= radix) {
+                digit -= radix;
+                carry++;
+            }
+            offset[n] = "0123456789abcdef"[digit];
+        }
+    }
+    return passed;
 }
 
 row_fault read_row(const row_form &form, const char *line, size_t length, parsed_line *parsed)

@@ -155,10 +155,16 @@ bool convert_one_line(block_writer *writer, dump_reading *, const input_line &li
     return convert_line(writer, line.text, line_number, nullptr);
 }
 
+size_t take_full_lines(line_reader *reader, dump_reading *, size_t max_lines,
+                       const unsigned char **first)
+{
+    return take_well_formed_lines(reader, max_lines, first);
+}
+
 } // namespace
 
 const dump_layout FIXED_LAYOUT = {
     "fixed",          HEXDUMP_LINE_BYTES, BYTES_PER_LINE,   false, false, ROWS_FIXED,
-    take_well_formed_lines, check_full_lines, check_line, nullptr, convert_full_lines,
+    take_full_lines,  check_full_lines, check_line, nullptr, convert_full_lines,
     convert_one_line,
 };

@@ -52,8 +52,10 @@ struct dump_layout {
     bool automatic;
     row_grammar grammar;
     // The full lines that lie whole in the reader's buffer, at most
-    // max_lines of them, handed out together: *first is the first.
-    size_t (*take_full_lines)(line_reader *reader, size_t max_lines, const unsigned char **first);
+    // max_lines of them, handed out together: *first is the first. A
+    // layout of rows takes only rows that go on from the reading's last.
+    size_t (*take_full_lines)(line_reader *reader, dump_reading *reading, size_t max_lines,
+                              const unsigned char **first);
     // The check of such a run, the first of them line first_line_number, and
     // of any other line: each reports the lines that fail, marks the check's
     // bad lines, and copies what passes while the check copies.

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The layouts of rows in the table of layouts: every line is read alone,
-// by the dump's reading (dump_reading.h), always strictly.
+// The layouts of rows in the table of layouts: runs of full rows that go
+// on from the row before are taken together, any other line alone, each by
+// the dump's reading (dump_reading.h), always strictly.
 #include <cstring>
 
 #include "layout.h"
 
 namespace {
 
-size_t no_full_lines(line_reader *, size_t, const unsigned char **first)
+void check_full_rows(line_check *check, const unsigned char *, size_t count,
+                     int64_t first_line_number)
 {
-    *first = nullptr;
-    return 0;
+    put_full_rows(check->reading, count, first_line_number,
+                  copying(*check) ? check->copy : nullptr);
 }
-
-void no_run(line_check *, const unsigned char *, size_t, int64_t) {}
 
 void check_row_line(line_check *check, const input_line &line, int64_t line_number)
 {
@@ -28,9 +28,12 @@ void check_rows_end(line_check *check, int64_t line_count)
         check->bad_lines = true;
 }
 
-bool convert_no_run(block_writer *, dump_reading *, const unsigned char *, size_t, int64_t *)
+bool convert_full_rows(block_writer *writer, dump_reading *reading, const unsigned char *,
+                       size_t count, int64_t *line_number)
 {
-    return true;
+    const bool complete = put_full_rows(reading, count, *line_number + 1, writer);
+    *line_number += static_cast<int64_t>(count);
+    return complete;
 }
 
 bool convert_row_line(block_writer *writer, dump_reading *reading, const input_line &line,
@@ -45,9 +48,9 @@ bool convert_row_line(block_writer *writer, dump_reading *reading, const input_l
 
 constexpr dump_layout rows_layout(const char *name, bool automatic, row_grammar grammar)
 {
-    return {name,          LONGEST_ROW_LINE, 1,           true,           automatic,
-            grammar,       no_full_lines,    no_run,      check_row_line, check_rows_end,
-            convert_no_run, convert_row_line};
+    return {name,    LONGEST_ROW_LINE, 1,              true,           automatic,
+            grammar, take_full_rows,   check_full_rows, check_row_line, check_rows_end,
+            convert_full_rows, convert_row_line};
 }
 
 } // namespace
