@@ -12,7 +12,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "check_pass.h"
 #include "dump_rows.h"
+#include "file_calls.h"
+#include "kept_warnings.h"
+#include "scripted_io.h"
 
 namespace {
 
@@ -30,6 +34,65 @@ std::vector<std::string> lines_of(const std::string &command)
     std::free(line);
     pclose(pipe);
     return lines;
+}
+
+// Writes bytes to a new temporary file; its name, to be unlinked.
+std::string temporary_file(const std::string &bytes)
+{
+    char name[] = "/tmp/dump_rows_XXXXXX";
+    const int fd = mkstemp(name);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(static_cast<ssize_t>(bytes.size()), write(fd, bytes.data(), bytes.size()));
+    close(fd);
+    return name;
+}
+
+struct checked_dump {
+    check_result result;
+    int64_t lines;
+    int64_t blocks;
+    std::string messages;
+    std::string copy;
+};
+
+// The check of text in layout, read in reads of the sizes given in turn
+// through a small buffer, so that rows straddle its end, and copied.
+checked_dump check_dump(const std::string &text, const dump_layout *layout,
+                        const std::vector<size_t> &read_sizes)
+{
+    scripted_source source;
+    source.data = text;
+    source.read_sizes = read_sizes;
+    current_source = &source;
+    static unsigned char buffer[1000];
+    static line_reader reader;
+    line_reader_init(&reader, -1, buffer, sizeof buffer, read_scripted_source,
+                     layout->longest_kept_line);
+    FILE *copy_file = std::tmpfile();
+    static unsigned char blocks[4096];
+    block_writer copy;
+    block_writer_init(&copy, &SYSTEM_FILE_CALLS, fileno(copy_file), blocks, sizeof blocks,
+                      WRITER_GIVES_UP, layout->block_bytes);
+    static kept_warnings kept;
+    kept_warnings_init(&kept, &SYSTEM_FILE_CALLS, "/tmp");
+    checked_dump checked;
+    testing::internal::CaptureStdout();
+    checked.result = check_hexdump_lines(&reader, "dump.txt", &checked.lines, &copy, &kept, false,
+                                         strict_decoded_lines_passing, layout, &checked.blocks);
+    checked.messages = testing::internal::GetCapturedStdout();
+    kept_warnings_release(&kept);
+    std::rewind(copy_file);
+    int c;
+    while ((c = std::fgetc(copy_file)) != EOF)
+        checked.copy += static_cast<char>(c);
+    std::fclose(copy_file);
+    return checked;
+}
+
+size_t no_runs(line_reader *, dump_reading *, size_t, const unsigned char **first)
+{
+    *first = nullptr;
+    return 0;
 }
 
 void expect_same_reading(const row_form &form, const std::string &line, const std::string &what)
@@ -94,4 +157,71 @@ TEST(DumpRows, TheFastReadingOfFullRowsReadsAsThePlainOne)
         }
     }
     unlink(name);
+}
+
+// The runs of full rows against every line read alone, the plain path kept
+// reachable by an entry without runs: the same verdict, messages and bytes,
+// on whole dumps and damaged ones, whatever the reads' sizes.
+TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
+{
+    if (std::system("command -v xxd >/dev/null && command -v hexdump >/dev/null") != 0)
+        GTEST_SKIP() << "xxd or hexdump not found";
+    std::string bytes;
+    for (int n = 0; n < 3000; n++)
+        bytes += static_cast<char>((n * 131 + n / 5) & 0xFF);
+    bytes += std::string(700, '\0') + "the end  ";
+    const std::string name = temporary_file(bytes);
+    const struct {
+        const char *command;
+        const dump_layout *layout;
+    } producers[] = {
+        {"xxd", &XXD_LAYOUT},         {"xxd -c5 -g2", &XXD_LAYOUT},    {"xxd -a -u", &XXD_LAYOUT},
+        {"xxd -o 4294967000", &XXD_LAYOUT}, {"hexdump -C", &HD_LAYOUT}, {"od -A x -t x1z", &OD_LAYOUT},
+        {"od -A o -t x1 -w7", &OD_LAYOUT},  {"od -A d -t x1z", &AUTO_LAYOUT},
+    };
+    const std::vector<std::vector<size_t>> cuts = {{}, {7, 1, 333}, {999, 2}};
+    for (const auto &producer : producers) {
+        std::string dump;
+        for (const std::string &line : lines_of(std::string(producer.command) + " " + name))
+            dump += line + "\n";
+        ASSERT_GT(dump.size(), 1000u) << producer.command;
+        std::vector<std::string> inputs = {dump};
+        // A changed character, a lost line, CR LF from one line on.
+        for (size_t at : {dump.size() / 3, dump.size() / 2 + 5, dump.size() - 30}) {
+            std::string changed = dump;
+            changed[at] = changed[at] == '7' ? '8' : '7';
+            inputs.push_back(changed);
+        }
+        const size_t line_start = dump.find('\n', dump.size() / 2) + 1;
+        const size_t line_end = dump.find('\n', line_start) + 1;
+        inputs.push_back(dump.substr(0, line_start) + dump.substr(line_end));
+        std::string cr_lf = dump.substr(0, line_start);
+        for (size_t at = line_start; at < dump.size(); at++)
+            cr_lf += dump[at] == '\n' ? std::string("\r\n") : std::string(1, dump[at]);
+        inputs.push_back(cr_lf);
+        dump_layout plain = *producer.layout;
+        plain.take_full_lines = no_runs;
+        for (size_t n = 0; n < inputs.size(); n++) {
+            for (const auto &cut : cuts) {
+                SCOPED_TRACE(std::string(producer.command) + ", input " + std::to_string(n) +
+                             ", reads of " + std::to_string(cut.empty() ? 0 : cut[0]));
+                const checked_dump fast = check_dump(inputs[n], producer.layout, cut);
+                const checked_dump alone = check_dump(inputs[n], &plain, cut);
+                EXPECT_EQ(fast.result, alone.result);
+                EXPECT_EQ(fast.lines, alone.lines);
+                EXPECT_EQ(fast.blocks, alone.blocks);
+                EXPECT_EQ(fast.messages, alone.messages);
+                EXPECT_EQ(fast.copy, alone.copy);
+                // A changed digit of a byte shown as '.' both ways can't be
+                // seen; a lost line and mixed line ends always are.
+                if (n == 0) {
+                    EXPECT_EQ(fast.result, ALL_LINES_WELL_FORMED) << fast.messages;
+                    EXPECT_EQ(fast.copy, bytes);
+                } else if (n >= 4) {
+                    EXPECT_EQ(fast.result, BAD_LINES_FOUND);
+                }
+            }
+        }
+    }
+    unlink(name.c_str());
 }
