@@ -34,9 +34,10 @@ struct dump_reading {
     size_t last_row_bytes;
     unsigned char last_row[MAX_ROW_BYTES];
     parsed_line parsed;
-    // The bytes of the run of full rows taken last.
+    // The bytes of the run of full rows taken last, and room for a vector
+    // store past the last row.
     static constexpr size_t RUN_BYTES = 64 * 1024;
-    unsigned char run_bytes[RUN_BYTES];
+    unsigned char run_bytes[RUN_BYTES + 16];
 };
 
 // A reading of a dump in grammar, or in the one its first row shows.

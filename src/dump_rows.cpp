@@ -4,7 +4,17 @@
 #include <array>
 #include <cstring>
 
+#include "decoder.h"
 #include "hex_digits.h"
+
+// Rows of up to 16 bytes are checked by vector where the decoder takes a
+// vector path; the decoder's forced portable path keeps them plain too.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ROWS_BY_VECTOR_BUILT 1
+#else
+#define ROWS_BY_VECTOR_BUILT 0
+#endif
 
 namespace {
 
@@ -199,8 +209,54 @@ struct full_row_template {
     uint16_t digit_column[MAX_ROW_BYTES];
     uint16_t fixed_column[LONGEST_ROW_LINE];
     char fixed_character[LONGEST_ROW_LINE];
+    // A row of at most 16 bytes on a line of at most VECTOR_CHUNKS chunks
+    // of 16 characters is also laid out for the vector check: in each
+    // chunk, which characters are fixed and what they are, and which lanes
+    // gather each byte's high and low digit.
+    bool by_vector;
+    size_t chunks;
+    size_t vector_span; // the characters its loads read from the line's start
+    alignas(16) unsigned char fixed_mask[7][16];
+    alignas(16) unsigned char fixed_expected[7][16];
+    alignas(16) unsigned char high_lanes[7][16];
+    alignas(16) unsigned char low_lanes[7][16];
 };
+constexpr size_t VECTOR_CHUNKS = 7;
 full_row_template full_row;
+
+// Chosen with the decoder's path, a vector one or the portable one, when
+// the first row is laid out: after every static initializer has run, the
+// decoder's choice among them. The tool has one thread.
+bool rows_by_vector()
+{
+    return ROWS_BY_VECTOR_BUILT && std::strcmp(decoder_path_name(), "portable") != 0;
+}
+
+void lay_out_for_vector(full_row_template &row)
+{
+    row.by_vector = rows_by_vector() && row.form.row_bytes <= 16 &&
+                    row.length <= 16 * VECTOR_CHUNKS;
+    if (!row.by_vector)
+        return;
+    row.chunks = (row.length + 15) / 16;
+    const size_t text_span = row.text_start < row.length ? row.text_start + 16 : 0;
+    row.vector_span = 16 * row.chunks > text_span ? 16 * row.chunks : text_span;
+    std::memset(row.fixed_mask, 0, sizeof row.fixed_mask);
+    std::memset(row.fixed_expected, 0, sizeof row.fixed_expected);
+    std::memset(row.high_lanes, 0x80, sizeof row.high_lanes);
+    std::memset(row.low_lanes, 0x80, sizeof row.low_lanes);
+    for (size_t n = 0; n < row.fixed_count; n++) {
+        const size_t at = row.fixed_column[n];
+        row.fixed_mask[at / 16][at % 16] = 0xFF;
+        row.fixed_expected[at / 16][at % 16] = static_cast<unsigned char>(row.fixed_character[n]);
+    }
+    for (size_t k = 0; k < row.form.row_bytes; k++) {
+        const size_t high = row.digit_column[k];
+        const size_t low = high + 1;
+        row.high_lanes[high / 16][k] = static_cast<unsigned char>(high % 16);
+        row.low_lanes[low / 16][k] = static_cast<unsigned char>(low % 16);
+    }
+}
 
 // The value of a digit that the grammar takes, or NOT_A_DIGIT.
 constexpr std::array<unsigned char, 256> make_lower_digit_table()
@@ -251,6 +307,7 @@ void lay_out_full_row(const row_form &form, size_t width)
     row.form = form;
     row.width = width;
     row.ready = true;
+    lay_out_for_vector(row);
 }
 
 // The template of a full row of the form after an offset of width.
@@ -286,6 +343,66 @@ bool fits_full_row(const full_row_template &row, const char *line, unsigned char
             differ |= static_cast<unsigned char>(line[row.text_start + k] ^ TEXT_OF[bytes[k]]);
     return differ == 0;
 }
+
+#if ROWS_BY_VECTOR_BUILT
+// The digit values of text's lanes, and in *valid all ones where a lane is
+// a digit that the grammar takes: either case, or lower case only.
+__attribute__((target("ssse3"), always_inline)) inline __m128i
+row_digit_values(__m128i text, bool either_case, __m128i *valid)
+{
+    const __m128i digit = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+    const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+    const __m128i folded = either_case ? _mm_or_si128(text, _mm_set1_epi8(0x20)) : text;
+    const __m128i letter = _mm_sub_epi8(folded, _mm_set1_epi8('a'));
+    const __m128i is_letter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+    *valid = _mm_or_si128(is_digit, is_letter);
+    return _mm_or_si128(_mm_and_si128(digit, is_digit),
+                        _mm_and_si128(_mm_add_epi8(letter, _mm_set1_epi8(10)), is_letter));
+}
+
+// fits_full_row by vector, for a template laid out for it, on a line of
+// which at least row.vector_span characters may be read. It writes 16 bytes.
+__attribute__((target("ssse3"))) bool fits_full_row_by_vector(const full_row_template &row,
+                                                              const char *line,
+                                                              unsigned char *bytes)
+{
+    __m128i high = _mm_setzero_si128();
+    __m128i low = _mm_setzero_si128();
+    __m128i fixed_equal = _mm_set1_epi8(-1);
+    for (size_t chunk = 0; chunk < row.chunks; chunk++) {
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + 16 * chunk));
+        const auto lanes = [&](const unsigned char (&table)[7][16]) {
+            return _mm_load_si128(reinterpret_cast<const __m128i *>(table[chunk]));
+        };
+        high = _mm_or_si128(high, _mm_shuffle_epi8(text, lanes(row.high_lanes)));
+        low = _mm_or_si128(low, _mm_shuffle_epi8(text, lanes(row.low_lanes)));
+        fixed_equal = _mm_and_si128(fixed_equal,
+                                    _mm_cmpeq_epi8(_mm_and_si128(text, lanes(row.fixed_mask)),
+                                                   lanes(row.fixed_expected)));
+    }
+    const bool either_case = row.form.grammar == ROWS_XXD;
+    __m128i high_valid, low_valid;
+    const __m128i value = _mm_or_si128(
+        _mm_slli_epi16(row_digit_values(high, either_case, &high_valid), 4),
+        row_digit_values(low, either_case, &low_valid));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes), value);
+    __m128i good = _mm_and_si128(high_valid, low_valid);
+    if (row.text_start < row.length) {
+        // 0x20 to 0x7E as itself, any other byte as '.'.
+        const __m128i above_blank = _mm_sub_epi8(value, _mm_set1_epi8(0x20));
+        const __m128i printable =
+            _mm_cmpeq_epi8(_mm_min_epu8(above_blank, _mm_set1_epi8(0x5E)), above_blank);
+        const __m128i shown = _mm_or_si128(_mm_and_si128(printable, value),
+                                           _mm_andnot_si128(printable, _mm_set1_epi8('.')));
+        const __m128i text =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + row.text_start));
+        good = _mm_and_si128(good, _mm_cmpeq_epi8(text, shown));
+    }
+    const unsigned byte_lanes = (1u << row.form.row_bytes) - 1;
+    return _mm_movemask_epi8(fixed_equal) == 0xFFFF &&
+           (static_cast<unsigned>(_mm_movemask_epi8(good)) & byte_lanes) == byte_lanes;
+}
+#endif
 
 bool has_full_rows(const row_form &form)
 {
@@ -450,8 +567,17 @@ size_t full_rows_passing(const row_form &form, int base, uint64_t due, const uns
             break;
         if (std::memcmp(line, offset, width) != 0)
             break;
-        if (!fits_full_row(row, line, bytes + passed * form.row_bytes))
+        unsigned char *row_bytes = bytes + passed * form.row_bytes;
+#if ROWS_BY_VECTOR_BUILT
+        const size_t readable = available - passed * stride;
+        if (row.by_vector && readable >= row.vector_span
+                ? !fits_full_row_by_vector(row, line, row_bytes)
+                : !fits_full_row(row, line, row_bytes))
             break;
+#else
+        if (!fits_full_row(row, line, row_bytes))
+            break;
+#endif
         uint64_t carry = form.row_bytes;
         for (size_t n = width; n-- > 0 && carry != 0;) {
             unsigned digit = hex_value(static_cast<unsigned char>(offset[n])) +

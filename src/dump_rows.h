@@ -79,7 +79,8 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
 // rows in a row, the first with offset due in base and each after it a row
 // further, every character as read_row would pass it: the run of full rows
 // that the passes take together. Their bytes go in bytes, a row's apart,
-// and *line_stride is how far apart the lines stand.
+// with room for 16 bytes from the last row's start, and *line_stride is how
+// far apart the lines stand.
 size_t full_rows_passing(const row_form &form, int base, uint64_t due, const unsigned char *lines,
                          size_t available, size_t line_end_bytes, size_t max_rows,
                          unsigned char *bytes, size_t *line_stride);
