@@ -362,13 +362,18 @@ row_digit_values(__m128i text, bool either_case, __m128i *valid)
 
 // fits_full_row by vector, for a template laid out for it, on a line of
 // which at least row.vector_span characters may be read. It writes 16 bytes.
+// The offset is checked with the first chunk's fixed characters: offset
+// holds its digits, padded with zeros to 16, and offset_mask all ones under them.
 __attribute__((target("ssse3"))) bool fits_full_row_by_vector(const full_row_template &row,
                                                               const char *line,
+                                                              const char *offset,
+                                                              __m128i offset_mask,
                                                               unsigned char *bytes)
 {
     __m128i high = _mm_setzero_si128();
     __m128i low = _mm_setzero_si128();
     __m128i fixed_equal = _mm_set1_epi8(-1);
+    const __m128i due = _mm_loadu_si128(reinterpret_cast<const __m128i *>(offset));
     for (size_t chunk = 0; chunk < row.chunks; chunk++) {
         const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + 16 * chunk));
         const auto lanes = [&](const unsigned char (&table)[7][16]) {
@@ -376,9 +381,14 @@ __attribute__((target("ssse3"))) bool fits_full_row_by_vector(const full_row_tem
         };
         high = _mm_or_si128(high, _mm_shuffle_epi8(text, lanes(row.high_lanes)));
         low = _mm_or_si128(low, _mm_shuffle_epi8(text, lanes(row.low_lanes)));
-        fixed_equal = _mm_and_si128(fixed_equal,
-                                    _mm_cmpeq_epi8(_mm_and_si128(text, lanes(row.fixed_mask)),
-                                                   lanes(row.fixed_expected)));
+        __m128i mask = lanes(row.fixed_mask);
+        __m128i expected = lanes(row.fixed_expected);
+        if (chunk == 0) {
+            mask = _mm_or_si128(mask, offset_mask);
+            expected = _mm_or_si128(expected, due);
+        }
+        fixed_equal =
+            _mm_and_si128(fixed_equal, _mm_cmpeq_epi8(_mm_and_si128(text, mask), expected));
     }
     const bool either_case = row.form.grammar == ROWS_XXD;
     __m128i high_valid, low_valid;
@@ -557,32 +567,38 @@ size_t full_rows_passing(const row_form &form, int base, uint64_t due, const uns
     if (rows_in_width < limit)
         limit = static_cast<size_t>(rows_in_width);
     // The offset due, as its digits stand, moved on a row at a time.
-    char offset[24];
+    char offset[24] = {};
     format_offset(form.grammar, base, due, offset);
+    offset[width] = '\0';
+#if ROWS_BY_VECTOR_BUILT
+    const bool offset_by_vector = row.by_vector && width <= 16;
+    alignas(16) unsigned char offset_lanes[16] = {};
+    std::memset(offset_lanes, 0xFF, offset_by_vector ? width : 0);
+    const __m128i offset_mask = _mm_load_si128(reinterpret_cast<const __m128i *>(offset_lanes));
+#endif
     const unsigned radix = RADIX[base];
     size_t passed = 0;
     for (; passed < limit; passed++) {
         const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
         if (line[stride - 1] != '\n' || (line_end_bytes == 2 && line[stride - 2] != '\r'))
             break;
-        if (std::memcmp(line, offset, width) != 0)
-            break;
         unsigned char *row_bytes = bytes + passed * form.row_bytes;
+        bool fits;
 #if ROWS_BY_VECTOR_BUILT
-        const size_t readable = available - passed * stride;
-        if (row.by_vector && readable >= row.vector_span
-                ? !fits_full_row_by_vector(row, line, row_bytes)
-                : !fits_full_row(row, line, row_bytes))
-            break;
-#else
-        if (!fits_full_row(row, line, row_bytes))
-            break;
+        if (offset_by_vector && available - passed * stride >= row.vector_span)
+            fits = fits_full_row_by_vector(row, line, offset, offset_mask, row_bytes);
+        else
 #endif
+            fits = std::memcmp(line, offset, width) == 0 && fits_full_row(row, line, row_bytes);
+        if (!fits)
+            break;
         uint64_t carry = form.row_bytes;
         for (size_t n = width; n-- > 0 && carry != 0;) {
+            // Hex digits by shifts: nearly every dump's.
+            const uint64_t part = radix == 16 ? carry & 15 : carry % radix;
+            carry = radix == 16 ? carry >> 4 : carry / radix;
             unsigned digit = hex_value(static_cast<unsigned char>(offset[n])) +
-                             static_cast<unsigned>(carry % radix);
-            carry /= radix;
+                             static_cast<unsigned>(part);
             if (digit >= radix) {
                 digit -= radix;
                 carry++;
