@@ -412,6 +412,118 @@ __attribute__((target("ssse3"))) bool fits_full_row_by_vector(const full_row_tem
     return _mm_movemask_epi8(fixed_equal) == 0xFFFF &&
            (static_cast<unsigned>(_mm_movemask_epi8(good)) & byte_lanes) == byte_lanes;
 }
+
+// The 16 lowercase hex digits of value, the most significant first.
+__attribute__((target("ssse3"), always_inline)) inline __m128i hex_digits_of(uint64_t value)
+{
+    const __m128i big_endian = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(value)));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(big_endian, 4), nibble);
+    const __m128i low = _mm_and_si128(big_endian, nibble);
+    return _mm_shuffle_epi8(_mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a',
+                                          'b', 'c', 'd', 'e', 'f'),
+                            _mm_unpacklo_epi8(high, low));
+}
+
+// A run of count full rows, stride apart, of a template laid out for the
+// vector check in CHUNKS chunks, with hex offsets from due: how many pass
+// in a row from the first, each as fits_full_row and its offset would.
+// Every line's vector_span must be readable. The tables stay in registers
+// for the whole run.
+template <size_t CHUNKS>
+__attribute__((target("ssse3"))) size_t hex_rows_by_vector(const full_row_template &row,
+                                                           uint64_t due,
+                                                           const unsigned char *lines,
+                                                           size_t stride, size_t count,
+                                                           size_t line_end_bytes,
+                                                           unsigned char *bytes)
+{
+    const auto table = [](const unsigned char(&lanes)[7][16], size_t chunk) {
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[chunk]));
+    };
+    __m128i high_lanes[CHUNKS], low_lanes[CHUNKS], fixed_mask[CHUNKS], fixed_expected[CHUNKS];
+    for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
+        high_lanes[chunk] = table(row.high_lanes, chunk);
+        low_lanes[chunk] = table(row.low_lanes, chunk);
+        fixed_mask[chunk] = table(row.fixed_mask, chunk);
+        fixed_expected[chunk] = table(row.fixed_expected, chunk);
+    }
+    // The offset's digits: the last width of the 16, moved to its lanes.
+    alignas(16) unsigned char align[16];
+    for (size_t lane = 0; lane < 16; lane++)
+        align[lane] = lane < row.width ? static_cast<unsigned char>(16 - row.width + lane) : 0x80;
+    const __m128i offset_lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(align));
+    fixed_mask[0] = _mm_or_si128(fixed_mask[0], _mm_cmpgt_epi8(offset_lanes, _mm_set1_epi8(-1)));
+    const bool either_case = row.form.grammar == ROWS_XXD;
+    const bool has_text = row.text_start < row.length;
+    const size_t row_bytes = row.form.row_bytes;
+    const unsigned byte_lanes = (1u << row_bytes) - 1;
+    size_t passed = 0;
+    for (; passed < count; passed++, due += row_bytes) {
+        const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
+        if (line[stride - 1] != '\n' || (line_end_bytes == 2 && line[stride - 2] != '\r'))
+            break;
+        __m128i high = _mm_setzero_si128();
+        __m128i low = _mm_setzero_si128();
+        __m128i fixed_equal =
+            _mm_cmpeq_epi8(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(line)),
+                                         fixed_mask[0]),
+                           _mm_or_si128(fixed_expected[0],
+                                        _mm_shuffle_epi8(hex_digits_of(due), offset_lanes)));
+        for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
+            const __m128i text =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + 16 * chunk));
+            high = _mm_or_si128(high, _mm_shuffle_epi8(text, high_lanes[chunk]));
+            low = _mm_or_si128(low, _mm_shuffle_epi8(text, low_lanes[chunk]));
+            if (chunk > 0)
+                fixed_equal = _mm_and_si128(
+                    fixed_equal, _mm_cmpeq_epi8(_mm_and_si128(text, fixed_mask[chunk]),
+                                                fixed_expected[chunk]));
+        }
+        __m128i high_valid, low_valid;
+        const __m128i value = _mm_or_si128(
+            _mm_slli_epi16(row_digit_values(high, either_case, &high_valid), 4),
+            row_digit_values(low, either_case, &low_valid));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + passed * row_bytes), value);
+        __m128i good = _mm_and_si128(high_valid, low_valid);
+        if (has_text) {
+            const __m128i above_blank = _mm_sub_epi8(value, _mm_set1_epi8(0x20));
+            const __m128i printable =
+                _mm_cmpeq_epi8(_mm_min_epu8(above_blank, _mm_set1_epi8(0x5E)), above_blank);
+            const __m128i shown = _mm_or_si128(_mm_and_si128(printable, value),
+                                               _mm_andnot_si128(printable, _mm_set1_epi8('.')));
+            good = _mm_and_si128(
+                good, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(
+                                         line + row.text_start)),
+                                     shown));
+        }
+        if (_mm_movemask_epi8(fixed_equal) != 0xFFFF ||
+            (static_cast<unsigned>(_mm_movemask_epi8(good)) & byte_lanes) != byte_lanes)
+            break;
+    }
+    return passed;
+}
+
+size_t hex_rows_by_vector(const full_row_template &row, uint64_t due, const unsigned char *lines,
+                          size_t stride, size_t count, size_t line_end_bytes, unsigned char *bytes)
+{
+    switch (row.chunks) {
+    case 1:
+        return hex_rows_by_vector<1>(row, due, lines, stride, count, line_end_bytes, bytes);
+    case 2:
+        return hex_rows_by_vector<2>(row, due, lines, stride, count, line_end_bytes, bytes);
+    case 3:
+        return hex_rows_by_vector<3>(row, due, lines, stride, count, line_end_bytes, bytes);
+    case 4:
+        return hex_rows_by_vector<4>(row, due, lines, stride, count, line_end_bytes, bytes);
+    case 5:
+        return hex_rows_by_vector<5>(row, due, lines, stride, count, line_end_bytes, bytes);
+    case 6:
+        return hex_rows_by_vector<6>(row, due, lines, stride, count, line_end_bytes, bytes);
+    default:
+        return hex_rows_by_vector<7>(row, due, lines, stride, count, line_end_bytes, bytes);
+    }
+}
 #endif
 
 bool has_full_rows(const row_form &form)
@@ -566,6 +678,19 @@ size_t full_rows_passing(const row_form &form, int base, uint64_t due, const uns
     const uint64_t rows_in_width = (widest - due) / form.row_bytes + 1;
     if (rows_in_width < limit)
         limit = static_cast<size_t>(rows_in_width);
+    size_t passed = 0;
+#if ROWS_BY_VECTOR_BUILT
+    // Hex offsets, on every line but the last few of the buffer, whose
+    // loads would reach past it.
+    if (row.by_vector && base == BASE_HEX && width <= 16 && available >= row.vector_span) {
+        const size_t readable = (available - row.vector_span) / stride + 1;
+        const size_t count = readable < limit ? readable : limit;
+        passed = hex_rows_by_vector(row, due, lines, stride, count, line_end_bytes, bytes);
+        if (passed < count)
+            return passed;
+        due += passed * form.row_bytes;
+    }
+#endif
     // The offset due, as its digits stand, moved on a row at a time.
     char offset[24] = {};
     format_offset(form.grammar, base, due, offset);
@@ -577,7 +702,6 @@ size_t full_rows_passing(const row_form &form, int base, uint64_t due, const uns
     const __m128i offset_mask = _mm_load_si128(reinterpret_cast<const __m128i *>(offset_lanes));
 #endif
     const unsigned radix = RADIX[base];
-    size_t passed = 0;
     for (; passed < limit; passed++) {
         const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
         if (line[stride - 1] != '\n' || (line_end_bytes == 2 && line[stride - 2] != '\r'))
