@@ -77,6 +77,28 @@ for img in mixed.img zeros19.img three.img empty.img; do
   deadline "${tool[@]}" -q -t -l auto fw.txt || fail "$img: -t"
 done
 
+# This tool's own layout: -l fixed as without -l, but for the name rule;
+# -l auto as -s reads it, with CR LF and stripped trailing blanks too.
+head -c 4096 mixed.img > whole.img
+printf 'ends in blanks  ' >> whole.img
+hexdump -v -e '"%08_ax: " 16/1 "%02x "' -e '"  " 16/1 "%_p" "\n"' whole.img | cut -b 5- > own.txt
+for variant in plain cr-lf stripped; do
+  case $variant in
+    plain) cp own.txt variant.txt ;;
+    cr-lf) sed 's/$/\r/' own.txt > variant.txt ;;
+    stripped) sed 's/ *$//' own.txt > variant.txt ;;
+  esac
+  rm -f variant.bin
+  deadline "${tool[@]}" -q -l auto variant.txt && cmp -s variant.bin whole.img || fail "-l auto, the fixed layout, $variant"
+done
+rm -f own.bin
+deadline "${tool[@]}" -q -l fixed own.txt && cmp -s own.bin whole.img || fail "-l fixed"
+sed '5s/^..../0000/' own.txt > damaged-own.txt
+status=0
+deadline "${tool[@]}" -l auto -o damaged-own.bin damaged-own.txt > messages.txt 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -qF "Error: hexdump line 5 has offset 0000 where 0040 was due" messages.txt ||
+  fail "-l auto, the fixed layout's offsets: status $status: $(cat messages.txt)"
+
 # Damaged dumps: the status, the first message, and no output.
 xxd mixed.img > good.xxd
 hexdump -C mixed.img > good.hd
