@@ -115,10 +115,16 @@ bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line
             return fail(reading);
         }
     }
+    // What a '*' hides may be far more than its dump: only a writer that
+    // keeps the bytes is given them, row by row, until it gives up.
+    if (writer == nullptr || writer->on_loss == WRITER_DISCARDS || reading->bad) {
+        reading->bytes += hidden[base] * row_bytes;
+        return true;
+    }
     bool complete = true;
-    for (uint64_t row = 0; row < hidden[base]; row++)
+    for (uint64_t row = 0; row < hidden[base] && !writer_gave_up(writer); row++)
         complete = put_bytes(reading, writer, reading->last_row, row_bytes) && complete;
-    return complete;
+    return complete && !writer_gave_up(writer);
 }
 
 // A row, with its bytes in parsed.

@@ -164,6 +164,15 @@ deadline "${tool[@]}" -q -l auto -o crlf.bin crlf.txt && cmp -s crlf.bin mixed.i
 { cat good.hd; printf '\n\n'; } | head -c -1 > tail.txt
 deadline "${tool[@]}" -q -l hd -o tail.bin tail.txt && cmp -s tail.bin mixed.img || fail "empty lines at the end"
 
+# A '*' that hides 2^52 bytes: a test needs no time for them, and a full
+# output stops them at its first failed write.
+printf '00000000  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  |................|\n*\n10000000000000\n' > huge.txt
+deadline "${tool[@]}" -q -t -l hd huge.txt || fail "-t on a '*' that hides 2^52 bytes"
+status=0
+deadline "${tool[@]}" -q -l hd -o /dev/full huge.txt > messages.txt 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -qF "Error 28 writing file /dev/full" messages.txt ||
+  fail "a '*' that hides 2^52 bytes into /dev/full: status $status: $(cat messages.txt)"
+
 # The names -l makes.
 for pair in "fw.txt:fw.bin" "dump:dump.bin" ".cfg:.cfg.bin" "d.x/dump:d.x/dump.bin" "a.hexdump:a.bin"; do
   name=${pair%%:*}
