@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "full_rows.h"
 #include "messages.h"
 
 namespace {

@@ -1,31 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "dump_rows.h"
 
+#include "full_rows.h"
+#include "row_columns.h"
+
 #include <array>
 #include <cstring>
 
-#include "decoder.h"
 #include "hex_digits.h"
 
-// Rows of up to 16 bytes are checked by vector where the decoder takes a
-// vector path; the decoder's forced portable path keeps them plain too.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define ROWS_BY_VECTOR_BUILT 1
-#else
-#define ROWS_BY_VECTOR_BUILT 0
-#endif
-
 namespace {
-
-// Where a hex digit stands in an expected line: the line's own digit is
-// read there, in the grammar's cases.
-constexpr char DIGIT_PLACE = '\x01';
-
-bool is_lower_hex_digit(unsigned char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
 
 // xxd and this tool's own dumps take their digits in either case; hexdump
 // and od print lower case only.
@@ -43,8 +27,6 @@ char text_of(unsigned char byte)
 {
     return is_text_character(byte) ? static_cast<char>(byte) : '.';
 }
-
-constexpr unsigned RADIX[BASE_COUNT] = {16, 8, 10};
 
 int least_width(row_grammar grammar, int base)
 {
@@ -67,7 +49,17 @@ size_t xxd_hex_width(const row_form &form)
     return 2 * form.row_bytes + groups - 1;
 }
 
-// Where byte k's first digit stands, 0-based, after an offset of width.
+row_fault layout_fault(size_t column)
+{
+    return {row_fault::LAYOUT, static_cast<int>(column) + 1, 0, nullptr, 0};
+}
+
+constexpr row_fault NO_FAULT = {row_fault::NONE, 0, 0, nullptr, 0};
+
+char expected_line[LONGEST_ROW_LINE + 64];
+
+} // namespace
+
 size_t byte_column(const row_form &form, size_t width, size_t k)
 {
     switch (form.grammar) {
@@ -83,9 +75,6 @@ size_t byte_column(const row_form &form, size_t width, size_t k)
     return 0;
 }
 
-// The expected line of a row of count bytes, with DIGIT_PLACE where its
-// digits stand, after the offset text: its length, and where its text
-// column starts (or the length, for none).
 size_t expected_row(const row_form &form, const char *offset_text, size_t width,
                     const unsigned char *bytes, size_t count, char *out, size_t *text_start)
 {
@@ -140,15 +129,6 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
     return at;
 }
 
-row_fault layout_fault(size_t column)
-{
-    return {row_fault::LAYOUT, static_cast<int>(column) + 1, 0, nullptr, 0};
-}
-
-constexpr row_fault NO_FAULT = {row_fault::NONE, 0, 0, nullptr, 0};
-
-// The run of offset digits that starts the line: their number, and the
-// bases of base_mask that they read in, as wide as that base prints.
 size_t read_offset(row_grammar grammar, unsigned base_mask, const char *line, size_t length,
                    parsed_line *parsed)
 {
@@ -185,7 +165,6 @@ size_t read_offset(row_grammar grammar, unsigned base_mask, const char *line, si
     return width;
 }
 
-// The least width among the bases of base_mask.
 size_t least_width_of(row_grammar grammar, unsigned base_mask)
 {
     int least = 99;
@@ -194,364 +173,6 @@ size_t least_width_of(row_grammar grammar, unsigned base_mask)
             least = least_width(grammar, base);
     return static_cast<size_t>(least);
 }
-
-char expected_line[LONGEST_ROW_LINE + 64];
-
-// A full row of one form and offset width, laid out once: where each
-// byte's digits stand, where its text does, and every other character.
-struct full_row_template {
-    bool ready;
-    row_form form;
-    size_t width;
-    size_t length;
-    size_t text_start; // length when there is none
-    size_t fixed_count;
-    uint16_t digit_column[MAX_ROW_BYTES];
-    uint16_t fixed_column[LONGEST_ROW_LINE];
-    char fixed_character[LONGEST_ROW_LINE];
-    // A row of at most 16 bytes on a line of at most VECTOR_CHUNKS chunks
-    // of 16 characters is also laid out for the vector check: in each
-    // chunk, which characters are fixed and what they are, and which lanes
-    // gather each byte's high and low digit.
-    bool by_vector;
-    size_t chunks;
-    size_t vector_span; // the characters its loads read from the line's start
-    alignas(16) unsigned char fixed_mask[7][16];
-    alignas(16) unsigned char fixed_expected[7][16];
-    alignas(16) unsigned char high_lanes[7][16];
-    alignas(16) unsigned char low_lanes[7][16];
-};
-constexpr size_t VECTOR_CHUNKS = 7;
-full_row_template full_row;
-
-// Chosen with the decoder's path, a vector one or the portable one, when
-// the first row is laid out: after every static initializer has run, the
-// decoder's choice among them. The tool has one thread.
-bool rows_by_vector()
-{
-    return ROWS_BY_VECTOR_BUILT && std::strcmp(decoder_path_name(), "portable") != 0;
-}
-
-void lay_out_for_vector(full_row_template &row)
-{
-    row.by_vector = rows_by_vector() && row.form.row_bytes <= 16 &&
-                    row.length <= 16 * VECTOR_CHUNKS;
-    if (!row.by_vector)
-        return;
-    row.chunks = (row.length + 15) / 16;
-    const size_t text_span = row.text_start < row.length ? row.text_start + 16 : 0;
-    row.vector_span = 16 * row.chunks > text_span ? 16 * row.chunks : text_span;
-    std::memset(row.fixed_mask, 0, sizeof row.fixed_mask);
-    std::memset(row.fixed_expected, 0, sizeof row.fixed_expected);
-    std::memset(row.high_lanes, 0x80, sizeof row.high_lanes);
-    std::memset(row.low_lanes, 0x80, sizeof row.low_lanes);
-    for (size_t n = 0; n < row.fixed_count; n++) {
-        const size_t at = row.fixed_column[n];
-        row.fixed_mask[at / 16][at % 16] = 0xFF;
-        row.fixed_expected[at / 16][at % 16] = static_cast<unsigned char>(row.fixed_character[n]);
-    }
-    for (size_t k = 0; k < row.form.row_bytes; k++) {
-        const size_t high = row.digit_column[k];
-        const size_t low = high + 1;
-        row.high_lanes[high / 16][k] = static_cast<unsigned char>(high % 16);
-        row.low_lanes[low / 16][k] = static_cast<unsigned char>(low % 16);
-    }
-}
-
-// The value of a digit that the grammar takes, or NOT_A_DIGIT.
-constexpr std::array<unsigned char, 256> make_lower_digit_table()
-{
-    std::array<unsigned char, 256> table = DIGIT_VALUE;
-    for (int c = 'A'; c <= 'F'; c++)
-        table[c] = NOT_A_DIGIT;
-    return table;
-}
-constexpr std::array<unsigned char, 256> LOWER_DIGIT_VALUE = make_lower_digit_table();
-
-constexpr std::array<char, 256> make_text_table()
-{
-    std::array<char, 256> table{};
-    for (int byte = 0; byte < 256; byte++)
-        table[byte] = byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.';
-    return table;
-}
-constexpr std::array<char, 256> TEXT_OF = make_text_table();
-
-bool same_form(const row_form &a, const row_form &b)
-{
-    return a.grammar == b.grammar && a.row_bytes == b.row_bytes &&
-           a.group_bytes == b.group_bytes && a.has_text == b.has_text;
-}
-
-void lay_out_full_row(const row_form &form, size_t width)
-{
-    full_row_template &row = full_row;
-    static unsigned char zeros[MAX_ROW_BYTES];
-    static char offset[24];
-    std::memset(offset, '0', width);
-    row.length = expected_row(form, offset, width, zeros, form.row_bytes, expected_line,
-                              &row.text_start);
-    const bool has_text = form.grammar != ROWS_OD || form.has_text;
-    const size_t text_end = has_text ? row.text_start + form.row_bytes : row.text_start;
-    row.fixed_count = 0;
-    for (size_t at = width; at < row.length; at++) {
-        if (expected_line[at] == DIGIT_PLACE || (at >= row.text_start && at < text_end))
-            continue;
-        row.fixed_column[row.fixed_count] = static_cast<uint16_t>(at);
-        row.fixed_character[row.fixed_count++] = expected_line[at];
-    }
-    for (size_t k = 0; k < form.row_bytes; k++)
-        row.digit_column[k] = static_cast<uint16_t>(byte_column(form, width, k));
-    if (!has_text)
-        row.text_start = row.length;
-    row.form = form;
-    row.width = width;
-    row.ready = true;
-    lay_out_for_vector(row);
-}
-
-// The template of a full row of the form after an offset of width.
-const full_row_template &full_row_of(const row_form &form, size_t width)
-{
-    if (!full_row.ready || full_row.width != width || !same_form(full_row.form, form))
-        lay_out_full_row(form, width);
-    return full_row;
-}
-
-// Whether the line, as long as the template's, has its every character
-// where the template lays it out, the offset's aside: its bytes go in bytes.
-bool fits_full_row(const full_row_template &row, const char *line, unsigned char *bytes)
-{
-    const row_form &form = row.form;
-    const unsigned char *text = reinterpret_cast<const unsigned char *>(line);
-    const auto &digits = form.grammar == ROWS_XXD ? DIGIT_VALUE : LOWER_DIGIT_VALUE;
-    unsigned not_digits = 0;
-    for (size_t k = 0; k < form.row_bytes; k++) {
-        const size_t column = row.digit_column[k];
-        const unsigned high = digits[text[column]];
-        const unsigned low = digits[text[column + 1]];
-        not_digits |= high | low;
-        bytes[k] = static_cast<unsigned char>(high << 4 | low);
-    }
-    if ((not_digits & NOT_A_DIGIT) != 0)
-        return false;
-    unsigned differ = 0;
-    for (size_t n = 0; n < row.fixed_count; n++)
-        differ |= static_cast<unsigned char>(line[row.fixed_column[n]] ^ row.fixed_character[n]);
-    if (row.text_start < row.length)
-        for (size_t k = 0; k < form.row_bytes; k++)
-            differ |= static_cast<unsigned char>(line[row.text_start + k] ^ TEXT_OF[bytes[k]]);
-    return differ == 0;
-}
-
-#if ROWS_BY_VECTOR_BUILT
-// The digit values of text's lanes, and in *valid all ones where a lane is
-// a digit that the grammar takes: either case, or lower case only.
-__attribute__((target("ssse3"), always_inline)) inline __m128i
-row_digit_values(__m128i text, bool either_case, __m128i *valid)
-{
-    const __m128i digit = _mm_sub_epi8(text, _mm_set1_epi8('0'));
-    const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
-    const __m128i folded = either_case ? _mm_or_si128(text, _mm_set1_epi8(0x20)) : text;
-    const __m128i letter = _mm_sub_epi8(folded, _mm_set1_epi8('a'));
-    const __m128i is_letter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
-    *valid = _mm_or_si128(is_digit, is_letter);
-    return _mm_or_si128(_mm_and_si128(digit, is_digit),
-                        _mm_and_si128(_mm_add_epi8(letter, _mm_set1_epi8(10)), is_letter));
-}
-
-// fits_full_row by vector, for a template laid out for it, on a line of
-// which at least row.vector_span characters may be read. It writes 16 bytes.
-// The offset is checked with the first chunk's fixed characters: offset
-// holds its digits, padded with zeros to 16, and offset_mask all ones under them.
-__attribute__((target("ssse3"))) bool fits_full_row_by_vector(const full_row_template &row,
-                                                              const char *line,
-                                                              const char *offset,
-                                                              __m128i offset_mask,
-                                                              unsigned char *bytes)
-{
-    __m128i high = _mm_setzero_si128();
-    __m128i low = _mm_setzero_si128();
-    __m128i fixed_equal = _mm_set1_epi8(-1);
-    const __m128i due = _mm_loadu_si128(reinterpret_cast<const __m128i *>(offset));
-    for (size_t chunk = 0; chunk < row.chunks; chunk++) {
-        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + 16 * chunk));
-        const auto lanes = [&](const unsigned char (&table)[7][16]) {
-            return _mm_load_si128(reinterpret_cast<const __m128i *>(table[chunk]));
-        };
-        high = _mm_or_si128(high, _mm_shuffle_epi8(text, lanes(row.high_lanes)));
-        low = _mm_or_si128(low, _mm_shuffle_epi8(text, lanes(row.low_lanes)));
-        __m128i mask = lanes(row.fixed_mask);
-        __m128i expected = lanes(row.fixed_expected);
-        if (chunk == 0) {
-            mask = _mm_or_si128(mask, offset_mask);
-            expected = _mm_or_si128(expected, due);
-        }
-        fixed_equal =
-            _mm_and_si128(fixed_equal, _mm_cmpeq_epi8(_mm_and_si128(text, mask), expected));
-    }
-    const bool either_case = row.form.grammar == ROWS_XXD;
-    __m128i high_valid, low_valid;
-    const __m128i value = _mm_or_si128(
-        _mm_slli_epi16(row_digit_values(high, either_case, &high_valid), 4),
-        row_digit_values(low, either_case, &low_valid));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes), value);
-    __m128i good = _mm_and_si128(high_valid, low_valid);
-    if (row.text_start < row.length) {
-        // 0x20 to 0x7E as itself, any other byte as '.'.
-        const __m128i above_blank = _mm_sub_epi8(value, _mm_set1_epi8(0x20));
-        const __m128i printable =
-            _mm_cmpeq_epi8(_mm_min_epu8(above_blank, _mm_set1_epi8(0x5E)), above_blank);
-        const __m128i shown = _mm_or_si128(_mm_and_si128(printable, value),
-                                           _mm_andnot_si128(printable, _mm_set1_epi8('.')));
-        const __m128i text =
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + row.text_start));
-        good = _mm_and_si128(good, _mm_cmpeq_epi8(text, shown));
-    }
-    const unsigned byte_lanes = (1u << row.form.row_bytes) - 1;
-    return _mm_movemask_epi8(fixed_equal) == 0xFFFF &&
-           (static_cast<unsigned>(_mm_movemask_epi8(good)) & byte_lanes) == byte_lanes;
-}
-
-// The 16 lowercase hex digits of value, the most significant first.
-__attribute__((target("ssse3"), always_inline)) inline __m128i hex_digits_of(uint64_t value)
-{
-    const __m128i big_endian = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(value)));
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i high = _mm_and_si128(_mm_srli_epi16(big_endian, 4), nibble);
-    const __m128i low = _mm_and_si128(big_endian, nibble);
-    return _mm_shuffle_epi8(_mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a',
-                                          'b', 'c', 'd', 'e', 'f'),
-                            _mm_unpacklo_epi8(high, low));
-}
-
-// A run of count full rows, stride apart, of a template laid out for the
-// vector check in CHUNKS chunks, with hex offsets from due: how many pass
-// in a row from the first, each as fits_full_row and its offset would.
-// Every line's vector_span must be readable. The tables stay in registers
-// for the whole run.
-template <size_t CHUNKS>
-__attribute__((target("ssse3"))) size_t hex_rows_by_vector(const full_row_template &row,
-                                                           uint64_t due,
-                                                           const unsigned char *lines,
-                                                           size_t stride, size_t count,
-                                                           size_t line_end_bytes,
-                                                           unsigned char *bytes)
-{
-    const auto table = [](const unsigned char(&lanes)[7][16], size_t chunk) {
-        return _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[chunk]));
-    };
-    __m128i high_lanes[CHUNKS], low_lanes[CHUNKS], fixed_mask[CHUNKS], fixed_expected[CHUNKS];
-    for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
-        high_lanes[chunk] = table(row.high_lanes, chunk);
-        low_lanes[chunk] = table(row.low_lanes, chunk);
-        fixed_mask[chunk] = table(row.fixed_mask, chunk);
-        fixed_expected[chunk] = table(row.fixed_expected, chunk);
-    }
-    // The offset's digits: the last width of the 16, moved to its lanes.
-    alignas(16) unsigned char align[16];
-    for (size_t lane = 0; lane < 16; lane++)
-        align[lane] = lane < row.width ? static_cast<unsigned char>(16 - row.width + lane) : 0x80;
-    const __m128i offset_lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(align));
-    fixed_mask[0] = _mm_or_si128(fixed_mask[0], _mm_cmpgt_epi8(offset_lanes, _mm_set1_epi8(-1)));
-    const bool either_case = row.form.grammar == ROWS_XXD;
-    const bool has_text = row.text_start < row.length;
-    const size_t row_bytes = row.form.row_bytes;
-    const unsigned byte_lanes = (1u << row_bytes) - 1;
-    size_t passed = 0;
-    for (; passed < count; passed++, due += row_bytes) {
-        const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
-        if (line[stride - 1] != '\n' || (line_end_bytes == 2 && line[stride - 2] != '\r'))
-            break;
-        __m128i high = _mm_setzero_si128();
-        __m128i low = _mm_setzero_si128();
-        __m128i fixed_equal =
-            _mm_cmpeq_epi8(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(line)),
-                                         fixed_mask[0]),
-                           _mm_or_si128(fixed_expected[0],
-                                        _mm_shuffle_epi8(hex_digits_of(due), offset_lanes)));
-        for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
-            const __m128i text =
-                _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + 16 * chunk));
-            high = _mm_or_si128(high, _mm_shuffle_epi8(text, high_lanes[chunk]));
-            low = _mm_or_si128(low, _mm_shuffle_epi8(text, low_lanes[chunk]));
-            if (chunk > 0)
-                fixed_equal = _mm_and_si128(
-                    fixed_equal, _mm_cmpeq_epi8(_mm_and_si128(text, fixed_mask[chunk]),
-                                                fixed_expected[chunk]));
-        }
-        __m128i high_valid, low_valid;
-        const __m128i value = _mm_or_si128(
-            _mm_slli_epi16(row_digit_values(high, either_case, &high_valid), 4),
-            row_digit_values(low, either_case, &low_valid));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + passed * row_bytes), value);
-        __m128i good = _mm_and_si128(high_valid, low_valid);
-        if (has_text) {
-            const __m128i above_blank = _mm_sub_epi8(value, _mm_set1_epi8(0x20));
-            const __m128i printable =
-                _mm_cmpeq_epi8(_mm_min_epu8(above_blank, _mm_set1_epi8(0x5E)), above_blank);
-            const __m128i shown = _mm_or_si128(_mm_and_si128(printable, value),
-                                               _mm_andnot_si128(printable, _mm_set1_epi8('.')));
-            good = _mm_and_si128(
-                good, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(
-                                         line + row.text_start)),
-                                     shown));
-        }
-        if (_mm_movemask_epi8(fixed_equal) != 0xFFFF ||
-            (static_cast<unsigned>(_mm_movemask_epi8(good)) & byte_lanes) != byte_lanes)
-            break;
-    }
-    return passed;
-}
-
-size_t hex_rows_by_vector(const full_row_template &row, uint64_t due, const unsigned char *lines,
-                          size_t stride, size_t count, size_t line_end_bytes, unsigned char *bytes)
-{
-    switch (row.chunks) {
-    case 1:
-        return hex_rows_by_vector<1>(row, due, lines, stride, count, line_end_bytes, bytes);
-    case 2:
-        return hex_rows_by_vector<2>(row, due, lines, stride, count, line_end_bytes, bytes);
-    case 3:
-        return hex_rows_by_vector<3>(row, due, lines, stride, count, line_end_bytes, bytes);
-    case 4:
-        return hex_rows_by_vector<4>(row, due, lines, stride, count, line_end_bytes, bytes);
-    case 5:
-        return hex_rows_by_vector<5>(row, due, lines, stride, count, line_end_bytes, bytes);
-    case 6:
-        return hex_rows_by_vector<6>(row, due, lines, stride, count, line_end_bytes, bytes);
-    default:
-        return hex_rows_by_vector<7>(row, due, lines, stride, count, line_end_bytes, bytes);
-    }
-}
-#endif
-
-bool has_full_rows(const row_form &form)
-{
-    return form.grammar != ROWS_FIXED && form.row_bytes > 0 && form.row_bytes <= MAX_ROW_BYTES;
-}
-
-// A full row whose every character is as its form lays it out, read by
-// table; false for any other line, which the plain reading then judges.
-bool read_full_row(const row_form &form, const char *line, size_t length, parsed_line *parsed)
-{
-    if (!has_full_rows(form))
-        return false;
-    size_t width = 0;
-    while (width < length && width < 20 && is_lower_hex_digit(static_cast<unsigned char>(line[width])))
-        width++;
-    if (width < least_width_of(form.grammar, form.bases))
-        return false;
-    const full_row_template &row = full_row_of(form, width);
-    if (length != row.length || !fits_full_row(row, line, parsed->bytes))
-        return false;
-    read_offset(form.grammar, form.bases, line, length, parsed);
-    parsed->kind = parsed_line::ROW;
-    parsed->count = form.row_bytes;
-    return true;
-}
-
-} // namespace
 
 int offset_width_for(row_grammar grammar, int base, uint64_t value)
 {
@@ -649,88 +270,6 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
                 shown};
     }
     return NO_FAULT;
-}
-
-size_t full_rows_passing(const row_form &form, int base, uint64_t due, const unsigned char *lines,
-                         size_t available, size_t line_end_bytes, size_t max_rows,
-                         unsigned char *bytes, size_t *line_stride)
-{
-    *line_stride = 0;
-    if (!has_full_rows(form))
-        return 0;
-    const size_t width = static_cast<size_t>(offset_width_for(form.grammar, base, due));
-    const full_row_template &row = full_row_of(form, width);
-    const size_t stride = row.length + line_end_bytes;
-    *line_stride = stride;
-    const size_t whole = available / stride;
-    size_t limit = whole < max_rows ? whole : max_rows;
-    // The run ends before the offset widens: the plain reading lays the
-    // wider row out anew.
-    uint64_t widest = 0;
-    if (width < 20) {
-        widest = 1;
-        for (size_t n = 0; n < width && widest != 0; n++)
-            widest = widest > UINT64_MAX / RADIX[base] ? 0 : widest * RADIX[base];
-        widest = widest == 0 ? UINT64_MAX : widest - 1;
-    }
-    if (due > widest)
-        return 0;
-    const uint64_t rows_in_width = (widest - due) / form.row_bytes + 1;
-    if (rows_in_width < limit)
-        limit = static_cast<size_t>(rows_in_width);
-    size_t passed = 0;
-#if ROWS_BY_VECTOR_BUILT
-    // Hex offsets, on every line but the last few of the buffer, whose
-    // loads would reach past it.
-    if (row.by_vector && base == BASE_HEX && width <= 16 && available >= row.vector_span) {
-        const size_t readable = (available - row.vector_span) / stride + 1;
-        const size_t count = readable < limit ? readable : limit;
-        passed = hex_rows_by_vector(row, due, lines, stride, count, line_end_bytes, bytes);
-        if (passed < count)
-            return passed;
-        due += passed * form.row_bytes;
-    }
-#endif
-    // The offset due, as its digits stand, moved on a row at a time.
-    char offset[24] = {};
-    format_offset(form.grammar, base, due, offset);
-    offset[width] = '\0';
-#if ROWS_BY_VECTOR_BUILT
-    const bool offset_by_vector = row.by_vector && width <= 16;
-    alignas(16) unsigned char offset_lanes[16] = {};
-    std::memset(offset_lanes, 0xFF, offset_by_vector ? width : 0);
-    const __m128i offset_mask = _mm_load_si128(reinterpret_cast<const __m128i *>(offset_lanes));
-#endif
-    const unsigned radix = RADIX[base];
-    for (; passed < limit; passed++) {
-        const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
-        if (line[stride - 1] != '\n' || (line_end_bytes == 2 && line[stride - 2] != '\r'))
-            break;
-        unsigned char *row_bytes = bytes + passed * form.row_bytes;
-        bool fits;
-#if ROWS_BY_VECTOR_BUILT
-        if (offset_by_vector && available - passed * stride >= row.vector_span)
-            fits = fits_full_row_by_vector(row, line, offset, offset_mask, row_bytes);
-        else
-#endif
-            fits = std::memcmp(line, offset, width) == 0 && fits_full_row(row, line, row_bytes);
-        if (!fits)
-            break;
-        uint64_t carry = form.row_bytes;
-        for (size_t n = width; n-- > 0 && carry != 0;) {
-            // Hex digits by shifts: nearly every dump's.
-            const uint64_t part = radix == 16 ? carry & 15 : carry % radix;
-            carry = radix == 16 ? carry >> 4 : carry / radix;
-            unsigned digit = hex_value(static_cast<unsigned char>(offset[n])) +
-                             static_cast<unsigned>(part);
-            if (digit >= radix) {
-                digit -= radix;
-                carry++;
-            }
-            offset[n] = "0123456789abcdef"[digit];
-        }
-    }
-    return passed;
 }
 
 row_fault read_row(const row_form &form, const char *line, size_t length, parsed_line *parsed)

@@ -74,17 +74,6 @@ row_fault read_row(const row_form &form, const char *line, size_t length, parsed
 row_fault read_row_plain(const row_form &form, const char *line, size_t length,
                          parsed_line *parsed);
 
-// How many of the lines at lines (available bytes, a line end of
-// line_end_bytes each: 1 for LF, 2 for CR LF), at most max_rows, are full
-// rows in a row, the first with offset due in base and each after it a row
-// further, every character as read_row would pass it: the run of full rows
-// that the passes take together. Their bytes go in bytes, a row's apart,
-// with room for 16 bytes from the last row's start, and *line_stride is how
-// far apart the lines stand.
-size_t full_rows_passing(const row_form &form, int base, uint64_t due, const unsigned char *lines,
-                         size_t available, size_t line_end_bytes, size_t max_rows,
-                         unsigned char *bytes, size_t *line_stride);
-
 // The least number of digits an offset of value prints in, in base, for
 // the grammar: wider offsets widen the columns after them.
 int offset_width_for(row_grammar grammar, int base, uint64_t value);

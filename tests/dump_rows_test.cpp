@@ -14,6 +14,7 @@
 
 #include "check_pass.h"
 #include "dump_rows.h"
+#include "full_rows.h"
 #include "file_calls.h"
 #include "kept_warnings.h"
 #include "scripted_io.h"

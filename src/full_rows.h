@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// Full rows of a known form, the whole width of their layout: each laid
+// out once as a table of where its digits, text and other characters
+// stand, and checked against it, one character at a time or, on x86-64
+// where the decoder takes a vector path, by vector for rows of up to 16
+// bytes. Any line that these checks don't pass is the plain reading's
+// (dump_rows.h), which they are tested against.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dump_rows.h"
+
+// A full row whose every character is as its form lays it out: its
+// bytes and offset in *parsed. False for any other line.
+bool read_full_row(const row_form &form, const char *line, size_t length, parsed_line *parsed);
+
+// How many of the lines at lines (available bytes, a line end of
+// line_end_bytes each: 1 for LF, 2 for CR LF), at most max_rows, are full
+// rows in a row, the first with offset due in base and each after it a row
+// further, every character as read_row would pass it: the run of full rows
+// that the passes take together. Their bytes go in bytes, a row's apart,
+// with room for 16 bytes from the last row's start, and *line_stride is how
+// far apart the lines stand.
+size_t full_rows_passing(const row_form &form, int base, uint64_t due, const unsigned char *lines,
+                         size_t available, size_t line_end_bytes, size_t max_rows,
+                         unsigned char *bytes, size_t *line_stride);
+
