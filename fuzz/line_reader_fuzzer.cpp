@@ -8,7 +8,8 @@
 // which decodes every line into an unnamed file as it checks: the file must
 // hold the model's blocks and the kept warnings the model's, and a text with
 // more warnings than the table holds, made by repeating the input, must give
-// the copy up.
+// the copy up. And through the check of each layout of -l, whose runs of
+// full rows must check and copy as every line read alone does.
 //
 // The first bytes of an input say how to cut the rest:
 //   byte 0      reader buffer size: 1 + 3 * byte, or 128 KiB for 0xFF
@@ -168,7 +169,8 @@ bool copy_is_whole(const one_read_copy &copy)
 // messages go to /dev/null.
 check_result check_with_copy(const std::string &text, size_t capacity, size_t batch_blocks,
                              scripted_output *output, one_read_copy *copy,
-                             int64_t *lines_checked)
+                             int64_t *lines_checked, const dump_layout *layout = &FIXED_LAYOUT,
+                             int64_t *blocks_checked = nullptr)
 {
     scripted_source cut = source;
     cut.data = text;
@@ -181,17 +183,20 @@ check_result check_with_copy(const std::string &text, size_t capacity, size_t ba
     // A smaller batch than the tool's, so that runs cross its end.
     std::vector<unsigned char> write_buffer(batch_blocks * BYTES_PER_LINE);
     block_writer_init(&copy->writer, &SCRIPTED_FILE_CALLS, fd, write_buffer.data(),
-                      write_buffer.size(), WRITER_GIVES_UP);
+                      write_buffer.size(), WRITER_GIVES_UP, layout->block_bytes);
     std::vector<unsigned char> buffer(capacity);
-    line_reader reader;
-    line_reader_init(&reader, 0, buffer.data(), capacity, read_scripted_source);
+    static line_reader reader;
+    line_reader_init(&reader, 0, buffer.data(), capacity, read_scripted_source,
+                     layout->longest_kept_line);
 
     std::fflush(stdout);
     const int saved_stdout = dup(STDOUT_FILENO);
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     dup2(null, STDOUT_FILENO);
     close(null);
-    const check_result result = check_hexdump_lines(&reader, "fuzz.hexdump", lines_checked, &copy->writer, &copy->warnings, false);
+    const check_result result =
+        check_hexdump_lines(&reader, "fuzz.hexdump", lines_checked, &copy->writer, &copy->warnings,
+                            false, strict_decoded_lines_passing, layout, blocks_checked);
     std::fflush(stdout);
     dup2(saved_stdout, STDOUT_FILENO);
     close(saved_stdout);
@@ -272,6 +277,37 @@ void check_one_read_overflow(size_t capacity, size_t batch_blocks)
     check_one_read(text, capacity, batch_blocks);
 }
 
+size_t no_runs(line_reader *, dump_reading *, size_t, const unsigned char **first)
+{
+    *first = nullptr;
+    return 0;
+}
+
+// The same reads through the check of each layout of rows, which copies
+// as it goes, against the same layout with every line read alone: the same
+// outcome, lines, bytes and copy.
+void check_rows(size_t capacity, size_t batch_blocks)
+{
+    for (const dump_layout *layout : {&AUTO_LAYOUT, &XXD_LAYOUT, &HD_LAYOUT, &OD_LAYOUT}) {
+        dump_layout plain = *layout;
+        plain.take_full_lines = no_runs;
+        static one_read_copy fast_copy, plain_copy;
+        scripted_output fast_output, plain_output;
+        int64_t fast_lines = 0, plain_lines = 0, fast_blocks = 0, plain_blocks = 0;
+        const check_result fast = check_with_copy(source.data, capacity, batch_blocks, &fast_output,
+                                                  &fast_copy, &fast_lines, layout, &fast_blocks);
+        const check_result alone =
+            check_with_copy(source.data, capacity, batch_blocks, &plain_output, &plain_copy,
+                            &plain_lines, &plain, &plain_blocks);
+        if (fast != alone || fast_lines != plain_lines || fast_blocks != plain_blocks)
+            finding("runs of full rows check otherwise than every line alone", 0);
+        if (fast == ALL_LINES_WELL_FORMED &&
+            (fast_output.unnamed_content != plain_output.unnamed_content ||
+             fast_output.unnamed_content.size() != static_cast<size_t>(fast_blocks)))
+            finding("runs of full rows copy other bytes than every line alone", 0);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -307,6 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const size_t batch_blocks = 1 + data[0] % 8;
         check_one_read(source.data, capacity, batch_blocks);
         check_one_read_overflow(capacity, batch_blocks);
+        check_rows(capacity, batch_blocks);
     }
 
     // The conversion pass reads the input again after a rewind, and an end
