@@ -48,17 +48,9 @@ struct full_row_template {
 constexpr size_t VECTOR_CHUNKS = 7;
 full_row_template full_row;
 
-// Chosen with the decoder's path, a vector one or the portable one, when
-// the first row is laid out: after every static initializer has run, the
-// decoder's choice among them. The tool has one thread.
-bool rows_by_vector()
-{
-    return ROWS_BY_VECTOR_BUILT && std::strcmp(decoder_path_name(), "portable") != 0;
-}
-
 void lay_out_for_vector(full_row_template &row)
 {
-    row.by_vector = rows_by_vector() && row.form.row_bytes <= 16 &&
+    row.by_vector = ROWS_BY_VECTOR_BUILT && row.form.row_bytes <= 16 &&
                     row.length <= 16 * VECTOR_CHUNKS;
     if (!row.by_vector)
         return;
@@ -348,6 +340,142 @@ size_t hex_rows_by_vector(const full_row_template &row, uint64_t due, const unsi
         return hex_rows_by_vector<7>(row, due, lines, stride, count, line_end_bytes, bytes);
     }
 }
+
+__attribute__((target("avx2"), always_inline)) inline __m256i
+both_halves(const unsigned char (&lanes)[16])
+{
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(lanes)));
+}
+
+// 16 characters from first in the low half, and from second in the high.
+__attribute__((target("avx2"), always_inline)) inline __m256i two_halves(const char *first,
+                                                                         const char *second)
+{
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(first))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(second)), 1);
+}
+
+// row_digit_values on both halves.
+__attribute__((target("avx2"), always_inline)) inline __m256i
+row_digit_values(__m256i text, bool either_case, __m256i *valid)
+{
+    const __m256i digit = _mm256_sub_epi8(text, _mm256_set1_epi8('0'));
+    const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
+    const __m256i folded = either_case ? _mm256_or_si256(text, _mm256_set1_epi8(0x20)) : text;
+    const __m256i letter = _mm256_sub_epi8(folded, _mm256_set1_epi8('a'));
+    const __m256i is_letter =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
+    *valid = _mm256_or_si256(is_digit, is_letter);
+    return _mm256_or_si256(_mm256_and_si256(digit, is_digit),
+                           _mm256_and_si256(_mm256_add_epi8(letter, _mm256_set1_epi8(10)),
+                                            is_letter));
+}
+
+// The same, two rows at a time, one in each half of the AVX2 registers;
+// a last odd row, or the pair in which one fails, takes the SSSE3 code.
+template <size_t CHUNKS>
+__attribute__((target("avx2"))) size_t hex_row_pairs_by_vector(const full_row_template &row,
+                                                               uint64_t due,
+                                                               const unsigned char *lines,
+                                                               size_t stride, size_t count,
+                                                               size_t line_end_bytes,
+                                                               unsigned char *bytes)
+{
+    __m256i high_lanes[CHUNKS], low_lanes[CHUNKS], fixed_mask[CHUNKS], fixed_expected[CHUNKS];
+    for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
+        high_lanes[chunk] = both_halves(row.high_lanes[chunk]);
+        low_lanes[chunk] = both_halves(row.low_lanes[chunk]);
+        fixed_mask[chunk] = both_halves(row.fixed_mask[chunk]);
+        fixed_expected[chunk] = both_halves(row.fixed_expected[chunk]);
+    }
+    alignas(16) unsigned char align[16];
+    for (size_t lane = 0; lane < 16; lane++)
+        align[lane] = lane < row.width ? static_cast<unsigned char>(16 - row.width + lane) : 0x80;
+    const __m128i offset_lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(align));
+    fixed_mask[0] = _mm256_or_si256(
+        fixed_mask[0],
+        _mm256_broadcastsi128_si256(_mm_cmpgt_epi8(offset_lanes, _mm_set1_epi8(-1))));
+    const bool either_case = row.form.grammar == ROWS_XXD;
+    const bool has_text = row.text_start < row.length;
+    const size_t row_bytes = row.form.row_bytes;
+    const uint32_t byte_lanes = (1u << row_bytes) - 1;
+    const uint32_t pair_lanes = byte_lanes | byte_lanes << 16;
+    size_t passed = 0;
+    while (passed + 2 <= count) {
+        const char *first = reinterpret_cast<const char *>(lines) + passed * stride;
+        const char *second = first + stride;
+        if (first[stride - 1] != '\n' || second[stride - 1] != '\n' ||
+            (line_end_bytes == 2 && (first[stride - 2] != '\r' || second[stride - 2] != '\r')))
+            break;
+        const __m256i offsets = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_shuffle_epi8(hex_digits_of(due), offset_lanes)),
+            _mm_shuffle_epi8(hex_digits_of(due + row_bytes), offset_lanes), 1);
+        __m256i high = _mm256_setzero_si256();
+        __m256i low = _mm256_setzero_si256();
+        __m256i fixed_equal = _mm256_set1_epi8(-1);
+        for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
+            const __m256i text = two_halves(first + 16 * chunk, second + 16 * chunk);
+            high = _mm256_or_si256(high, _mm256_shuffle_epi8(text, high_lanes[chunk]));
+            low = _mm256_or_si256(low, _mm256_shuffle_epi8(text, low_lanes[chunk]));
+            const __m256i expected =
+                chunk == 0 ? _mm256_or_si256(fixed_expected[0], offsets) : fixed_expected[chunk];
+            fixed_equal = _mm256_and_si256(
+                fixed_equal,
+                _mm256_cmpeq_epi8(_mm256_and_si256(text, fixed_mask[chunk]), expected));
+        }
+        __m256i high_valid, low_valid;
+        const __m256i value =
+            _mm256_or_si256(_mm256_slli_epi16(row_digit_values(high, either_case, &high_valid), 4),
+                            row_digit_values(low, either_case, &low_valid));
+        __m256i good = _mm256_and_si256(high_valid, low_valid);
+        if (has_text) {
+            const __m256i above_blank = _mm256_sub_epi8(value, _mm256_set1_epi8(0x20));
+            const __m256i printable = _mm256_cmpeq_epi8(
+                _mm256_min_epu8(above_blank, _mm256_set1_epi8(0x5E)), above_blank);
+            const __m256i shown =
+                _mm256_or_si256(_mm256_and_si256(printable, value),
+                                _mm256_andnot_si256(printable, _mm256_set1_epi8('.')));
+            good = _mm256_and_si256(
+                good, _mm256_cmpeq_epi8(
+                          two_halves(first + row.text_start, second + row.text_start), shown));
+        }
+        if (static_cast<uint32_t>(_mm256_movemask_epi8(fixed_equal)) != UINT32_MAX ||
+            (static_cast<uint32_t>(_mm256_movemask_epi8(good)) & pair_lanes) != pair_lanes)
+            break;
+        unsigned char *out = bytes + passed * row_bytes;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(value));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + row_bytes),
+                         _mm256_extracti128_si256(value, 1));
+        passed += 2;
+        due += 2 * row_bytes;
+    }
+    return passed + hex_rows_by_vector<CHUNKS>(row, due, lines + passed * stride, stride,
+                                               count - passed, line_end_bytes,
+                                               bytes + passed * row_bytes);
+}
+
+size_t hex_row_pairs_by_vector(const full_row_template &row, uint64_t due,
+                               const unsigned char *lines, size_t stride, size_t count,
+                               size_t line_end_bytes, unsigned char *bytes)
+{
+    switch (row.chunks) {
+    case 1:
+        return hex_row_pairs_by_vector<1>(row, due, lines, stride, count, line_end_bytes, bytes);
+    case 2:
+        return hex_row_pairs_by_vector<2>(row, due, lines, stride, count, line_end_bytes, bytes);
+    case 3:
+        return hex_row_pairs_by_vector<3>(row, due, lines, stride, count, line_end_bytes, bytes);
+    case 4:
+        return hex_row_pairs_by_vector<4>(row, due, lines, stride, count, line_end_bytes, bytes);
+    case 5:
+        return hex_row_pairs_by_vector<5>(row, due, lines, stride, count, line_end_bytes, bytes);
+    case 6:
+        return hex_row_pairs_by_vector<6>(row, due, lines, stride, count, line_end_bytes, bytes);
+    default:
+        return hex_row_pairs_by_vector<7>(row, due, lines, stride, count, line_end_bytes, bytes);
+    }
+}
 #endif
 
 bool has_full_rows(const row_form &form)
@@ -376,9 +504,44 @@ bool read_full_row(const row_form &form, const char *line, size_t length, parsed
 }
 
 
+namespace {
+
+full_row_path chosen_full_row_path()
+{
+    // The decoder's choice, made once at start-up, is this one's too.
+    const char *decoder = decoder_path_name();
+    if (std::strcmp(decoder, "avx2") == 0)
+        return FULL_ROWS_BY_AVX2;
+    if (std::strcmp(decoder, "ssse3") == 0)
+        return FULL_ROWS_BY_SSSE3;
+    return FULL_ROWS_BY_TABLE;
+}
+
+} // namespace
+
+bool full_row_path_supported(full_row_path path)
+{
+#if ROWS_BY_VECTOR_BUILT
+    __builtin_cpu_init();
+    if (path == FULL_ROWS_BY_AVX2)
+        return __builtin_cpu_supports("avx2");
+    if (path == FULL_ROWS_BY_SSSE3)
+        return __builtin_cpu_supports("ssse3");
+#endif
+    return path == FULL_ROWS_BY_TABLE;
+}
+
 size_t full_rows_passing(const row_form &form, int base, uint64_t due, const unsigned char *lines,
                          size_t available, size_t line_end_bytes, size_t max_rows,
                          unsigned char *bytes, size_t *line_stride)
+{
+    return full_rows_passing_on(chosen_full_row_path(), form, base, due, lines, available,
+                                line_end_bytes, max_rows, bytes, line_stride);
+}
+
+size_t full_rows_passing_on(full_row_path path, const row_form &form, int base, uint64_t due,
+                            const unsigned char *lines, size_t available, size_t line_end_bytes,
+                            size_t max_rows, unsigned char *bytes, size_t *line_stride)
 {
     *line_stride = 0;
     if (!has_full_rows(form))
@@ -407,10 +570,13 @@ size_t full_rows_passing(const row_form &form, int base, uint64_t due, const uns
 #if ROWS_BY_VECTOR_BUILT
     // Hex offsets, on every line but the last few of the buffer, whose
     // loads would reach past it.
-    if (row.by_vector && base == BASE_HEX && width <= 16 && available >= row.vector_span) {
+    const bool by_vector = path != FULL_ROWS_BY_TABLE && row.by_vector;
+    if (by_vector && base == BASE_HEX && width <= 16 && available >= row.vector_span) {
         const size_t readable = (available - row.vector_span) / stride + 1;
         const size_t count = readable < limit ? readable : limit;
-        passed = hex_rows_by_vector(row, due, lines, stride, count, line_end_bytes, bytes);
+        passed = path == FULL_ROWS_BY_AVX2
+                     ? hex_row_pairs_by_vector(row, due, lines, stride, count, line_end_bytes, bytes)
+                     : hex_rows_by_vector(row, due, lines, stride, count, line_end_bytes, bytes);
         if (passed < count)
             return passed;
         due += passed * form.row_bytes;
@@ -421,7 +587,7 @@ size_t full_rows_passing(const row_form &form, int base, uint64_t due, const uns
     format_offset(form.grammar, base, due, offset);
     offset[width] = '\0';
 #if ROWS_BY_VECTOR_BUILT
-    const bool offset_by_vector = row.by_vector && width <= 16;
+    const bool offset_by_vector = by_vector && width <= 16;
     alignas(16) unsigned char offset_lanes[16] = {};
     std::memset(offset_lanes, 0xFF, offset_by_vector ? width : 0);
     const __m128i offset_mask = _mm_load_si128(reinterpret_cast<const __m128i *>(offset_lanes));

@@ -16,6 +16,12 @@
 // bytes and offset in *parsed. False for any other line.
 bool read_full_row(const row_form &form, const char *line, size_t length, parsed_line *parsed);
 
+// The paths of the check of a run of full rows: by table everywhere, and
+// on x86-64 by SSSE3 a row at a time, or by AVX2 two rows at a time. The
+// one taken follows the decoder's path (decoder.h); tests take each.
+enum full_row_path { FULL_ROWS_BY_TABLE, FULL_ROWS_BY_SSSE3, FULL_ROWS_BY_AVX2 };
+bool full_row_path_supported(full_row_path path);
+
 // How many of the lines at lines (available bytes, a line end of
 // line_end_bytes each: 1 for LF, 2 for CR LF), at most max_rows, are full
 // rows in a row, the first with offset due in base and each after it a row
@@ -27,3 +33,7 @@ size_t full_rows_passing(const row_form &form, int base, uint64_t due, const uns
                          size_t available, size_t line_end_bytes, size_t max_rows,
                          unsigned char *bytes, size_t *line_stride);
 
+// The same on path, which this processor must support.
+size_t full_rows_passing_on(full_row_path path, const row_form &form, int base, uint64_t due,
+                            const unsigned char *lines, size_t available, size_t line_end_bytes,
+                            size_t max_rows, unsigned char *bytes, size_t *line_stride);

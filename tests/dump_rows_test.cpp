@@ -226,3 +226,60 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
     }
     unlink(name.c_str());
 }
+
+// Every path of the check of runs of full rows against the table's, on
+// each producer's rows after the first, whole, changed anywhere, and cut
+// short anywhere near the end, as the reader's buffer cuts them.
+TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
+{
+    if (std::system("command -v xxd >/dev/null && command -v hexdump >/dev/null") != 0)
+        GTEST_SKIP() << "xxd or hexdump not found";
+    std::string data;
+    for (int n = 0; n < 900; n++)
+        data += static_cast<char>((n * 89 + n / 3) & 0xFF);
+    const std::string name = temporary_file(data);
+    const char *commands[] = {"xxd", "xxd -u -g4", "xxd -c12 -g3", "xxd -c1", "hexdump -C",
+                              "od -A x -t x1z", "od -A x -t x1 -w7", "xxd -o 4294967200"};
+    const full_row_path paths[] = {FULL_ROWS_BY_SSSE3, FULL_ROWS_BY_AVX2};
+    for (const char *command : commands) {
+        const std::vector<std::string> lines = lines_of(std::string(command) + " " + name);
+        ASSERT_GT(lines.size(), 3u) << command;
+        row_form form;
+        static parsed_line first;
+        const row_grammar grammar = command[0] == 'x' ? ROWS_XXD : command[0] == 'h' ? ROWS_HD : ROWS_OD;
+        ASSERT_EQ(row_fault::NONE,
+                  read_first_row(grammar, lines[0].data(), lines[0].size(), &form, &first).kind);
+        form.bases = first.bases;
+        const int base = BASE_HEX;
+        const uint64_t due = first.offset[base] + form.row_bytes;
+        std::string rest;
+        for (size_t n = 1; n < lines.size(); n++)
+            rest += lines[n] + "\n";
+        std::vector<std::string> texts = {rest};
+        for (size_t at = 0; at < rest.size(); at += 7) {
+            std::string changed = rest;
+            changed[at] = changed[at] == '0' ? 'F' : '0';
+            texts.push_back(changed);
+        }
+        for (const std::string &text : texts) {
+            for (size_t cut = 0; cut < 200 && cut < text.size(); cut += 13) {
+                const size_t available = text.size() - cut;
+                const auto *start = reinterpret_cast<const unsigned char *>(text.data());
+                static unsigned char table_bytes[64 * 1024 + 16], path_bytes[64 * 1024 + 16];
+                size_t table_stride, path_stride;
+                const size_t by_table = full_rows_passing_on(FULL_ROWS_BY_TABLE, form, base, due, start,
+                                                             available, 1, 4096, table_bytes, &table_stride);
+                for (full_row_path path : paths) {
+                    if (!full_row_path_supported(path))
+                        continue;
+                    const size_t by_path = full_rows_passing_on(path, form, base, due, start, available,
+                                                                1, 4096, path_bytes, &path_stride);
+                    ASSERT_EQ(by_path, by_table) << command << ", path " << path << ", cut " << cut;
+                    ASSERT_EQ(0, std::memcmp(path_bytes, table_bytes, by_table * form.row_bytes))
+                        << command << ", path " << path;
+                }
+            }
+        }
+    }
+    unlink(name.c_str());
+}
