@@ -52,6 +52,7 @@ constexpr char USAGE[] =
     "       unhexdump [-q] [-s] [-f] -o OUTPUT NAME\n"
     "       unhexdump [-q] [-s] [-f] [-o OUTPUT] -\n"
     "       unhexdump -t [-q] [-s] NAME... | -\n"
+    "       unhexdump -l LAYOUT [OPTION]... NAME... | -\n"
     "       unhexdump -h | --help | --version\n"
     "Turn hexdump text back into the bytes it shows.\n"
     "\n"
