@@ -173,6 +173,15 @@ deadline "${tool[@]}" -q -l hd -o /dev/full huge.txt > messages.txt 2>&1 || stat
 [ "$status" -eq 1 ] && grep -qF "Error 28 writing file /dev/full" messages.txt ||
   fail "a '*' that hides 2^52 bytes into /dev/full: status $status: $(cat messages.txt)"
 
+# Under several names, -l auto finds each name's layout on its own.
+xxd three.img > first.txt
+hexdump -C mixed.img > second.txt
+od -A o -t x1 whole.img > third.txt
+rm -f first.bin second.bin third.bin
+deadline "${tool[@]}" -q -l auto first.txt second.txt third.txt &&
+  cmp -s first.bin three.img && cmp -s second.bin mixed.img && cmp -s third.bin whole.img ||
+  fail "-l auto under several names"
+
 # The names -l makes.
 for pair in "fw.txt:fw.bin" "dump:dump.bin" ".cfg:.cfg.bin" "d.x/dump:d.x/dump.bin" "a.hexdump:a.bin"; do
   name=${pair%%:*}
