@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Full rows of a known form, the whole width of their layout: each laid
 // out once as a table of where its digits, text and other characters
-// stand, and checked against it, one character at a time or, on x86-64
-// where the decoder takes a vector path, by vector for rows of up to 16
-// bytes. Any line that these checks don't pass is the plain reading's
-// (dump_rows.h), which they are tested against.
+// stand, and checked against it: a lone row one character at a time, a run
+// of rows the same way or, on x86-64 where the decoder takes a vector path,
+// by vector for rows of up to 16 bytes. Any line that these checks don't
+// pass is the plain reading's (dump_rows.h), which they are tested against.
 #pragma once
 
 #include <cstddef>
