@@ -581,6 +581,8 @@ size_t full_rows_passing_on(full_row_path path, const row_form &form, int base, 
             return passed;
         due += passed * form.row_bytes;
     }
+#else
+    (void)path; // only the table's, here
 #endif
     // The offset due, as its digits stand, moved on a row at a time.
     char offset[24] = {};
