@@ -185,14 +185,18 @@ bool judge_first_line(offset_reference *reference, const unsigned char *line,
             return 0;                                                                             \
         passed = 1;                                                                               \
     }                                                                                             \
+    const size_t judged_from = passed;                                                            \
     unsigned due = offset_due(*reference, first_line_number + static_cast<int64_t>(passed));     \
     for (; passed < count; passed++) {                                                            \
         const unsigned char *line = lines + passed * HEXDUMP_LINE_BYTES;                          \
         if (!offset_is(line, due) || !columns_fit(line, blocks + passed * BYTES_PER_LINE))        \
             break;                                                                                \
-        *reference = {true, first_line_number + static_cast<int64_t>(passed), due};               \
         due = (due + static_cast<unsigned>(BYTES_PER_LINE)) & 0xFFFF;                             \
     }                                                                                             \
+    /* The last line that passed is the reference; set once, not per line. */                    \
+    if (passed > judged_from)                                                                     \
+        *reference = {true, first_line_number + static_cast<int64_t>(passed) - 1,                 \
+                      (due - static_cast<unsigned>(BYTES_PER_LINE)) & 0xFFFF};                    \
     return passed
 
 #endif
