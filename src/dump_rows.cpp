@@ -23,10 +23,6 @@ bool is_text_character(unsigned char byte)
     return byte >= 0x20 && byte <= 0x7E;
 }
 
-char text_of(unsigned char byte)
-{
-    return is_text_character(byte) ? static_cast<char>(byte) : '.';
-}
 
 int least_width(row_grammar grammar, int base)
 {
@@ -121,7 +117,7 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
     at += before;
     *text_start = at;
     for (size_t k = 0; k < count; k++)
-        out[at++] = text_of(bytes[k]);
+        out[at++] = TEXT_OF[bytes[k]];
     if (form.grammar == ROWS_HD)
         out[at++] = '|';
     else if (form.grammar == ROWS_OD)
@@ -325,10 +321,8 @@ row_fault read_first_row(row_grammar grammar, const char *line, size_t length, r
     case ROWS_XXD:
         break;
     }
-    size_t width = 0;
-    while (width < length && width < 20 && is_lower_hex_digit(static_cast<unsigned char>(line[width])))
-        width++;
-    if (width < 8)
+    const size_t width = read_offset(ROWS_XXD, base_bit(BASE_HEX), line, length, parsed);
+    if (width < least_width_of(ROWS_XXD, base_bit(BASE_HEX)))
         return layout_fault(width);
     if (width + 1 >= length || line[width] != ':' || line[width + 1] != ' ')
         return layout_fault(width + 1 < length && line[width] == ':' ? width + 1 : width);

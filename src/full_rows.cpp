@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "decoder.h"
 #include "hex_digits.h"
@@ -74,25 +75,6 @@ void lay_out_for_vector(full_row_template &row)
     }
 }
 
-// The value of a digit that the grammar takes, or NOT_A_DIGIT.
-constexpr std::array<unsigned char, 256> make_lower_digit_table()
-{
-    std::array<unsigned char, 256> table = DIGIT_VALUE;
-    for (int c = 'A'; c <= 'F'; c++)
-        table[c] = NOT_A_DIGIT;
-    return table;
-}
-constexpr std::array<unsigned char, 256> LOWER_DIGIT_VALUE = make_lower_digit_table();
-
-constexpr std::array<char, 256> make_text_table()
-{
-    std::array<char, 256> table{};
-    for (int byte = 0; byte < 256; byte++)
-        table[byte] = byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.';
-    return table;
-}
-constexpr std::array<char, 256> TEXT_OF = make_text_table();
-
 bool same_form(const row_form &a, const row_form &b)
 {
     return a.grammar == b.grammar && a.row_bytes == b.row_bytes &&
@@ -160,6 +142,24 @@ bool fits_full_row(const full_row_template &row, const char *line, unsigned char
     return differ == 0;
 }
 
+// Moves an offset's width digits in radix on by amount, in place.
+void advance_offset_text(char *offset, size_t width, unsigned radix, uint64_t amount)
+{
+    uint64_t carry = amount;
+    for (size_t n = width; n-- > 0 && carry != 0;) {
+        // Hex digits by shifts: nearly every dump's.
+        const uint64_t part = radix == 16 ? carry & 15 : carry % radix;
+        carry = radix == 16 ? carry >> 4 : carry / radix;
+        unsigned digit = hex_value(static_cast<unsigned char>(offset[n])) +
+                         static_cast<unsigned>(part);
+        if (digit >= radix) {
+            digit -= radix;
+            carry++;
+        }
+        offset[n] = "0123456789abcdef"[digit];
+    }
+}
+
 #if ROWS_BY_VECTOR_BUILT
 // The digit values of text's lanes, and in *valid all ones where a lane is
 // a digit that the grammar takes: either case, or lower case only.
@@ -176,59 +176,6 @@ row_digit_values(__m128i text, bool either_case, __m128i *valid)
                         _mm_and_si128(_mm_add_epi8(letter, _mm_set1_epi8(10)), is_letter));
 }
 
-// fits_full_row by vector, for a template laid out for it, on a line of
-// which at least row.vector_span characters may be read. It writes 16 bytes.
-// The offset is checked with the first chunk's fixed characters: offset
-// holds its digits, padded with zeros to 16, and offset_mask all ones under them.
-__attribute__((target("ssse3"))) bool fits_full_row_by_vector(const full_row_template &row,
-                                                              const char *line,
-                                                              const char *offset,
-                                                              __m128i offset_mask,
-                                                              unsigned char *bytes)
-{
-    __m128i high = _mm_setzero_si128();
-    __m128i low = _mm_setzero_si128();
-    __m128i fixed_equal = _mm_set1_epi8(-1);
-    const __m128i due = _mm_loadu_si128(reinterpret_cast<const __m128i *>(offset));
-    for (size_t chunk = 0; chunk < row.chunks; chunk++) {
-        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + 16 * chunk));
-        const auto lanes = [&](const unsigned char (&table)[7][16]) {
-            return _mm_load_si128(reinterpret_cast<const __m128i *>(table[chunk]));
-        };
-        high = _mm_or_si128(high, _mm_shuffle_epi8(text, lanes(row.high_lanes)));
-        low = _mm_or_si128(low, _mm_shuffle_epi8(text, lanes(row.low_lanes)));
-        __m128i mask = lanes(row.fixed_mask);
-        __m128i expected = lanes(row.fixed_expected);
-        if (chunk == 0) {
-            mask = _mm_or_si128(mask, offset_mask);
-            expected = _mm_or_si128(expected, due);
-        }
-        fixed_equal =
-            _mm_and_si128(fixed_equal, _mm_cmpeq_epi8(_mm_and_si128(text, mask), expected));
-    }
-    const bool either_case = row.form.grammar == ROWS_XXD;
-    __m128i high_valid, low_valid;
-    const __m128i value = _mm_or_si128(
-        _mm_slli_epi16(row_digit_values(high, either_case, &high_valid), 4),
-        row_digit_values(low, either_case, &low_valid));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes), value);
-    __m128i good = _mm_and_si128(high_valid, low_valid);
-    if (row.text_start < row.length) {
-        // 0x20 to 0x7E as itself, any other byte as '.'.
-        const __m128i above_blank = _mm_sub_epi8(value, _mm_set1_epi8(0x20));
-        const __m128i printable =
-            _mm_cmpeq_epi8(_mm_min_epu8(above_blank, _mm_set1_epi8(0x5E)), above_blank);
-        const __m128i shown = _mm_or_si128(_mm_and_si128(printable, value),
-                                           _mm_andnot_si128(printable, _mm_set1_epi8('.')));
-        const __m128i text =
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + row.text_start));
-        good = _mm_and_si128(good, _mm_cmpeq_epi8(text, shown));
-    }
-    const unsigned byte_lanes = (1u << row.form.row_bytes) - 1;
-    return _mm_movemask_epi8(fixed_equal) == 0xFFFF &&
-           (static_cast<unsigned>(_mm_movemask_epi8(good)) & byte_lanes) == byte_lanes;
-}
-
 // The 16 lowercase hex digits of value, the most significant first.
 __attribute__((target("ssse3"), always_inline)) inline __m128i hex_digits_of(uint64_t value)
 {
@@ -242,17 +189,17 @@ __attribute__((target("ssse3"), always_inline)) inline __m128i hex_digits_of(uin
 }
 
 // A run of count full rows, stride apart, of a template laid out for the
-// vector check in CHUNKS chunks, with hex offsets from due: how many pass
-// in a row from the first, each as fits_full_row and its offset would.
+// vector check in CHUNKS chunks, with offsets in base from due: how many
+// pass in a row from the first, each as fits_full_row and its offset would.
 // Every line's vector_span must be readable. The tables stay in registers
-// for the whole run.
+// for the whole run. A hex offset is made from its value; any other is
+// moved on digit by digit.
 template <size_t CHUNKS>
-__attribute__((target("ssse3"))) size_t hex_rows_by_vector(const full_row_template &row,
-                                                           uint64_t due,
-                                                           const unsigned char *lines,
-                                                           size_t stride, size_t count,
-                                                           size_t line_end_bytes,
-                                                           unsigned char *bytes)
+__attribute__((target("ssse3"))) size_t rows_by_vector(const full_row_template &row, int base,
+                                                       uint64_t due, const unsigned char *lines,
+                                                       size_t stride, size_t count,
+                                                       size_t line_end_bytes,
+                                                       unsigned char *bytes)
 {
     const auto table = [](const unsigned char(&lanes)[7][16], size_t chunk) {
         return _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[chunk]));
@@ -269,7 +216,11 @@ __attribute__((target("ssse3"))) size_t hex_rows_by_vector(const full_row_templa
     for (size_t lane = 0; lane < 16; lane++)
         align[lane] = lane < row.width ? static_cast<unsigned char>(16 - row.width + lane) : 0x80;
     const __m128i offset_lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(align));
-    fixed_mask[0] = _mm_or_si128(fixed_mask[0], _mm_cmpgt_epi8(offset_lanes, _mm_set1_epi8(-1)));
+    const __m128i offset_mask = _mm_cmpgt_epi8(offset_lanes, _mm_set1_epi8(-1));
+    fixed_mask[0] = _mm_or_si128(fixed_mask[0], offset_mask);
+    alignas(16) char offset[24] = {};
+    if (base != BASE_HEX)
+        format_offset(row.form.grammar, base, due, offset);
     const bool either_case = row.form.grammar == ROWS_XXD;
     const bool has_text = row.text_start < row.length;
     const size_t row_bytes = row.form.row_bytes;
@@ -279,13 +230,17 @@ __attribute__((target("ssse3"))) size_t hex_rows_by_vector(const full_row_templa
         const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
         if (line[stride - 1] != '\n' || (line_end_bytes == 2 && line[stride - 2] != '\r'))
             break;
+        const __m128i due_digits =
+            base == BASE_HEX
+                ? _mm_shuffle_epi8(hex_digits_of(due), offset_lanes)
+                : _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i *>(offset)),
+                                offset_mask);
         __m128i high = _mm_setzero_si128();
         __m128i low = _mm_setzero_si128();
         __m128i fixed_equal =
             _mm_cmpeq_epi8(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(line)),
                                          fixed_mask[0]),
-                           _mm_or_si128(fixed_expected[0],
-                                        _mm_shuffle_epi8(hex_digits_of(due), offset_lanes)));
+                           _mm_or_si128(fixed_expected[0], due_digits));
         for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
             const __m128i text =
                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + 16 * chunk));
@@ -316,29 +271,10 @@ __attribute__((target("ssse3"))) size_t hex_rows_by_vector(const full_row_templa
         if (_mm_movemask_epi8(fixed_equal) != 0xFFFF ||
             (static_cast<unsigned>(_mm_movemask_epi8(good)) & byte_lanes) != byte_lanes)
             break;
+        if (base != BASE_HEX)
+            advance_offset_text(offset, row.width, RADIX[base], row_bytes);
     }
     return passed;
-}
-
-size_t hex_rows_by_vector(const full_row_template &row, uint64_t due, const unsigned char *lines,
-                          size_t stride, size_t count, size_t line_end_bytes, unsigned char *bytes)
-{
-    switch (row.chunks) {
-    case 1:
-        return hex_rows_by_vector<1>(row, due, lines, stride, count, line_end_bytes, bytes);
-    case 2:
-        return hex_rows_by_vector<2>(row, due, lines, stride, count, line_end_bytes, bytes);
-    case 3:
-        return hex_rows_by_vector<3>(row, due, lines, stride, count, line_end_bytes, bytes);
-    case 4:
-        return hex_rows_by_vector<4>(row, due, lines, stride, count, line_end_bytes, bytes);
-    case 5:
-        return hex_rows_by_vector<5>(row, due, lines, stride, count, line_end_bytes, bytes);
-    case 6:
-        return hex_rows_by_vector<6>(row, due, lines, stride, count, line_end_bytes, bytes);
-    default:
-        return hex_rows_by_vector<7>(row, due, lines, stride, count, line_end_bytes, bytes);
-    }
 }
 
 __attribute__((target("avx2"), always_inline)) inline __m256i
@@ -375,12 +311,12 @@ row_digit_values(__m256i text, bool either_case, __m256i *valid)
 // The same, two rows at a time, one in each half of the AVX2 registers;
 // a last odd row, or the pair in which one fails, takes the SSSE3 code.
 template <size_t CHUNKS>
-__attribute__((target("avx2"))) size_t hex_row_pairs_by_vector(const full_row_template &row,
-                                                               uint64_t due,
-                                                               const unsigned char *lines,
-                                                               size_t stride, size_t count,
-                                                               size_t line_end_bytes,
-                                                               unsigned char *bytes)
+__attribute__((target("avx2"))) size_t row_pairs_by_vector(const full_row_template &row, int base,
+                                                           uint64_t due,
+                                                           const unsigned char *lines,
+                                                           size_t stride, size_t count,
+                                                           size_t line_end_bytes,
+                                                           unsigned char *bytes)
 {
     __m256i high_lanes[CHUNKS], low_lanes[CHUNKS], fixed_mask[CHUNKS], fixed_expected[CHUNKS];
     for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
@@ -450,32 +386,30 @@ __attribute__((target("avx2"))) size_t hex_row_pairs_by_vector(const full_row_te
         passed += 2;
         due += 2 * row_bytes;
     }
-    return passed + hex_rows_by_vector<CHUNKS>(row, due, lines + passed * stride, stride,
-                                               count - passed, line_end_bytes,
-                                               bytes + passed * row_bytes);
+    return passed + rows_by_vector<CHUNKS>(row, base, due, lines + passed * stride, stride,
+                                           count - passed, line_end_bytes,
+                                           bytes + passed * row_bytes);
 }
 
-size_t hex_row_pairs_by_vector(const full_row_template &row, uint64_t due,
-                               const unsigned char *lines, size_t stride, size_t count,
-                               size_t line_end_bytes, unsigned char *bytes)
+// Each run check by its template's number of chunks, 1 to VECTOR_CHUNKS.
+using row_run = size_t(const full_row_template &row, int base, uint64_t due,
+                       const unsigned char *lines, size_t stride, size_t count,
+                       size_t line_end_bytes, unsigned char *bytes);
+
+template <size_t... CHUNKS>
+constexpr std::array<row_run *, VECTOR_CHUNKS + 1> ssse3_runs(std::index_sequence<CHUNKS...>)
 {
-    switch (row.chunks) {
-    case 1:
-        return hex_row_pairs_by_vector<1>(row, due, lines, stride, count, line_end_bytes, bytes);
-    case 2:
-        return hex_row_pairs_by_vector<2>(row, due, lines, stride, count, line_end_bytes, bytes);
-    case 3:
-        return hex_row_pairs_by_vector<3>(row, due, lines, stride, count, line_end_bytes, bytes);
-    case 4:
-        return hex_row_pairs_by_vector<4>(row, due, lines, stride, count, line_end_bytes, bytes);
-    case 5:
-        return hex_row_pairs_by_vector<5>(row, due, lines, stride, count, line_end_bytes, bytes);
-    case 6:
-        return hex_row_pairs_by_vector<6>(row, due, lines, stride, count, line_end_bytes, bytes);
-    default:
-        return hex_row_pairs_by_vector<7>(row, due, lines, stride, count, line_end_bytes, bytes);
-    }
+    return {nullptr, &rows_by_vector<CHUNKS + 1>...};
 }
+
+template <size_t... CHUNKS>
+constexpr std::array<row_run *, VECTOR_CHUNKS + 1> avx2_runs(std::index_sequence<CHUNKS...>)
+{
+    return {nullptr, &row_pairs_by_vector<CHUNKS + 1>...};
+}
+
+constexpr auto SSSE3_RUNS = ssse3_runs(std::make_index_sequence<VECTOR_CHUNKS>());
+constexpr auto AVX2_RUNS = avx2_runs(std::make_index_sequence<VECTOR_CHUNKS>());
 #endif
 
 bool has_full_rows(const row_form &form)
@@ -489,15 +423,12 @@ bool read_full_row(const row_form &form, const char *line, size_t length, parsed
 {
     if (!has_full_rows(form))
         return false;
-    size_t width = 0;
-    while (width < length && width < 20 && is_lower_hex_digit(static_cast<unsigned char>(line[width])))
-        width++;
+    const size_t width = read_offset(form.grammar, form.bases, line, length, parsed);
     if (width < least_width_of(form.grammar, form.bases))
         return false;
     const full_row_template &row = full_row_of(form, width);
     if (length != row.length || !fits_full_row(row, line, parsed->bytes))
         return false;
-    read_offset(form.grammar, form.bases, line, length, parsed);
     parsed->kind = parsed_line::ROW;
     parsed->count = form.row_bytes;
     return true;
@@ -568,15 +499,14 @@ size_t full_rows_passing_on(full_row_path path, const row_form &form, int base, 
         limit = static_cast<size_t>(rows_in_width);
     size_t passed = 0;
 #if ROWS_BY_VECTOR_BUILT
-    // Hex offsets, on every line but the last few of the buffer, whose
-    // loads would reach past it.
-    const bool by_vector = path != FULL_ROWS_BY_TABLE && row.by_vector;
-    if (by_vector && base == BASE_HEX && width <= 16 && available >= row.vector_span) {
+    // Every line but the last few of the buffer, whose loads would reach
+    // past it; AVX2 takes hex offsets, which it makes from their values.
+    if (path != FULL_ROWS_BY_TABLE && row.by_vector && width <= 16 &&
+        available >= row.vector_span) {
         const size_t readable = (available - row.vector_span) / stride + 1;
         const size_t count = readable < limit ? readable : limit;
-        passed = path == FULL_ROWS_BY_AVX2
-                     ? hex_row_pairs_by_vector(row, due, lines, stride, count, line_end_bytes, bytes)
-                     : hex_rows_by_vector(row, due, lines, stride, count, line_end_bytes, bytes);
+        const auto &runs = path == FULL_ROWS_BY_AVX2 && base == BASE_HEX ? AVX2_RUNS : SSSE3_RUNS;
+        passed = runs[row.chunks](row, base, due, lines, stride, count, line_end_bytes, bytes);
         if (passed < count)
             return passed;
         due += passed * form.row_bytes;
@@ -588,40 +518,15 @@ size_t full_rows_passing_on(full_row_path path, const row_form &form, int base, 
     char offset[24] = {};
     format_offset(form.grammar, base, due, offset);
     offset[width] = '\0';
-#if ROWS_BY_VECTOR_BUILT
-    const bool offset_by_vector = by_vector && width <= 16;
-    alignas(16) unsigned char offset_lanes[16] = {};
-    std::memset(offset_lanes, 0xFF, offset_by_vector ? width : 0);
-    const __m128i offset_mask = _mm_load_si128(reinterpret_cast<const __m128i *>(offset_lanes));
-#endif
     const unsigned radix = RADIX[base];
     for (; passed < limit; passed++) {
         const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
         if (line[stride - 1] != '\n' || (line_end_bytes == 2 && line[stride - 2] != '\r'))
             break;
         unsigned char *row_bytes = bytes + passed * form.row_bytes;
-        bool fits;
-#if ROWS_BY_VECTOR_BUILT
-        if (offset_by_vector && available - passed * stride >= row.vector_span)
-            fits = fits_full_row_by_vector(row, line, offset, offset_mask, row_bytes);
-        else
-#endif
-            fits = std::memcmp(line, offset, width) == 0 && fits_full_row(row, line, row_bytes);
-        if (!fits)
+        if (std::memcmp(line, offset, width) != 0 || !fits_full_row(row, line, row_bytes))
             break;
-        uint64_t carry = form.row_bytes;
-        for (size_t n = width; n-- > 0 && carry != 0;) {
-            // Hex digits by shifts: nearly every dump's.
-            const uint64_t part = radix == 16 ? carry & 15 : carry % radix;
-            carry = radix == 16 ? carry >> 4 : carry / radix;
-            unsigned digit = hex_value(static_cast<unsigned char>(offset[n])) +
-                             static_cast<unsigned>(part);
-            if (digit >= radix) {
-                digit -= radix;
-                carry++;
-            }
-            offset[n] = "0123456789abcdef"[digit];
-        }
+        advance_offset_text(offset, width, radix, form.row_bytes);
     }
     return passed;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The hexadecimal digits, both ways, for the decoder and the strict judges:
-// a character's value (either case), and a byte's two digits as a dump of
-// this tool's layout shows them (lower case).
+// a character's value (either case, or lower case only), and a byte's two
+// digits as a dump of this tool's layout shows them (lower case).
 #pragma once
 
 #include <array>
@@ -25,6 +25,17 @@ constexpr std::array<unsigned char, 256> make_digit_table()
 }
 
 inline constexpr std::array<unsigned char, 256> DIGIT_VALUE = make_digit_table();
+
+// The same for lower case only, as hexdump and od print their digits.
+constexpr std::array<unsigned char, 256> make_lower_digit_table()
+{
+    std::array<unsigned char, 256> table = make_digit_table();
+    for (int c = 'A'; c <= 'F'; c++)
+        table[c] = NOT_A_DIGIT;
+    return table;
+}
+
+inline constexpr std::array<unsigned char, 256> LOWER_DIGIT_VALUE = make_lower_digit_table();
 
 inline bool is_hex_digit(unsigned char c)
 {

@@ -3,10 +3,12 @@
 // reading of a row (dump_rows.cpp) and the check of full rows (full_rows.cpp).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "dump_rows.h"
+#include "hex_digits.h"
 
 // Where a hex digit stands in an expected line: the line's own digit is
 // read there, in the grammar's cases.
@@ -16,8 +18,20 @@ constexpr unsigned RADIX[BASE_COUNT] = {16, 8, 10};
 
 inline bool is_lower_hex_digit(unsigned char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    return LOWER_DIGIT_VALUE[c] != NOT_A_DIGIT;
 }
+
+// What a row's text shows for each byte: 0x20 to 0x7E as itself, any
+// other as '.'.
+constexpr std::array<char, 256> make_text_table()
+{
+    std::array<char, 256> table{};
+    for (int byte = 0; byte < 256; byte++)
+        table[byte] = byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.';
+    return table;
+}
+
+inline constexpr std::array<char, 256> TEXT_OF = make_text_table();
 
 // Where byte k's first digit stands, 0-based, after an offset of width.
 size_t byte_column(const row_form &form, size_t width, size_t k);
