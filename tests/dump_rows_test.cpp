@@ -37,6 +37,16 @@ std::vector<std::string> lines_of(const std::string &command)
     return lines;
 }
 
+// Whether the first of lines, which command printed, is a row of the
+// command's layout: its form in *form.
+bool read_first_row_of(const char *command, const std::vector<std::string> &lines, row_form *form,
+                       parsed_line *first)
+{
+    const row_grammar grammar = command[0] == 'x' ? ROWS_XXD : command[0] == 'h' ? ROWS_HD : ROWS_OD;
+    return read_first_row(grammar, lines[0].data(), lines[0].size(), form, first).kind ==
+           row_fault::NONE;
+}
+
 // Writes bytes to a new temporary file; its name, to be unlinked.
 std::string temporary_file(const std::string &bytes)
 {
@@ -122,15 +132,11 @@ TEST(DumpRows, TheFastReadingOfFullRowsReadsAsThePlainOne)
 {
     if (std::system("command -v xxd >/dev/null && command -v hexdump >/dev/null") != 0)
         GTEST_SKIP() << "xxd or hexdump not found";
-    char name[] = "/tmp/dump_rows_XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
     std::string bytes;
     for (int n = 0; n < 600; n++)
         bytes += static_cast<char>((n * 37 + n / 7) & 0xFF);
     bytes += "   blanks and text    ";
-    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(fd, bytes.data(), bytes.size()));
-    close(fd);
+    const std::string name = temporary_file(bytes);
     const char *commands[] = {"xxd", "xxd -c5 -g2", "xxd -u -g4", "xxd -c32 -g0",
                               "xxd -o 4294967200", "hexdump -C", "od -A x -t x1z",
                               "od -A o -t x1", "od -A d -t x1z -w7"};
@@ -139,10 +145,7 @@ TEST(DumpRows, TheFastReadingOfFullRowsReadsAsThePlainOne)
         ASSERT_GT(lines.size(), 2u) << command;
         row_form form;
         static parsed_line first;
-        const row_grammar grammar = command[0] == 'x' ? ROWS_XXD : command[0] == 'h' ? ROWS_HD : ROWS_OD;
-        ASSERT_EQ(row_fault::NONE,
-                  read_first_row(grammar, lines[0].data(), lines[0].size(), &form, &first).kind)
-            << command;
+        ASSERT_TRUE(read_first_row_of(command, lines, &form, &first)) << command;
         for (const std::string &line : lines) {
             expect_same_reading(form, line, command);
             for (size_t at = 0; at < line.size(); at++) {
@@ -157,7 +160,7 @@ TEST(DumpRows, TheFastReadingOfFullRowsReadsAsThePlainOne)
             }
         }
     }
-    unlink(name);
+    unlink(name.c_str());
 }
 
 // The runs of full rows against every line read alone, the plain path kept
@@ -239,18 +242,21 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
         data += static_cast<char>((n * 89 + n / 3) & 0xFF);
     const std::string name = temporary_file(data);
     const char *commands[] = {"xxd", "xxd -u -g4", "xxd -c12 -g3", "xxd -c1", "hexdump -C",
-                              "od -A x -t x1z", "od -A x -t x1 -w7", "xxd -o 4294967200"};
+                              "od -A x -t x1z", "od -A x -t x1 -w7", "xxd -o 4294967200",
+                              "od -A o -t x1z", "od -A d -t x1 -w5"};
     const full_row_path paths[] = {FULL_ROWS_BY_SSSE3, FULL_ROWS_BY_AVX2};
     for (const char *command : commands) {
         const std::vector<std::string> lines = lines_of(std::string(command) + " " + name);
         ASSERT_GT(lines.size(), 3u) << command;
         row_form form;
         static parsed_line first;
-        const row_grammar grammar = command[0] == 'x' ? ROWS_XXD : command[0] == 'h' ? ROWS_HD : ROWS_OD;
-        ASSERT_EQ(row_fault::NONE,
-                  read_first_row(grammar, lines[0].data(), lines[0].size(), &form, &first).kind);
-        form.bases = first.bases;
-        const int base = BASE_HEX;
+        ASSERT_TRUE(read_first_row_of(command, lines, &form, &first)) << command;
+        // Seven digits read in octal and in decimal: the command says which.
+        const int base = std::strstr(command, "-A o") != nullptr   ? BASE_OCTAL
+                         : std::strstr(command, "-A d") != nullptr ? BASE_DECIMAL
+                                                                   : BASE_HEX;
+        ASSERT_NE(0u, first.bases & base_bit(base)) << command;
+        form.bases = base_bit(base);
         const uint64_t due = first.offset[base] + form.row_bytes;
         std::string rest;
         for (size_t n = 1; n < lines.size(); n++)
