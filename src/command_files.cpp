@@ -54,17 +54,11 @@ const char *output_name_of(const command_line &line, const char *name, char *buf
         return nullptr;
     if (line.output != nullptr)
         return is_standard_stream(line.output) ? nullptr : line.output;
-    if (is_standard_stream(name))
+    // With -l, any name makes one.
+    const bool any_name = line.layout != nullptr;
+    if (is_standard_stream(name) || (!any_name && !has_input_suffix(name)) ||
+        !make_run_output_name(name, any_name, buffer, PATH_MAX))
         return nullptr;
-    if (line.layout != nullptr) {
-        if (layout_output_name_size(name) > PATH_MAX)
-            return nullptr;
-        make_layout_output_name(name, buffer);
-        return buffer;
-    }
-    if (!has_input_suffix(name) || output_name_size(name) > PATH_MAX)
-        return nullptr;
-    make_output_name(name, buffer);
     return buffer;
 }
 

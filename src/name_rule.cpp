@@ -34,6 +34,17 @@ void make_layout_output_name(const char *input_name, char *output_name)
     std::memcpy(output_name + stem, OUTPUT_SUFFIX, sizeof OUTPUT_SUFFIX);
 }
 
+bool make_run_output_name(const char *input_name, bool any_name, char *output_name, size_t size)
+{
+    if ((any_name ? layout_output_name_size(input_name) : output_name_size(input_name)) > size)
+        return false;
+    if (any_name)
+        make_layout_output_name(input_name, output_name);
+    else
+        make_output_name(input_name, output_name);
+    return true;
+}
+
 void make_output_folder(const char *output_name, char *folder)
 {
     const char *last_slash = std::strrchr(output_name, '/');

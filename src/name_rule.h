@@ -39,6 +39,11 @@ inline size_t layout_output_name_size(const char *input_name)
 }
 void make_layout_output_name(const char *input_name, char *output_name);
 
+// The output name a run makes, in output_name (size bytes): by the rule
+// with -l when any_name, else by make_output_name's, whose input name must
+// have the suffix. Returns false, making none, when it wouldn't fit.
+bool make_run_output_name(const char *input_name, bool any_name, char *output_name, size_t size);
+
 // The folder the output lands in: the output name up to its last '/', "/"
 // for a name right under the root, "." for a name without one. folder must
 // hold strlen(output_name) + 2 bytes.

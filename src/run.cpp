@@ -302,16 +302,11 @@ int run_conversion(const run_request &request, const file_calls *calls)
             return 1;
         }
     } else if (output == nullptr) {
-        const bool any_name = request.layout != nullptr;
-        if ((any_name ? layout_output_name_size(request.input_name)
-                      : output_name_size(request.input_name)) > sizeof made_name) {
+        if (!make_run_output_name(request.input_name, request.layout != nullptr, made_name,
+                                  sizeof made_name)) {
             print_open_error(ENAMETOOLONG, request.input_name);
             return 1;
         }
-        if (any_name)
-            make_layout_output_name(request.input_name, made_name);
-        else
-            make_output_name(request.input_name, made_name);
         files.output.name = made_name;
         // "x.bin" would make itself.
         if (std::strcmp(made_name, request.input_name) == 0) {
