@@ -3,6 +3,13 @@
 
 #include "messages.h"
 
+namespace {
+
+// The dump read so far, of a layout of rows: too large for the stack.
+dump_reading checked_reading;
+
+} // namespace
+
 check_result check_hexdump_lines(line_reader *reader, const char *input_name,
                                  int64_t *lines_checked, block_writer *one_read_copy,
                                  kept_warnings *one_read_warnings, bool strict,
@@ -10,17 +17,16 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name,
                                  int64_t *blocks_checked)
 {
     print_progress();
-    static dump_reading reading;
-    start_dump_reading(*layout, &reading);
+    start_dump_reading(*layout, &checked_reading);
     line_check check = {strict, one_read_copy, one_read_warnings, false, {false, 0, 0}, judge,
-                        &reading};
+                        &checked_reading};
     int64_t line_number = 0;
     input_line line;
     read_result result;
     for (;;) {
         // Runs of full lines come together; any other line comes alone.
         const unsigned char *first;
-        const size_t count = layout->take_full_lines(reader, &reading, SIZE_MAX, &first);
+        const size_t count = layout->take_full_lines(reader, &checked_reading, SIZE_MAX, &first);
         if (count > 0)
             layout->check_full_lines(&check, first, count, line_number + 1);
         line_number += static_cast<int64_t>(count);
@@ -31,7 +37,7 @@ check_result check_hexdump_lines(line_reader *reader, const char *input_name,
     }
     *lines_checked = line_number;
     if (blocks_checked != nullptr)
-        *blocks_checked = layout->reads_rows ? static_cast<int64_t>(reading.bytes) : line_number;
+        *blocks_checked = layout->reads_rows ? static_cast<int64_t>(checked_reading.bytes) : line_number;
     if (result == READ_FAILED) {
         print_check_read_error(line_reader_error(reader), input_name);
         return CHECK_READ_FAILED;

@@ -87,6 +87,18 @@ bool take_layout(const char *name, const char *option, command_line *line)
     return true;
 }
 
+// Takes --endian's value. Returns false after the message for one that
+// is neither little nor big.
+bool take_byte_order(const char *name, command_line *line)
+{
+    if (is(name, "little") || is(name, "big")) {
+        line->order = is(name, "little") ? ORDER_LITTLE : ORDER_BIG;
+        return true;
+    }
+    print_unknown_byte_order(name);
+    return false;
+}
+
 } // namespace
 
 // Not getopt: it would take a file named -x.hexdump for options.
@@ -132,6 +144,10 @@ command_line read_command_line(int argc, char **argv)
         } else if (is(argument, "--layout") || starts_with(argument, "--layout=")) {
             const char *name = argument[8] == '=' ? argument + 9 : next_value(argc, argv, &n, argument);
             if (name == nullptr || !take_layout(name, "--layout", &line))
+                return refused(line);
+        } else if (is(argument, "--endian") || starts_with(argument, "--endian=")) {
+            const char *name = argument[8] == '=' ? argument + 9 : next_value(argc, argv, &n, argument);
+            if (name == nullptr || !take_byte_order(name, &line))
                 return refused(line);
         } else if (argument[1] != '-') {
             // Short options, one or bundled (-qs): o and l take the rest of
@@ -179,6 +195,11 @@ command_line read_command_line(int argc, char **argv)
             print_test_with_output();
             return refused(line);
         }
+    }
+    // Only words have a byte order: the fixed layout and hexdump -C's show bytes.
+    if (line.order != ORDER_UNKNOWN && (line.layout == nullptr || !takes_byte_order(*line.layout))) {
+        print_endian_without_layout();
+        return refused(line);
     }
     return line;
 }

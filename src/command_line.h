@@ -20,6 +20,7 @@ struct command_line {
     // getopt does.
     char **names;
     int name_count;
+    byte_order order = ORDER_UNKNOWN; // --endian's: of the words of -l's rows
 };
 
 

@@ -2,8 +2,11 @@
 #include "dump_reading.h"
 
 #include <cstring>
+#include <utility>
 
+#include "capture_lines.h"
 #include "full_rows.h"
+#include "hex_digits.h"
 #include "messages.h"
 
 namespace {
@@ -27,13 +30,16 @@ bool offsets_equal(const dump_reading &reading, uint64_t shown, uint64_t due)
     return shown == due;
 }
 
-void report_fault(const row_fault &fault, int64_t line_number)
+// A fault's characters are counted from the line's start, before its row.
+void report_fault(const dump_reading &reading, const row_fault &fault, int64_t line_number)
 {
+    const int shift = static_cast<int>(reading.column_shift);
     if (fault.kind == row_fault::TEXT)
-        print_text_wrong(line_number, static_cast<unsigned char>(fault.shown), fault.character,
-                         fault.pair_character, reinterpret_cast<const unsigned char *>(fault.pair));
+        print_text_wrong(line_number, static_cast<unsigned char>(fault.shown),
+                         fault.character + shift, fault.pair_character + shift,
+                         reinterpret_cast<const unsigned char *>(fault.pair));
     else
-        print_layout_broken(line_number, fault.character);
+        print_layout_broken(line_number, fault.character + shift);
 }
 
 bool fail(dump_reading *reading)
@@ -42,11 +48,61 @@ bool fail(dump_reading *reading)
     return false;
 }
 
-// The bytes go out only while the dump has shown no fault.
+bool order_unknown(const dump_reading &reading)
+{
+    return reading.form_known && reading.form.order == ORDER_UNKNOWN &&
+           reading.form.group_bytes > 1;
+}
+
+// The held bytes, now that the order is known, go out in it.
+bool release_held_bytes(dump_reading *reading, block_writer *writer)
+{
+    const size_t group = reading->form.group_bytes;
+    if (reading->form.order == ORDER_LITTLE)
+        for (size_t start = 0; start + group <= reading->held_in_groups; start += group)
+            for (size_t k = 0; k < group / 2; k++)
+                std::swap(reading->held[start + k], reading->held[start + group - 1 - k]);
+    const size_t count = reading->held_count;
+    reading->held_count = 0;
+    reading->held_in_groups = 0;
+    if (writer == nullptr || reading->bad || count == 0)
+        return true;
+    return add_blocks(writer, reading->held, count);
+}
+
+// Words whose order no text can tell: xxd's are in memory order, any other
+// layout's order must be given.
+bool settle_unknown_order(dump_reading *reading, block_writer *writer)
+{
+    if (reading->grammar == ROWS_XXD && reading->capture == CAPTURE_NONE) {
+        reading->form.order = ORDER_BIG;
+        return release_held_bytes(reading, writer);
+    }
+    print_byte_order_unknown(reading->first_undecided_line);
+    reading->form.order = ORDER_BIG;
+    reading->held_count = 0;
+    reading->held_in_groups = 0;
+    return fail(reading);
+}
+
+// The bytes go out only while the dump has shown no fault; while the order
+// of its words is unknown, they wait.
 bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char *bytes,
                size_t count)
 {
     reading->bytes += count;
+    if (order_unknown(*reading)) {
+        if (count <= dump_reading::HELD_BYTES - reading->held_count) {
+            if (count % reading->form.group_bytes == 0 &&
+                reading->held_in_groups == reading->held_count)
+                reading->held_in_groups += count;
+            std::memcpy(reading->held + reading->held_count, bytes, count);
+            reading->held_count += count;
+            return true;
+        }
+        if (!settle_unknown_order(reading, writer))
+            return false;
+    }
     if (writer == nullptr || reading->bad || count == 0)
         return true;
     return add_blocks(writer, bytes, count);
@@ -57,8 +113,18 @@ void print_due_offset(const dump_reading &reading, int64_t line_number, const pa
                       uint64_t least_due)
 {
     char due[24];
-    format_offset(reading.form.grammar, first_base(reading.form.bases), least_due, due);
-    print_offset_wrong(line_number, parsed.offset_text, parsed.offset_width, due);
+    const int width =
+        format_offset(reading.form.grammar, first_base(reading.form.bases), least_due, due);
+    // An address as wide as a pointer.
+    const int padding = static_cast<int>(reading.form.offset_digits) - width;
+    if (padding > 0) {
+        std::memmove(due + padding, due, static_cast<size_t>(width) + 1);
+        std::memset(due, '0', static_cast<size_t>(padding));
+    }
+    if (reading.addresses)
+        print_address_not_due(line_number, parsed.offset_text, parsed.offset_width, due);
+    else
+        print_offset_wrong(line_number, parsed.offset_text, parsed.offset_width, due);
 }
 
 // Takes the offsets of a row (of parsed.count bytes) or an end line (of
@@ -132,9 +198,11 @@ bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line
 bool take_row(dump_reading *reading, const parsed_line &parsed, const row_fault &fault,
               int64_t line_number, block_writer *writer)
 {
-    bool passed = take_offsets(reading, parsed, line_number, writer);
+    bool passed = true;
+    if (!reading->form.no_offsets)
+        passed = take_offsets(reading, parsed, line_number, writer);
     if (fault.kind != row_fault::NONE) {
-        report_fault(fault, line_number);
+        report_fault(*reading, fault, line_number);
         passed = fail(reading);
     }
     passed = put_bytes(reading, writer, parsed.bytes, parsed.count) && passed;
@@ -174,7 +242,7 @@ bool take_squeeze(dump_reading *reading, int64_t line_number)
 // full row, so that one damaged line is one message.
 bool take_broken_line(dump_reading *reading, const row_fault &fault, int64_t line_number)
 {
-    report_fault(fault, line_number);
+    report_fault(*reading, fault, line_number);
     if (reading->form_known)
         for (uint64_t &due : reading->due)
             due += reading->form.row_bytes;
@@ -232,6 +300,19 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
             return take_broken_line(reading, fault, line_number);
         }
     }
+    // xxd's groups are in memory order, or, as xxd -e prints them, in
+    // little-endian order: --endian says which, or the text.
+    if (form.grammar == ROWS_XXD && form.group_bytes > 1 && form.row_bytes % form.group_bytes == 0) {
+        row_form ordered = form;
+        ordered.order = reading->asked_order;
+        const row_fault in_order = read_row_in_order(&ordered, text, length, &parsed);
+        if (in_order.kind == row_fault::NONE || fault.kind != row_fault::NONE) {
+            form = ordered;
+            fault = in_order;
+        }
+    }
+    if (form.order == ORDER_UNKNOWN)
+        reading->first_undecided_line = line_number;
     reading->form = form;
     reading->form.bases = parsed.bases;
     reading->form_known = true;
@@ -242,85 +323,12 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
     return take_row(reading, parsed, fault, line_number, writer);
 }
 
-} // namespace
-
-void dump_reading_start(dump_reading *reading, bool automatic, row_grammar grammar)
-{
-    reading->automatic = automatic;
-    reading->grammar = grammar;
-    reading->form_known = false;
-    reading->no_layout = false;
-    reading->state = dump_reading::NO_ROW_YET;
-    reading->line_end = dump_reading::LINE_END_UNKNOWN;
-    reading->bad = false;
-    for (uint64_t &due : reading->due)
-        due = 0;
-    reading->squeeze_line = 0;
-    reading->short_row_open = false;
-    reading->short_row_line = 0;
-    reading->short_row_bytes = 0;
-    reading->first_empty_line = 0;
-    reading->empty_lines = 0;
-    reading->last_line = 0;
-    reading->bytes = 0;
-    reading->last_row_bytes = 0;
-}
-
-bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_number,
+// A line of a dump whose form is known, read into reading->parsed with
+// its fault: a row, a '*' or an end line.
+bool take_known_row(dump_reading *reading, const row_fault &fault, int64_t line_number,
                     block_writer *writer)
 {
-    if (reading->no_layout)
-        return false;
-    // Empty lines wait: at the end of the input they are allowed.
-    const bool empty = line.length == (line.has_line_feed ? 1 : 0) ||
-                       (line.length == 2 && line.has_line_feed && line.text != nullptr &&
-                        line.text[0] == '\r');
-    if (empty && line.has_line_feed) {
-        if (reading->empty_lines++ == 0)
-            reading->first_empty_line = line_number;
-        if (line.length == 2 && reading->line_end == dump_reading::LINE_END_UNKNOWN)
-            reading->line_end = dump_reading::LINE_END_CR_LF;
-        return true;
-    }
-    for (int64_t n = 0; n < reading->empty_lines; n++)
-        print_layout_broken(reading->first_empty_line + n, 1);
-    if (reading->empty_lines > 0)
-        fail(reading);
-    reading->empty_lines = 0;
-    reading->last_line = line_number;
-
-    if (line.text == nullptr) {
-        print_line_too_long(line_number, line.length - (line.has_line_feed ? 1 : 0));
-        return fail(reading);
-    }
-    const char *text = reinterpret_cast<const char *>(line.text);
-    size_t length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
-    const bool cr = length > 0 && text[length - 1] == '\r';
-    if (line.has_line_feed) {
-        const auto ending = cr ? dump_reading::LINE_END_CR_LF : dump_reading::LINE_END_LF;
-        if (reading->line_end == dump_reading::LINE_END_UNKNOWN)
-            reading->line_end = ending;
-        if (ending != reading->line_end) {
-            print_line_ends_mixed(line_number, cr);
-            // The offsets go on past it, as past any other line reported.
-            if (reading->form_known)
-                for (uint64_t &due : reading->due)
-                    due += reading->form.row_bytes;
-            return fail(reading);
-        }
-    }
-    if (cr && reading->line_end != dump_reading::LINE_END_LF)
-        length--;
-
-    if (reading->state == dump_reading::AFTER_END) {
-        print_line_after_end(line_number);
-        return fail(reading);
-    }
-    if (!reading->form_known)
-        return take_first_line(reading, text, length, line_number, writer);
-
-    parsed_line &parsed = reading->parsed;
-    const row_fault fault = read_row(reading->form, text, length, &parsed);
+    const parsed_line &parsed = reading->parsed;
     if (fault.kind == row_fault::LAYOUT)
         return take_broken_line(reading, fault, line_number);
     bool passed = true;
@@ -352,6 +360,330 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
     return take_row(reading, parsed, fault, line_number, writer) && passed;
 }
 
+
+// Takes the line's end, of length characters before its line feed: every
+// line's must be the first's, LF or CR LF; its CR comes off *length.
+// Returns false after the message when it isn't.
+bool take_line_end(dump_reading *reading, const input_line &line, int64_t line_number,
+                   size_t *length)
+{
+    const char *text = reinterpret_cast<const char *>(line.text);
+    const bool cr = *length > 0 && text[*length - 1] == '\r';
+    if (line.has_line_feed) {
+        const auto ending = cr ? dump_reading::LINE_END_CR_LF : dump_reading::LINE_END_LF;
+        if (reading->line_end == dump_reading::LINE_END_UNKNOWN)
+            reading->line_end = ending;
+        if (ending != reading->line_end) {
+            print_line_ends_mixed(line_number, cr);
+            // The offsets go on past it, as past any other line reported.
+            if (reading->form_known)
+                for (uint64_t &due : reading->due)
+                    due += reading->form.row_bytes;
+            return fail(reading);
+        }
+    }
+    if (cr && reading->line_end != dump_reading::LINE_END_LF)
+        (*length)--;
+    return true;
+}
+
+// A capture's line after a row that is no row: a prompt, or any other.
+void note_line_between(dump_reading *reading, const input_line &line, int64_t line_number,
+                       bool prompt, bool ends_in_cr)
+{
+    if (!prompt) {
+        if (reading->lines_between++ == 0)
+            reading->first_line_between = line_number;
+        reading->last_line_between = line_number;
+        return;
+    }
+    reading->prompt_between = true;
+    const auto ending = ends_in_cr ? dump_reading::LINE_END_CR_LF : dump_reading::LINE_END_LF;
+    if (line.has_line_feed && ending != reading->line_end && reading->prompt_line_end_mixed == 0) {
+        reading->prompt_line_end_mixed = line_number;
+        reading->prompt_ends_in_cr_lf = ends_in_cr;
+    }
+}
+
+// A row after such lines: they stood between rows, where only prompts may,
+// and then a chunk may end in a short row.
+bool settle_lines_between(dump_reading *reading)
+{
+    bool passed = true;
+    if (reading->lines_between > 0) {
+        print_lines_between_rows(reading->first_line_between, reading->last_line_between,
+                                 reading->lines_between);
+        passed = fail(reading);
+    } else if (reading->prompt_between) {
+        if (reading->prompt_line_end_mixed != 0) {
+            print_line_ends_mixed(reading->prompt_line_end_mixed, reading->prompt_ends_in_cr_lf);
+            passed = fail(reading);
+        }
+        if (!reading->short_row_unpadded)
+            reading->short_row_open = false;
+    }
+    reading->lines_between = 0;
+    reading->prompt_between = false;
+    reading->prompt_line_end_mixed = 0;
+    return passed;
+}
+
+// The first row of a capture: U-Boot's at the line's start, or the
+// kernel's after the log's wrappers and the caller's prefix, which the
+// first place a row starts at shows. Before it, a line that is no row is
+// skipped; one that starts as a row but breaks is a bad line.
+bool take_first_captured_row(dump_reading *reading, const input_line &line, const char *text,
+                             size_t length, size_t wrapper, int64_t line_number,
+                             block_writer *writer)
+{
+    parsed_line &parsed = reading->parsed;
+    row_form form = {};
+    row_fault fault = {row_fault::NONE, 0, 0, nullptr, 0};
+    size_t at = wrapper;
+    bool found = false;
+    bool broken = false;
+    if (reading->capture == CAPTURE_CONSOLE) {
+        if (!starts_with_address(text, length))
+            return true;
+        fault = read_first_word_row(WORD_ROWS_UBOOT, reading->asked_order, text, length, &form,
+                                    &parsed);
+        found = fault.kind == row_fault::NONE;
+        broken = !found;
+    } else {
+        row_fault first_fault = fault;
+        size_t first_at = 0;
+        for (; at <= length && at - wrapper < dump_reading::MAX_PREFIX && !found; at++) {
+            const char *rest = text + at;
+            const size_t rest_length = length - at;
+            if (starts_with_address(rest, rest_length)) {
+                fault = read_first_word_row(WORD_ROWS_KERNEL, reading->asked_order, rest,
+                                            rest_length, &form, &parsed);
+                found = fault.kind == row_fault::NONE;
+                if (!found && !broken) {
+                    broken = true;
+                    first_fault = fault;
+                    first_at = at;
+                }
+            }
+            // Without offsets, only the text column shows where the row is.
+            if (!found && rest_length > 2 &&
+                is_hex_digit(static_cast<unsigned char>(rest[0])) &&
+                (at == wrapper || rest[-1] == ' ' || rest[-1] == ':')) {
+                fault = read_first_word_row(WORD_ROWS_KERNEL_NO_OFFSETS, reading->asked_order,
+                                            rest, rest_length, &form, &parsed);
+                found = fault.kind == row_fault::NONE && form.has_text;
+            }
+            if (found)
+                break;
+        }
+        if (!found && broken) {
+            fault = first_fault;
+            at = first_at;
+        }
+    }
+    if (!found && !broken) {
+        reading->other_messages++;
+        return true;
+    }
+    reading->column_shift = at;
+    if (!found)
+        return take_broken_line(reading, fault, line_number);
+    size_t full_length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+    take_line_end(reading, line, line_number, &full_length);
+    if (reading->capture == CAPTURE_LOG) {
+        reading->prefix_length = at - wrapper;
+        std::memcpy(reading->prefix, text + wrapper, reading->prefix_length);
+        reading->addresses = !form.no_offsets && parsed.offset[BASE_HEX] != 0;
+    }
+    const bool unpadded = form.short_unpadded;
+    form.short_unpadded = false;
+    if (form.order == ORDER_UNKNOWN)
+        reading->first_undecided_line = line_number;
+    reading->form = form;
+    reading->form.bases = parsed.bases;
+    reading->form_known = true;
+    const bool passed = take_row(reading, parsed, fault, line_number, writer);
+    reading->short_row_unpadded = unpadded;
+    return passed;
+}
+
+// A row of a capture whose form is known, after its wrappers and prefix.
+// A row that fails its form may be the last: the oldest U-Boot's unpadded
+// short row, or the kernel's row of a length its groups don't divide,
+// printed in groups of one.
+row_fault read_captured_row(dump_reading *reading, const char *row, size_t length)
+{
+    parsed_line &parsed = reading->parsed;
+    row_fault fault = read_row_in_order(&reading->form, row, length, &parsed);
+    if (fault.kind != row_fault::LAYOUT)
+        return fault;
+    row_form last = reading->form;
+    if (reading->capture == CAPTURE_CONSOLE) {
+        last.short_unpadded = true;
+    } else {
+        if (last.group_bytes == 1)
+            return fault;
+        last.group_bytes = 1;
+        last.order = ORDER_BIG;
+    }
+    const row_fault as_last = read_row(last, row, length, &parsed);
+    const size_t group = reading->form.group_bytes;
+    if (as_last.kind != row_fault::LAYOUT && parsed.kind == parsed_line::ROW &&
+        parsed.count < reading->form.row_bytes && (last.short_unpadded || parsed.count % group != 0)) {
+        reading->short_row_unpadded = last.short_unpadded;
+        return as_last;
+    }
+    return read_row_in_order(&reading->form, row, length, &parsed);
+}
+
+// A line of a console's capture or a kernel log.
+bool read_captured_line(dump_reading *reading, const input_line &line, int64_t line_number,
+                        block_writer *writer)
+{
+    if (line.text == nullptr) {
+        // Longer than any row: a line of the console or the log.
+        if (reading->form_known)
+            note_line_between(reading, line, line_number, false, false);
+        return true;
+    }
+    const char *text = reinterpret_cast<const char *>(line.text);
+    const size_t length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+    const bool cr = length > 0 && text[length - 1] == '\r';
+    const size_t body = length - (cr ? 1 : 0);
+    size_t start = 0;
+    if (reading->capture == CAPTURE_LOG) {
+        start = log_wrapper_length(text, body);
+        if (start == LOG_LINE_OF_OTHER_PROGRAM) {
+            reading->other_messages++;
+            return true;
+        }
+    }
+    if (!reading->form_known)
+        return take_first_captured_row(reading, line, text, body, start, line_number, writer);
+    if (reading->capture == CAPTURE_LOG) {
+        if (body - start < reading->prefix_length ||
+            std::memcmp(text + start, reading->prefix, reading->prefix_length) != 0) {
+            reading->other_messages++;
+            return true;
+        }
+        start += reading->prefix_length;
+    }
+    const char *row = text + start;
+    const size_t row_length = body - start;
+    const bool row_like =
+        reading->form.no_offsets
+            ? row_length >= 2 && is_hex_digit(static_cast<unsigned char>(row[0])) &&
+                  is_hex_digit(static_cast<unsigned char>(row[1]))
+            : starts_with_address(row, row_length);
+    if (!row_like) {
+        const bool prompt =
+            reading->capture == CAPTURE_CONSOLE && is_console_prompt(text, body);
+        note_line_between(reading, line, line_number, prompt, cr);
+        return true;
+    }
+    reading->last_line = line_number;
+    size_t unused = length;
+    if (!take_line_end(reading, line, line_number, &unused))
+        return false;
+    bool passed = settle_lines_between(reading);
+    reading->column_shift = start;
+    const byte_order order = reading->form.order;
+    const row_fault fault = read_captured_row(reading, row, row_length);
+    if (order != reading->form.order)
+        passed = release_held_bytes(reading, writer) && passed;
+    return take_known_row(reading, fault, line_number, writer) && passed;
+}
+
+} // namespace
+
+void dump_reading_start(dump_reading *reading, bool automatic, row_grammar grammar,
+                        dump_capture capture, byte_order order)
+{
+    reading->automatic = automatic;
+    reading->grammar = grammar;
+    reading->capture = capture;
+    reading->asked_order = order;
+    reading->first_line_between = 0;
+    reading->last_line_between = 0;
+    reading->lines_between = 0;
+    reading->prompt_between = false;
+    reading->prompt_line_end_mixed = 0;
+    reading->prompt_ends_in_cr_lf = false;
+    reading->short_row_unpadded = false;
+    reading->other_messages = 0;
+    reading->prefix_length = 0;
+    reading->addresses = false;
+    reading->column_shift = 0;
+    reading->held_count = 0;
+    reading->held_in_groups = 0;
+    reading->first_undecided_line = 0;
+    reading->form_known = false;
+    reading->no_layout = false;
+    reading->state = dump_reading::NO_ROW_YET;
+    reading->line_end = dump_reading::LINE_END_UNKNOWN;
+    reading->bad = false;
+    for (uint64_t &due : reading->due)
+        due = 0;
+    reading->squeeze_line = 0;
+    reading->short_row_open = false;
+    reading->short_row_line = 0;
+    reading->short_row_bytes = 0;
+    reading->first_empty_line = 0;
+    reading->empty_lines = 0;
+    reading->last_line = 0;
+    reading->bytes = 0;
+    reading->last_row_bytes = 0;
+}
+
+bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_number,
+                    block_writer *writer)
+{
+    if (reading->no_layout)
+        return false;
+    if (reading->capture != CAPTURE_NONE)
+        return read_captured_line(reading, line, line_number, writer);
+    // Empty lines wait: at the end of the input they are allowed.
+    const bool empty = line.length == (line.has_line_feed ? 1 : 0) ||
+                       (line.length == 2 && line.has_line_feed && line.text != nullptr &&
+                        line.text[0] == '\r');
+    if (empty && line.has_line_feed) {
+        if (reading->empty_lines++ == 0)
+            reading->first_empty_line = line_number;
+        if (line.length == 2 && reading->line_end == dump_reading::LINE_END_UNKNOWN)
+            reading->line_end = dump_reading::LINE_END_CR_LF;
+        return true;
+    }
+    for (int64_t n = 0; n < reading->empty_lines; n++)
+        print_layout_broken(reading->first_empty_line + n, 1);
+    if (reading->empty_lines > 0)
+        fail(reading);
+    reading->empty_lines = 0;
+    reading->last_line = line_number;
+
+    if (line.text == nullptr) {
+        print_line_too_long(line_number, line.length - (line.has_line_feed ? 1 : 0));
+        return fail(reading);
+    }
+    const char *text = reinterpret_cast<const char *>(line.text);
+    size_t length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+    if (!take_line_end(reading, line, line_number, &length))
+        return false;
+
+    if (reading->state == dump_reading::AFTER_END) {
+        print_line_after_end(line_number);
+        return fail(reading);
+    }
+    if (!reading->form_known)
+        return take_first_line(reading, text, length, line_number, writer);
+
+    const byte_order order = reading->form.order;
+    const row_fault fault = read_row_in_order(&reading->form, text, length, &reading->parsed);
+    bool passed = true;
+    if (order != reading->form.order)
+        passed = release_held_bytes(reading, writer);
+    return take_known_row(reading, fault, line_number, writer) && passed;
+}
+
 size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lines,
                       const unsigned char **first)
 {
@@ -360,6 +692,8 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
     // A run goes on from a row, in a base already decided, with line ends
     // known, and no empty line waiting.
     if (!reading->form_known || reading->state != dump_reading::AFTER_ROW ||
+        reading->capture == CAPTURE_LOG || reading->lines_between != 0 ||
+        reading->prompt_between ||
         reading->short_row_open || reading->empty_lines != 0 ||
         reading->line_end == dump_reading::LINE_END_UNKNOWN || bases == 0 ||
         (bases & (bases - 1)) != 0)
@@ -390,9 +724,28 @@ bool put_full_rows(dump_reading *reading, size_t count, int64_t first_line_numbe
     return put_bytes(reading, writer, reading->run_bytes, count * row_bytes);
 }
 
-bool finish_dump_reading(dump_reading *reading, int64_t line_count)
+bool release_dump_bytes(dump_reading *reading, block_writer *writer)
+{
+    return !order_unknown(*reading) || settle_unknown_order(reading, writer);
+}
+
+bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer *writer)
 {
     if (reading->no_layout)
+        return false;
+    if (reading->capture != CAPTURE_NONE) {
+        // The lines after the last row are the console's or the log's.
+        if (reading->capture == CAPTURE_LOG)
+            reading->other_messages += reading->lines_between;
+        if (!reading->form_known && !reading->bad && line_count > 0) {
+            print_no_rows(line_count);
+            return fail(reading);
+        }
+    }
+    const bool complete = release_dump_bytes(reading, writer);
+    if (!reading->bad && reading->capture == CAPTURE_LOG)
+        hold_log_notes(reading->other_messages, reading->form.no_offsets);
+    if (!complete)
         return false;
     if (!reading->form_known) {
         // Only empty lines, or none: an empty input is a dump of no bytes,

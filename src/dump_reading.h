@@ -11,9 +11,15 @@
 #include "dump_rows.h"
 #include "line_reader.h"
 
+// Where a dump's rows stand: alone, or among other lines in a serial
+// console's capture (U-Boot's md) or a kernel log (print_hex_dump).
+enum dump_capture : unsigned char { CAPTURE_NONE, CAPTURE_CONSOLE, CAPTURE_LOG };
+
 struct dump_reading {
     bool automatic;      // -l auto: the first row's layout is the dump's
     row_grammar grammar; // the layout asked for, or found
+    dump_capture capture;
+    byte_order asked_order; // --endian's, or ORDER_UNKNOWN
     bool form_known;
     bool no_layout; // auto found none: one message says so
     row_form form;
@@ -34,14 +40,40 @@ struct dump_reading {
     size_t last_row_bytes;
     unsigned char last_row[MAX_ROW_BYTES];
     parsed_line parsed;
+    // A capture's lines after a row that are no rows: after the last row
+    // they are skipped, but a row after them makes them bad lines. Only
+    // U-Boot's prompts may stand between rows, where md was run again.
+    int64_t first_line_between;
+    int64_t last_line_between;
+    int64_t lines_between;
+    bool prompt_between;
+    int64_t prompt_line_end_mixed; // a prompt among them with the other line end
+    bool prompt_ends_in_cr_lf;
+    bool short_row_unpadded; // the oldest U-Boot's: it must be the last
+    int64_t other_messages;  // a log's lines without the dump's prefix
+    static constexpr size_t MAX_PREFIX = 256;
+    char prefix[MAX_PREFIX]; // a log's: what stands before each row's offset
+    size_t prefix_length;
+    bool addresses; // a log's rows show addresses, which the kernel may hash
+    size_t column_shift; // the line's characters before its row, for messages
+    // The bytes of rows whose words are in an order no text has told yet,
+    // as their digits show them; those in whole groups come first.
+    static constexpr size_t HELD_BYTES = 1 << 20;
+    size_t held_count;
+    size_t held_in_groups;
+    int64_t first_undecided_line;
+    unsigned char held[HELD_BYTES];
     // The bytes of the run of full rows taken last, and room for a vector
     // store past the last row.
     static constexpr size_t RUN_BYTES = 64 * 1024;
     unsigned char run_bytes[RUN_BYTES + 16];
 };
 
-// A reading of a dump in grammar, or in the one its first row shows.
-void dump_reading_start(dump_reading *reading, bool automatic, row_grammar grammar);
+// A reading of a dump in grammar, or in the one its first row shows,
+// standing where capture says, its words in order (or in the one their
+// text shows, for ORDER_UNKNOWN).
+void dump_reading_start(dump_reading *reading, bool automatic, row_grammar grammar,
+                        dump_capture capture, byte_order order);
 
 // Reads line line_number; its bytes, and those its '*' before it hides,
 // go to writer (or nowhere, for null) while the dump has shown no fault.
@@ -63,6 +95,12 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
 bool put_full_rows(dump_reading *reading, size_t count, int64_t first_line_number,
                    block_writer *writer);
 
+// Gives writer the bytes still held, those of words whose order no text
+// told: xxd's are in memory order. Returns false when some were lost, or
+// the order must be given, after the message.
+bool release_dump_bytes(dump_reading *reading, block_writer *writer);
+
 // After the input's last line, line_count: reports a dump that ends where
-// it can't. Returns false when it did.
-bool finish_dump_reading(dump_reading *reading, int64_t line_count);
+// it can't, and gives writer the bytes still held. Returns false when it
+// reported, or some bytes were lost.
+bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer *writer);

@@ -38,11 +38,17 @@ int least_width(row_grammar grammar, int base)
     return 8;
 }
 
-// The groups of a full xxd row, the blanks between them counted.
-size_t xxd_hex_width(const row_form &form)
+// The groups of count bytes of an xxd row, the blanks between them counted.
+size_t xxd_hex_width(const row_form &form, size_t count)
 {
-    const size_t groups = (form.row_bytes + form.group_bytes - 1) / form.group_bytes;
-    return 2 * form.row_bytes + groups - 1;
+    const size_t groups = (count + form.group_bytes - 1) / form.group_bytes;
+    return 2 * count + groups - 1;
+}
+
+// Where an xxd row's hex starts: after the offset and ": ", if any.
+size_t xxd_hex_start(const row_form &form, size_t width)
+{
+    return form.no_offsets ? 0 : width + 2;
 }
 
 row_fault layout_fault(size_t column)
@@ -53,6 +59,7 @@ row_fault layout_fault(size_t column)
 constexpr row_fault NO_FAULT = {row_fault::NONE, 0, 0, nullptr, 0};
 
 char expected_line[LONGEST_ROW_LINE + 64];
+parsed_line other_order;
 
 } // namespace
 
@@ -61,8 +68,13 @@ size_t byte_column(const row_form &form, size_t width, size_t k)
     switch (form.grammar) {
     case ROWS_FIXED:
         return width + 2 + 3 * k;
-    case ROWS_XXD:
-        return width + 2 + 2 * k + k / form.group_bytes;
+    case ROWS_XXD: {
+        // A little-endian group prints its last byte first.
+        const size_t group = form.group_bytes;
+        const size_t place =
+            form.order == ORDER_LITTLE ? k - k % group + (group - 1 - k % group) : k;
+        return xxd_hex_start(form, width) + 2 * place + k / group;
+    }
     case ROWS_HD:
         return width + 2 + 3 * k + (k >= 8 ? 1 : 0);
     case ROWS_OD:
@@ -76,7 +88,7 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
 {
     std::memcpy(out, offset_text, width);
     size_t at = width;
-    if (form.grammar == ROWS_FIXED || form.grammar == ROWS_XXD) {
+    if (form.grammar == ROWS_FIXED || (form.grammar == ROWS_XXD && !form.no_offsets)) {
         out[at++] = ':';
         out[at++] = ' ';
     } else if (form.grammar == ROWS_HD) {
@@ -90,7 +102,10 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
         hex_end = width + 2 + 47;
         break;
     case ROWS_XXD:
-        hex_end = width + 2 + xxd_hex_width(form);
+        // Hex alone, or a short row of the oldest U-Boot, isn't padded.
+        hex_end = xxd_hex_start(form, width) +
+                  xxd_hex_width(form, form.has_text && !form.short_unpadded ? form.row_bytes
+                                                                             : count);
         break;
     case ROWS_HD:
         hex_end = width + 2 + 49;
@@ -106,15 +121,19 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
         out[column + 1] = DIGIT_PLACE;
     }
     at = hex_end;
-    const bool has_text = form.grammar != ROWS_OD || form.has_text;
-    if (!has_text) {
+    if (!form.has_text) {
         *text_start = at;
         return at;
     }
-    const char *before_text = form.grammar == ROWS_HD ? " |" : form.grammar == ROWS_OD ? "  >" : "  ";
-    const size_t before = std::strlen(before_text);
-    std::memcpy(out + at, before_text, before);
-    at += before;
+    if (form.grammar == ROWS_XXD) {
+        std::memset(out + at, ' ', form.text_gap);
+        at += form.text_gap;
+    } else {
+        const char *before_text = form.grammar == ROWS_HD ? " |" : form.grammar == ROWS_OD ? "  >" : "  ";
+        const size_t before = std::strlen(before_text);
+        std::memcpy(out + at, before_text, before);
+        at += before;
+    }
     *text_start = at;
     for (size_t k = 0; k < count; k++)
         out[at++] = TEXT_OF[bytes[k]];
@@ -126,7 +145,7 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
 }
 
 size_t read_offset(row_grammar grammar, unsigned base_mask, const char *line, size_t length,
-                   parsed_line *parsed)
+                   parsed_line *parsed, size_t fixed_width)
 {
     size_t width = 0;
     if (grammar == ROWS_FIXED) {
@@ -152,8 +171,10 @@ size_t read_offset(row_grammar grammar, unsigned base_mask, const char *line, si
         }
         if (!fits)
             continue;
-        if (grammar == ROWS_FIXED ? width == 4
-                                  : static_cast<int>(width) == offset_width_for(grammar, base, value)) {
+        if (fixed_width != 0 ? width == fixed_width
+            : grammar == ROWS_FIXED
+                ? width == 4
+                : static_cast<int>(width) == offset_width_for(grammar, base, value)) {
             parsed->bases |= base_bit(base);
             parsed->offset[base] = value;
         }
@@ -208,10 +229,18 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
         parsed->bases = form.bases;
         return form.grammar == ROWS_FIXED ? layout_fault(0) : NO_FAULT;
     }
-    const size_t width = read_offset(form.grammar, form.bases, line, length, parsed);
-    const size_t least = form.grammar == ROWS_FIXED ? 4 : least_width_of(form.grammar, form.bases);
-    if (width < least)
-        return layout_fault(width);
+    size_t width = 0;
+    if (form.no_offsets) {
+        parsed->offset_text = line;
+        parsed->offset_width = 0;
+        parsed->bases = form.bases;
+    } else {
+        width = read_offset(form.grammar, form.bases, line, length, parsed, form.offset_digits);
+        const size_t least =
+            form.grammar == ROWS_FIXED ? 4 : least_width_of(form.grammar, form.bases);
+        if (width < least)
+            return layout_fault(width);
+    }
     if (width == length) {
         parsed->kind = parsed_line::END;
         return form.grammar == ROWS_HD || form.grammar == ROWS_OD ? NO_FAULT : layout_fault(width);
@@ -219,6 +248,14 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
     parsed->kind = parsed_line::ROW;
     size_t count = 0;
     for (; count < form.row_bytes; count++) {
+        // The oldest U-Boot's short row ends where a unit's place holds the
+        // blanks before its text.
+        if (form.short_unpadded && count > 0 && count % form.group_bytes == 0) {
+            const size_t start =
+                xxd_hex_start(form, width) + 2 * count + count / form.group_bytes;
+            if (start >= length || line[start] == ' ')
+                break;
+        }
         const size_t column = byte_column(form, width, count);
         const unsigned char high = column < length ? static_cast<unsigned char>(line[column]) : ' ';
         const unsigned char low =
@@ -254,8 +291,7 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
         const char shown = line[at];
         if (expected == DIGIT_PLACE || shown == expected)
             continue;
-        const bool in_text = at >= text_start && at < text_start + count &&
-                             (form.grammar != ROWS_OD || form.has_text);
+        const bool in_text = at >= text_start && at < text_start + count && form.has_text;
         if (!in_text || !is_text_character(static_cast<unsigned char>(shown)))
             return layout_fault(at);
         // This tool's own text may show '.' for any byte.
@@ -361,7 +397,7 @@ row_fault read_first_row(row_grammar grammar, const char *line, size_t length, r
         const size_t most_group = groups > 1 ? first_group / 2 : row;
         for (size_t group = least_group; group <= most_group; group++) {
             const row_form candidate = {ROWS_XXD, base_bit(BASE_HEX), row, group, true};
-            const size_t text_start = width + 2 + xxd_hex_width(candidate) + 2;
+            const size_t text_start = width + 2 + xxd_hex_width(candidate, row) + 2;
             if (text_start > length || text_start + count < length)
                 continue;
             if (read_row(candidate, line, length, parsed).kind == row_fault::NONE) {
@@ -372,4 +408,102 @@ row_fault read_first_row(row_grammar grammar, const char *line, size_t length, r
     }
     *form = {ROWS_XXD, base_bit(BASE_HEX), count, groups > 1 ? first_group / 2 : count, true};
     return read_row(*form, line, length, parsed);
+}
+
+row_fault read_row_in_order(row_form *form, const char *line, size_t length,
+                            parsed_line *parsed)
+{
+    if (form->order != ORDER_UNKNOWN || form->group_bytes == 1)
+        return read_row(*form, line, length, parsed);
+    row_form big = *form;
+    big.order = ORDER_BIG;
+    row_form little = *form;
+    little.order = ORDER_LITTLE;
+    const row_fault as_big = read_row(big, line, length, parsed);
+    const row_fault as_little = read_row(little, line, length, &other_order);
+    const bool big_fits = as_big.kind == row_fault::NONE;
+    const bool little_fits = as_little.kind == row_fault::NONE;
+    if (big_fits && !little_fits) {
+        form->order = ORDER_BIG;
+    } else if (little_fits && !big_fits) {
+        form->order = ORDER_LITTLE;
+        parsed->kind = other_order.kind;
+        parsed->bases = other_order.bases;
+        std::memcpy(parsed->offset, other_order.offset, sizeof parsed->offset);
+        parsed->offset_text = other_order.offset_text;
+        parsed->offset_width = other_order.offset_width;
+        parsed->count = other_order.count;
+        std::memcpy(parsed->bytes, other_order.bytes, other_order.count);
+        return as_little;
+    }
+    return as_big;
+}
+
+row_fault read_first_word_row(word_rows kind, byte_order order, const char *line, size_t length,
+                              row_form *form, parsed_line *parsed)
+{
+    size_t at = 0;
+    size_t offset_digits = 0;
+    if (kind != WORD_ROWS_KERNEL_NO_OFFSETS) {
+        size_t width = read_offset(ROWS_XXD, base_bit(BASE_HEX), line, length, parsed);
+        if (width < 8)
+            return layout_fault(width);
+        // The kernel prints an address as wide as a pointer, zero-padded.
+        if (parsed->bases == 0 && kind == WORD_ROWS_KERNEL && width == 16) {
+            offset_digits = width;
+            width = read_offset(ROWS_XXD, base_bit(BASE_HEX), line, length, parsed, width);
+        }
+        if (width + 1 >= length || line[width] != ':' || line[width + 1] != ' ')
+            return layout_fault(width + 1 < length && line[width] == ':' ? width + 1 : width);
+        at = width + 2;
+    }
+    // The first unit's digits tell its bytes.
+    size_t digits = 0;
+    while (at + digits < length && is_hex_digit(static_cast<unsigned char>(line[at + digits])))
+        digits++;
+    if (digits != 2 && digits != 4 && digits != 8 && digits != 16)
+        return layout_fault(at + (digits < 2 ? digits : 2 * (digits / 2 > 8 ? 8 : digits / 2)));
+    const size_t unit = digits / 2;
+    // U-Boot's rows hold 16 bytes, its text after two blanks or, in older
+    // ones, four; the kernel's hold 16 or 32, with or without text.
+    const bool uboot = kind == WORD_ROWS_UBOOT;
+    const size_t row_sizes[] = {16, 32};
+    const unsigned char gaps[] = {2, 4};
+    const bool texts[] = {true, false};
+    row_fault first_fault = NO_FAULT;
+    row_form first_form = {};
+    bool first = true;
+    for (int unpadded = 0; unpadded < (uboot ? 2 : 1); unpadded++)
+        for (const bool text : texts) {
+            if (uboot && !text)
+                continue;
+            for (const size_t row : row_sizes) {
+                if (uboot && row != 16)
+                    continue;
+                for (const unsigned char gap : gaps) {
+                    if ((!uboot || !text) && gap != 2)
+                        continue;
+                    row_form candidate = {ROWS_XXD, base_bit(BASE_HEX), row, unit, text};
+                    candidate.order = unit == 1 ? ORDER_BIG : order;
+                    candidate.text_gap = gap;
+                    candidate.no_offsets = kind == WORD_ROWS_KERNEL_NO_OFFSETS;
+                    candidate.short_unpadded = unpadded != 0;
+                    candidate.offset_digits = offset_digits;
+                    const row_fault fault = read_row_in_order(&candidate, line, length, parsed);
+                    if (fault.kind == row_fault::NONE && parsed->kind == parsed_line::ROW &&
+                        (!candidate.short_unpadded || parsed->count < row)) {
+                        *form = candidate;
+                        return fault;
+                    }
+                    if (first) {
+                        first_fault = fault.kind == row_fault::NONE ? layout_fault(at) : fault;
+                        first_form = candidate;
+                        first = false;
+                    }
+                }
+            }
+        }
+    *form = first_form;
+    read_row_in_order(form, line, length, parsed);
+    return first_fault;
 }

@@ -29,6 +29,11 @@ constexpr unsigned base_bit(int index)
 constexpr size_t MAX_ROW_BYTES = 8192;
 constexpr size_t LONGEST_ROW_LINE = 32768; // its line end included
 
+// The order of a word's bytes in its digits, for groups of more than one
+// byte: the most significant first (memory order), or the least
+// significant first; unknown until some row's text tells them apart.
+enum byte_order : unsigned char { ORDER_UNKNOWN, ORDER_BIG, ORDER_LITTLE };
+
 // What the first row shows of a dump, held for every line after it.
 struct row_form {
     row_grammar grammar;
@@ -36,6 +41,13 @@ struct row_form {
     size_t row_bytes;   // C: the bytes of a full row
     size_t group_bytes; // xxd's G; C or more for one group
     bool has_text;
+    // The rows of U-Boot's md and the kernel's print_hex_dump are xxd's,
+    // with these differences:
+    byte_order order = ORDER_BIG; // of a group's digits
+    unsigned char text_gap = 2;   // the blanks between the hex and the text
+    bool no_offsets = false;      // the kernel's DUMP_PREFIX_NONE: the hex starts the line
+    bool short_unpadded = false;  // a short row's text follows its own hex, not a full row's
+    size_t offset_digits = 0;     // the kernel's %p: this many, zero-padded; 0 for the least
 };
 
 struct parsed_line {
@@ -73,6 +85,24 @@ row_fault read_first_row(row_grammar grammar, const char *line, size_t length, r
 row_fault read_row(const row_form &form, const char *line, size_t length, parsed_line *parsed);
 row_fault read_row_plain(const row_form &form, const char *line, size_t length,
                          parsed_line *parsed);
+
+// The rows of U-Boot's md and of the kernel's print_hex_dump, with
+// DUMP_PREFIX_OFFSET or _ADDRESS, or with DUMP_PREFIX_NONE.
+enum word_rows { WORD_ROWS_UBOOT, WORD_ROWS_KERNEL, WORD_ROWS_KERNEL_NO_OFFSETS };
+
+// Reads line as the first row of such a dump, its words in order (or in
+// either, for ORDER_UNKNOWN): the row's unit, its row size and its text
+// column give the form. A row that only the oldest U-Boot's unpadded short
+// row fits comes with short_unpadded set.
+row_fault read_first_word_row(word_rows kind, byte_order order, const char *line, size_t length,
+                              row_form *form, parsed_line *parsed);
+
+// read_row, and for groups in an unknown order, in both: where the text
+// fits one order alone, *form takes it; where it fits both, the order stays
+// unknown and the bytes are as the digits show them. The fault is that of
+// memory order.
+row_fault read_row_in_order(row_form *form, const char *line, size_t length,
+                            parsed_line *parsed);
 
 // The least number of digits an offset of value prints in, in base, for
 // the grammar: wider offsets widen the columns after them.

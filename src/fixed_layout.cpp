@@ -166,5 +166,5 @@ size_t take_full_lines(line_reader *reader, dump_reading *, size_t max_lines,
 const dump_layout FIXED_LAYOUT = {
     "fixed",          HEXDUMP_LINE_BYTES, BYTES_PER_LINE,   false, false, ROWS_FIXED,
     take_full_lines,  check_full_lines, check_line, nullptr, convert_full_lines,
-    convert_one_line,
+    convert_one_line, nullptr,          CAPTURE_NONE, ORDER_UNKNOWN,
 };

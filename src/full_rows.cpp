@@ -78,7 +78,9 @@ void lay_out_for_vector(full_row_template &row)
 bool same_form(const row_form &a, const row_form &b)
 {
     return a.grammar == b.grammar && a.row_bytes == b.row_bytes &&
-           a.group_bytes == b.group_bytes && a.has_text == b.has_text;
+           a.group_bytes == b.group_bytes && a.has_text == b.has_text && a.order == b.order &&
+           a.text_gap == b.text_gap && a.no_offsets == b.no_offsets &&
+           a.short_unpadded == b.short_unpadded && a.offset_digits == b.offset_digits;
 }
 
 void lay_out_full_row(const row_form &form, size_t width)
@@ -89,7 +91,7 @@ void lay_out_full_row(const row_form &form, size_t width)
     std::memset(offset, '0', width);
     row.length = expected_row(form, offset, width, zeros, form.row_bytes, template_line,
                               &row.text_start);
-    const bool has_text = form.grammar != ROWS_OD || form.has_text;
+    const bool has_text = form.has_text;
     const size_t text_end = has_text ? row.text_start + form.row_bytes : row.text_start;
     row.fixed_count = 0;
     for (size_t at = width; at < row.length; at++) {
@@ -414,7 +416,10 @@ constexpr auto AVX2_RUNS = avx2_runs(std::make_index_sequence<VECTOR_CHUNKS>());
 
 bool has_full_rows(const row_form &form)
 {
-    return form.grammar != ROWS_FIXED && form.row_bytes > 0 && form.row_bytes <= MAX_ROW_BYTES;
+    // Rows without offsets, or with words in an order not yet known, are
+    // the plain reading's.
+    return form.grammar != ROWS_FIXED && form.row_bytes > 0 && form.row_bytes <= MAX_ROW_BYTES &&
+           !form.no_offsets && (form.order != ORDER_UNKNOWN || form.group_bytes == 1);
 }
 
 } // namespace
@@ -423,7 +428,8 @@ bool read_full_row(const row_form &form, const char *line, size_t length, parsed
 {
     if (!has_full_rows(form))
         return false;
-    const size_t width = read_offset(form.grammar, form.bases, line, length, parsed);
+    const size_t width =
+        read_offset(form.grammar, form.bases, line, length, parsed, form.offset_digits);
     if (width < least_width_of(form.grammar, form.bases))
         return false;
     const full_row_template &row = full_row_of(form, width);
@@ -477,7 +483,9 @@ size_t full_rows_passing_on(full_row_path path, const row_form &form, int base, 
     *line_stride = 0;
     if (!has_full_rows(form))
         return 0;
-    const size_t width = static_cast<size_t>(offset_width_for(form.grammar, base, due));
+    const size_t width = form.offset_digits != 0
+                             ? form.offset_digits
+                             : static_cast<size_t>(offset_width_for(form.grammar, base, due));
     const full_row_template &row = full_row_of(form, width);
     const size_t stride = row.length + line_end_bytes;
     *line_stride = stride;

@@ -71,18 +71,34 @@ struct dump_layout {
                                const unsigned char *lines, size_t count, int64_t *line_number);
     bool (*convert_line)(block_writer *writer, dump_reading *reading, const input_line &line,
                          int64_t line_number);
+    // After the second pass's last line: hands writer the bytes still
+    // held; false when some were lost. Null for a layout that holds none.
+    bool (*convert_end)(block_writer *writer, dump_reading *reading);
+    // A layout of rows': where they stand, and the order of their words:
+    // --endian's, which a run sets, or unknown.
+    dump_capture capture;
+    byte_order order;
 };
 
 // This tool's own layout: lines of 71 characters and a line feed, 16 bytes
 // each as pairs at fixed columns (hexdump_format.h), strictly as
 // strict_layout.h says.
 extern const dump_layout FIXED_LAYOUT;
-// The layouts of rows: xxd's, hexdump -C's, od -t x1's, and the one the
+// The layouts of rows: xxd's, hexdump -C's, od -t x1's, U-Boot md's in a
+// console's capture, the kernel's print_hex_dump in a log, and the one the
 // first row shows.
 extern const dump_layout XXD_LAYOUT;
 extern const dump_layout HD_LAYOUT;
 extern const dump_layout OD_LAYOUT;
+extern const dump_layout UBOOT_LAYOUT;
+extern const dump_layout KERNEL_LAYOUT;
 extern const dump_layout AUTO_LAYOUT;
+
+// Whether --endian means anything to the layout: one whose rows may hold words.
+inline bool takes_byte_order(const dump_layout &layout)
+{
+    return layout.reads_rows && layout.grammar != ROWS_HD;
+}
 
 // The layout -l names, or null for none.
 const dump_layout *find_layout(const char *name);
@@ -91,5 +107,6 @@ const dump_layout *find_layout(const char *name);
 inline void start_dump_reading(const dump_layout &layout, dump_reading *reading)
 {
     if (layout.reads_rows)
-        dump_reading_start(reading, layout.automatic, layout.grammar);
+        dump_reading_start(reading, layout.automatic, layout.grammar, layout.capture,
+                           layout.order);
 }

@@ -15,6 +15,9 @@ bool line_open = false;
 // it is printed; and whether any run has printed there yet.
 const char *pending_header = nullptr;
 bool standard_output_used = false;
+// A kernel log's notes, printed on standard error once its check passed.
+int64_t skipped_log_lines = 0;
+bool log_dump_without_offsets = false;
 
 // The run's stream, once the run's header is on it.
 FILE *run_out()
@@ -112,6 +115,8 @@ void start_run_messages(FILE *stream, bool quiet, const char *header_name)
     quiet_run = quiet;
     line_open = false;
     pending_header = header_name;
+    skipped_log_lines = 0;
+    log_dump_without_offsets = false;
 }
 
 void print_progress()
@@ -217,6 +222,58 @@ void print_line_ends_mixed(int64_t line_number, bool ends_in_cr_lf)
     line_open = true;
 }
 
+void print_address_not_due(int64_t line_number, const char *address, int width, const char *due)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " has address %.*s where %s was due: a line is "
+                 "missing, doubled or out of order, or the kernel hashed the addresses (%%p); "
+                 "print the dump with DUMP_PREFIX_OFFSET.",
+                 line_number, width, address, due);
+    line_open = true;
+}
+
+void print_lines_between_rows(int64_t first_line, int64_t last_line, int64_t lines)
+{
+    end_open_line();
+    if (lines == 1)
+        std::fprintf(run_out(),
+                     "Error: hexdump line %" PRId64 " stands between two rows of the dump, but "
+                     "is no row.",
+                     first_line);
+    else
+        std::fprintf(run_out(),
+                     "Error: hexdump lines %" PRId64 " to %" PRId64 " hold %" PRId64 " lines "
+                     "between two rows of the dump that are no rows.",
+                     first_line, last_line, lines);
+    line_open = true;
+}
+
+void print_no_rows(int64_t line_count)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: none of the %" PRId64 " lines is a row of the dump's layout.",
+                 line_count);
+    line_open = true;
+}
+
+void print_byte_order_unknown(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: the words from hexdump line %" PRId64 " on are in a byte order that "
+                 "their text doesn't tell: give --endian=little or --endian=big.",
+                 line_number);
+    line_open = true;
+}
+
+void hold_log_notes(int64_t skipped_lines, bool without_offsets)
+{
+    skipped_log_lines = skipped_lines;
+    log_dump_without_offsets = without_offsets;
+}
+
 void print_line_too_long(int64_t line_number, int64_t characters)
 {
     end_open_line();
@@ -254,14 +311,28 @@ void print_aborted(bool line_end_advice)
                    run_out());
 }
 
+void print_log_notes()
+{
+    if (skipped_log_lines > 0)
+        std::fprintf(stderr, "Note: %" PRId64 " lines of other messages were skipped\n",
+                     skipped_log_lines);
+    if (log_dump_without_offsets)
+        std::fputs("Warning: a dump without offsets: a lost line can't be seen\n", stderr);
+    skipped_log_lines = 0;
+    log_dump_without_offsets = false;
+}
+
 void print_check_passed()
 {
     line_open = false;
-    if (quiet_run)
+    if (quiet_run) {
+        print_log_notes();
         return;
+    }
     std::fputs("OK.\n", run_out());
     // Flushed so that a log shows the check passed while the output is made.
     std::fflush(run_out());
+    print_log_notes();
 }
 
 void print_open_error(int error, const char *input_name)
@@ -446,8 +517,21 @@ void print_option_needs_value(const char *option)
 
 void print_unknown_layout(const char *option, const char *name)
 {
-    std::fprintf(stderr, "unhexdump: %s %s: no such layout; the layouts are fixed, xxd, hd, od and auto\n",
+    std::fprintf(stderr, "unhexdump: %s %s: no such layout; the layouts are fixed, xxd, hd, od, uboot, kernel and auto\n",
                  option, name);
+    print_try_help();
+}
+
+void print_endian_without_layout()
+{
+    std::fputs("unhexdump: --endian needs -l auto, uboot, kernel, xxd or od\n", stderr);
+    print_try_help();
+}
+
+void print_unknown_byte_order(const char *name)
+{
+    std::fprintf(stderr, "unhexdump: --endian=%s: no such byte order; it is little or big\n",
+                 name);
     print_try_help();
 }
 

@@ -46,6 +46,18 @@ void print_offset_base_ambiguous(int64_t line_number);
 void print_no_layout(int64_t line_number);
 void print_line_ends_mixed(int64_t line_number, bool ends_in_cr_lf);
 void print_line_too_long(int64_t line_number, int64_t characters);
+// A kernel log's address that isn't the one due, which hashing would explain.
+void print_address_not_due(int64_t line_number, const char *address, int width, const char *due);
+// A capture's lines that are no rows, and aren't U-Boot's prompts, with
+// rows before and after them.
+void print_lines_between_rows(int64_t first_line, int64_t last_line, int64_t lines);
+void print_no_rows(int64_t line_count);
+void print_byte_order_unknown(int64_t line_number);
+// A kernel log's notes: its lines of other messages skipped, and a dump
+// without offsets. Held until its check passes, then printed on standard
+// error after "OK." (quiet or not); dropped when a run starts.
+void hold_log_notes(int64_t skipped_lines, bool without_offsets);
+void print_log_notes();
 void print_check_read_error(int error, const char *input_name);
 // The advice on line ends is the fixed layout's, which takes LF only.
 void print_aborted(bool line_end_advice = true);
@@ -94,6 +106,8 @@ void print_decoder_missing(const char *path);
 void print_unknown_option(const char *argument);
 void print_option_needs_value(const char *option);
 void print_unknown_layout(const char *option, const char *name);
+void print_endian_without_layout();
+void print_unknown_byte_order(const char *name);
 void print_output_given_twice();
 void print_output_takes_one_name();
 void print_standard_input_alone();

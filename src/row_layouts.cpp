@@ -24,7 +24,8 @@ void check_row_line(line_check *check, const input_line &line, int64_t line_numb
 
 void check_rows_end(line_check *check, int64_t line_count)
 {
-    if (!finish_dump_reading(check->reading, line_count))
+    block_writer *copy = copying(*check) ? check->copy : nullptr;
+    if (!finish_dump_reading(check->reading, line_count, copy) && check->reading->bad)
         check->bad_lines = true;
 }
 
@@ -46,11 +47,19 @@ bool convert_row_line(block_writer *writer, dump_reading *reading, const input_l
     return false;
 }
 
-constexpr dump_layout rows_layout(const char *name, bool automatic, row_grammar grammar)
+bool convert_rows_end(block_writer *writer, dump_reading *reading)
 {
-    return {name,    LONGEST_ROW_LINE, 1,              true,           automatic,
-            grammar, take_full_rows,   check_full_rows, check_row_line, check_rows_end,
-            convert_full_rows, convert_row_line};
+    return release_dump_bytes(reading, writer);
+}
+
+constexpr dump_layout rows_layout(const char *name, bool automatic, row_grammar grammar,
+                                  dump_capture capture = CAPTURE_NONE)
+{
+    return {name,           LONGEST_ROW_LINE, 1,
+            true,           automatic,        grammar,
+            take_full_rows, check_full_rows,  check_row_line,
+            check_rows_end, convert_full_rows, convert_row_line,
+            convert_rows_end, capture,        ORDER_UNKNOWN};
 }
 
 } // namespace
@@ -58,12 +67,15 @@ constexpr dump_layout rows_layout(const char *name, bool automatic, row_grammar 
 const dump_layout XXD_LAYOUT = rows_layout("xxd", false, ROWS_XXD);
 const dump_layout HD_LAYOUT = rows_layout("hd", false, ROWS_HD);
 const dump_layout OD_LAYOUT = rows_layout("od", false, ROWS_OD);
+const dump_layout UBOOT_LAYOUT = rows_layout("uboot", false, ROWS_XXD, CAPTURE_CONSOLE);
+const dump_layout KERNEL_LAYOUT = rows_layout("kernel", false, ROWS_XXD, CAPTURE_LOG);
 const dump_layout AUTO_LAYOUT = rows_layout("auto", true, ROWS_FIXED);
 
 const dump_layout *find_layout(const char *name)
 {
-    static const dump_layout *const LAYOUTS[] = {&FIXED_LAYOUT, &XXD_LAYOUT, &HD_LAYOUT,
-                                                 &OD_LAYOUT, &AUTO_LAYOUT};
+    static const dump_layout *const LAYOUTS[] = {&FIXED_LAYOUT, &XXD_LAYOUT,    &HD_LAYOUT,
+                                                 &OD_LAYOUT,    &UBOOT_LAYOUT, &KERNEL_LAYOUT,
+                                                 &AUTO_LAYOUT};
     for (const dump_layout *layout : LAYOUTS)
         if (std::strcmp(layout->name, name) == 0)
             return layout;

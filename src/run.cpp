@@ -273,7 +273,10 @@ int run_conversion(const run_request &request, const file_calls *calls)
 
     run_files files = {};
     files.calls = calls;
-    files.layout = request.layout != nullptr ? request.layout : &FIXED_LAYOUT;
+    // The layout as this run reads it: its words in --endian's order.
+    dump_layout layout = request.layout != nullptr ? *request.layout : FIXED_LAYOUT;
+    layout.order = request.order;
+    files.layout = &layout;
     files.strict = request.strict;
     files.force = request.force;
     files.input.name = request.input_name;

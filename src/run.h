@@ -28,6 +28,7 @@ struct run_request {
     bool test_only;
     bool force;
     const dump_layout *layout = nullptr; // -l's, or null: the fixed layout, and the name rule without -l
+    byte_order order = ORDER_UNKNOWN;    // --endian's
 };
 
 // Refuses what can't be converted safely (a name without ".hexdump", a

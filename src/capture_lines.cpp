@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+#include "capture_lines.h"
+
+#include <cstring>
+
+#include "hex_digits.h"
+
+namespace {
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool is_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Whether the text at *at is literal; moves past it when it is.
+bool take(const char *line, size_t length, size_t *at, const char *literal)
+{
+    const size_t size = std::strlen(literal);
+    if (*at + size > length || std::memcmp(line + *at, literal, size) != 0)
+        return false;
+    *at += size;
+    return true;
+}
+
+// count digits at *at.
+bool take_digits(const char *line, size_t length, size_t *at, size_t count)
+{
+    for (size_t n = 0; n < count; n++)
+        if (*at + n >= length || !is_digit(line[*at + n]))
+            return false;
+    *at += count;
+    return true;
+}
+
+bool take_clock(const char *line, size_t length, size_t *at)
+{
+    return take_digits(line, length, at, 2) && take(line, length, at, ":") &&
+           take_digits(line, length, at, 2) && take(line, length, at, ":") &&
+           take_digits(line, length, at, 2);
+}
+
+// "Mmm dd hh:mm:ss ", the day padded with a blank.
+bool take_syslog_time(const char *line, size_t length, size_t *at)
+{
+    size_t n = *at;
+    if (n + 16 > length || !is_letter(line[n]) || !is_letter(line[n + 1]) ||
+        !is_letter(line[n + 2]) || line[n + 3] != ' ' ||
+        !(line[n + 4] == ' ' || is_digit(line[n + 4])) || !is_digit(line[n + 5]) ||
+        line[n + 6] != ' ')
+        return false;
+    n += 7;
+    if (!take_clock(line, length, &n) || !take(line, length, &n, " "))
+        return false;
+    *at = n;
+    return true;
+}
+
+// "2021-06-01T08:13:11.077924-04:00 ": fractions and the zone optional.
+bool take_rfc3339_time(const char *line, size_t length, size_t *at)
+{
+    size_t n = *at;
+    if (!take_digits(line, length, &n, 4) || !take(line, length, &n, "-") ||
+        !take_digits(line, length, &n, 2) || !take(line, length, &n, "-") ||
+        !take_digits(line, length, &n, 2) || !take(line, length, &n, "T") ||
+        !take_clock(line, length, &n))
+        return false;
+    if (take(line, length, &n, ".")) {
+        const size_t start = n;
+        while (n < length && is_digit(line[n]))
+            n++;
+        if (n == start)
+            return false;
+    }
+    if (!take(line, length, &n, "Z") && n < length && (line[n] == '+' || line[n] == '-')) {
+        n++;
+        if (!take_digits(line, length, &n, 2))
+            return false;
+        take(line, length, &n, ":");
+        if (!take_digits(line, length, &n, 2))
+            return false;
+    }
+    if (!take(line, length, &n, " "))
+        return false;
+    *at = n;
+    return true;
+}
+
+// "[    1.234567] ".
+bool take_dmesg_time(const char *line, size_t length, size_t *at)
+{
+    size_t n = *at;
+    if (!take(line, length, &n, "["))
+        return false;
+    while (n < length && line[n] == ' ')
+        n++;
+    const size_t seconds = n;
+    while (n < length && is_digit(line[n]))
+        n++;
+    if (n == seconds || !take(line, length, &n, "."))
+        return false;
+    const size_t fraction = n;
+    while (n < length && is_digit(line[n]))
+        n++;
+    if (n == fraction || !take(line, length, &n, "] "))
+        return false;
+    *at = n;
+    return true;
+}
+
+} // namespace
+
+bool is_console_prompt(const char *line, size_t length)
+{
+    for (size_t at = 0; at + 1 < length; at++) {
+        size_t n = at;
+        if (!take(line, length, &n, "=>") && !take(line, length, &n, "> "))
+            continue;
+        while (n < length && line[n] == ' ')
+            n++;
+        if (n == length)
+            return true;
+        if (!take(line, length, &n, "md"))
+            continue;
+        if (n < length && line[n] == '.') {
+            if (n + 1 >= length || std::strchr("bwlq", line[n + 1]) == nullptr)
+                continue;
+            n += 2;
+        }
+        if (n == length || line[n] == ' ')
+            return true;
+    }
+    return false;
+}
+
+size_t log_wrapper_length(const char *line, size_t length)
+{
+    size_t at = 0;
+    if (take_syslog_time(line, length, &at) || take_rfc3339_time(line, length, &at)) {
+        // "kernel: ", after a host name or not.
+        if (!take(line, length, &at, "kernel: ")) {
+            while (at < length && line[at] != ' ')
+                at++;
+            at++;
+            if (!take(line, length, &at, "kernel: "))
+                return LOG_LINE_OF_OTHER_PROGRAM;
+        }
+    }
+    take_dmesg_time(line, length, &at);
+    return at;
+}
+
+bool starts_with_address(const char *text, size_t length)
+{
+    size_t digits = 0;
+    while (digits < length && is_hex_digit(static_cast<unsigned char>(text[digits])))
+        digits++;
+    return digits >= 8 && digits < length && text[digits] == ':';
+}

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# -l uboot, -l kernel and --endian on captures that print_capture prints of
+# bytes made here, as a board's console and a kernel log would show them,
+# and on damaged ones: the exact bytes, or the line that is wrong and no
+# output. Usage: capture_layouts_test.sh PRINT_CAPTURE TOOL...
+set -euo pipefail
+print_capture=$1
+shift
+tool=("$@")
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+# Text that tells the byte order of words apart, runs of zeros, and more
+# than the reader's buffer holds; lengths that every word size divides,
+# that 4 does, and that none does.
+{
+  head -c 1000 /dev/urandom
+  printf 'Hello, world! This is text that reads well in memory order.'
+  head -c 512 /dev/zero
+  head -c 150010 /dev/urandom
+} > bytes.img
+head -c 151568 bytes.img > quads.img
+head -c 151572 bytes.img > words.img
+head -c 151571 bytes.img > odd.img
+printf '\001\002\003\004\005\006\007\010' > dots.img   # text of dots: no order told
+# The same bytes on every run, for the damaged captures' messages.
+perl -e 'print map { chr(($_ * 37 + 11) % 256) } 0 .. 4095; print "Hello, world!"' > fixed.img
+
+# The sample lines, printed as given.
+printf '\000\001\002\003\004\005\006\007\010\011\012\013\014\015\016\017' > sample.img
+head -c 112 /dev/zero >> sample.img
+printf 'ABC ~ xyz' >> sample.img
+"$print_capture" uboot address=80000000 < sample.img > sample.txt
+grep -qxF '80000000: 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f  ................' sample.txt ||
+  fail "print_capture's md.b row"
+grep -qxF '80000080: 41 42 43 20 7e 20 78 79 7a                       ABC ~ xyz' sample.txt ||
+  fail "print_capture's short md.b row"
+"$print_capture" uboot unit=4 little address=80000000 < sample.img > sample.txt
+grep -qxF '80000000: 03020100 07060504 0b0a0908 0f0e0d0c  ................' sample.txt ||
+  fail "print_capture's md.l row"
+printf '0123456789abcdef0123456789abcdef' > sample.img
+"$print_capture" kernel wrap=dmesg 'caller=mydrv: ' < sample.img > sample.txt
+grep -qF '] mydrv: 00000010: 30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66  0123456789abcdef' \
+  sample.txt || fail "print_capture's kernel row"
+"$print_capture" kernel group=4 little < sample.img > sample.txt
+grep -qxF '00000010: 33323130 37363534 62613938 66656463  0123456789abcdef' sample.txt ||
+  fail "print_capture's kernel row of words"
+
+# LAYOUT|IMAGE|ASKED|PRINT_CAPTURE'S SETTINGS: each converts to its image.
+cases=(
+  "uboot|words.img||uboot"
+  "uboot|words.img||uboot gap=4"
+  "uboot|words.img||uboot unpadded"
+  "uboot|words.img||uboot crlf chunk=256"
+  "uboot|words.img||uboot chunk=100 address=80000000"
+  "uboot|words.img||uboot address=fffffff0"
+  "uboot|words.img||uboot unit=2 little"
+  "uboot|words.img||uboot unit=4 little gap=4 unpadded"
+  "uboot|quads.img||uboot unit=8 little crlf chunk=4096"
+  "uboot|words.img||uboot unit=4"
+  "uboot|words.img|--endian=big|uboot unit=4"
+  "uboot|dots.img|--endian=little|uboot unit=4 little"
+  "kernel|words.img||kernel"
+  "kernel|words.img||kernel row=32 wrap=dmesg"
+  "kernel|words.img||kernel group=4 little wrap=syslog"
+  "kernel|odd.img||kernel group=2 little row=32 wrap=journal"
+  "kernel|odd.img||kernel group=8 caller=mydrv:"
+  "kernel|words.img||kernel wrap=dmesg caller=mydrv: noise=7"
+  "kernel|words.img||kernel prefix=address address=ffff888012345000 wrap=dmesg"
+  "kernel|words.img||kernel prefix=none caller=x:"
+  "kernel|words.img|--endian=little|kernel group=4 little notext"
+  "kernel|odd.img|--endian=big|kernel group=8 notext"
+  "kernel|dots.img|--endian=little|kernel group=4 little"
+)
+for entry in "${cases[@]}"; do
+  IFS='|' read -r layout img asked settings <<<"$entry"
+  # shellcheck disable=SC2086
+  "$print_capture" $settings < "$img" > capture.txt
+  rm -f capture.bin
+  status=0
+  # shellcheck disable=SC2086
+  "${tool[@]}" -q -l "$layout" $asked -o capture.bin capture.txt > messages.txt 2>&1 || status=$?
+  if [ "$status" != 0 ] || ! cmp -s capture.bin "$img"; then
+    fail "-l $layout $asked on $settings of $img: status $status"
+    head -3 messages.txt
+  fi
+done
+
+# The notes of a log: its other messages, a dump without offsets.
+"$print_capture" kernel wrap=dmesg 'caller=mydrv: ' noise=100 < words.img > log.txt
+"${tool[@]}" -q -l kernel -o log.bin log.txt > out.txt 2> err.txt
+[ "$(cat err.txt)" = "Note: 96 lines of other messages were skipped" ] &&
+  [ ! -s out.txt ] || fail "the note of skipped lines: $(cat err.txt)"
+"$print_capture" kernel prefix=none < words.img > log.txt
+"${tool[@]}" -q -l kernel -f -o log.bin log.txt > out.txt 2> err.txt && cmp -s log.bin words.img &&
+  [ "$(cat err.txt)" = "Note: 2 lines of other messages were skipped
+Warning: a dump without offsets: a lost line can't be seen" ] ||
+  fail "the warning of a dump without offsets: $(cat err.txt)"
+
+# Damaged captures: the message that names the line, status 1, no output.
+# The rows start at line 3 of U-Boot's captures, at line 2 of the logs.
+# NAME|IMAGE|LAYOUT|ASKED|SETTINGS|DAMAGE (a sed script)|MESSAGE
+damaged=(
+  "lost row|fixed.img|uboot||uboot|5d|Error: hexdump line 5 has offset 00000030 where 00000020 was due: a line is missing, doubled or out of order."
+  "doubled row|fixed.img|uboot||uboot|5p|Error: hexdump line 6 has offset 00000020 where 00000030 was due: a line is missing, doubled or out of order."
+  "changed digit|fixed.img|uboot||uboot|66s/^\(.\{13\}\)./\1g/|Error: hexdump line 66 breaks the strict layout at character 14."
+  "changed text|fixed.img|uboot||uboot|66s/.\$/~/|Error: hexdump line 66 shows '~' at character 75, but the pair at character 56 is e6."
+  "foreign line|fixed.img|uboot||uboot|9a Hit any key to stop autoboot|Error: hexdump line 10 stands between two rows of the dump, but is no row."
+  "short chunk unpadded|fixed.img|uboot||uboot unpadded chunk=100|1,11!d|Error: hexdump line 9 holds 4 bytes where a row holds 16: only the last row may be short."
+  "swapped order|fixed.img|uboot|--endian=big|uboot unit=4 little|4,\$d|Error: hexdump line 3 shows '.' at character 48, but the pair at character 11 is 7a."
+  "no order told|dots.img|uboot||uboot unit=4 little||Error: the words from hexdump line 3 on are in a byte order that their text doesn't tell: give --endian=little or --endian=big."
+  "lost log row|fixed.img|kernel||kernel wrap=dmesg|5d|Error: hexdump line 5 has offset 00000040 where 00000030 was due: a line is missing, doubled or out of order."
+  "hashed address|fixed.img|kernel||kernel prefix=address hashed||Error: hexdump line 3 has address 0000000042c558c4 where 00000000a1b2c3e4 was due: a line is missing, doubled or out of order, or the kernel hashed the addresses (%p); print the dump with DUMP_PREFIX_OFFSET."
+  "foreign log line|fixed.img|kernel||kernel|9a usb 1-1: new device|Error: hexdump line 10 stands between two rows of the dump, but is no row."
+  "no log order told|fixed.img|kernel||kernel group=4 little notext||Error: the words from hexdump line 2 on are in a byte order that their text doesn't tell: give --endian=little or --endian=big."
+  "no rows|fixed.img|kernel||kernel|2,\$d|Error: none of the 1 lines is a row of the dump's layout."
+)
+for entry in "${damaged[@]}"; do
+  IFS='|' read -r name img layout asked settings damage message <<<"$entry"
+  # shellcheck disable=SC2086
+  "$print_capture" ${settings} < "$img" | sed "$damage" > damaged.txt
+  rm -f damaged.bin
+  status=0
+  # shellcheck disable=SC2086
+  "${tool[@]}" -l "$layout" $asked -o damaged.bin damaged.txt > out.txt 2>&1 || status=$?
+  if [ "$status" != 1 ] || [ -e damaged.bin ] || ! grep -qxF "$message" out.txt; then
+    fail "$name: status $status"
+    head -4 out.txt
+  fi
+done
+
+# --endian: for the layouts of words alone.
+for args in "--endian=little" "-l hd --endian=big" "-l fixed --endian=little"; do
+  status=0
+  # shellcheck disable=SC2086
+  "${tool[@]}" $args -t words.img > out.txt 2> err.txt || status=$?
+  [ "$status" = 1 ] && grep -qxF "unhexdump: --endian needs -l auto, uboot, kernel, xxd or od" err.txt ||
+    fail "$args: status $status"
+done
+status=0
+"${tool[@]}" -l xxd --endian=middle -t words.img > out.txt 2> err.txt || status=$?
+[ "$status" = 1 ] && grep -qxF "unhexdump: --endian=middle: no such byte order; it is little or big" err.txt ||
+  fail "--endian=middle: status $status"
+
+exit "$failed"
