@@ -367,6 +367,30 @@ row_fault read_first_row(row_grammar grammar, const char *line, size_t length, r
     size_t groups = 0;
     size_t first_group = 0;
     size_t digits = 0;
+    // xxd -e right-aligns a short last group: a row of it alone starts
+    // with the blanks of its missing bytes.
+    size_t missing = 0;
+    while (at + missing < length && line[at + missing] == ' ')
+        missing++;
+    if (missing > 0 && missing % 2 == 0 && at + missing < length &&
+        is_hex_digit(static_cast<unsigned char>(line[at + missing]))) {
+        size_t run = 0;
+        while (at + missing + run < length &&
+               is_hex_digit(static_cast<unsigned char>(line[at + missing + run])))
+            run++;
+        const size_t group = (missing + run) / 2;
+        if (run % 2 == 0 && group <= 256) {
+            for (size_t row = group; row <= 256; row += group) {
+                row_form candidate = {ROWS_XXD, base_bit(BASE_HEX), row, group, true};
+                candidate.order = ORDER_LITTLE;
+                if (read_row(candidate, line, length, parsed).kind == row_fault::NONE) {
+                    *form = candidate;
+                    return NO_FAULT;
+                }
+            }
+        }
+        return layout_fault(at);
+    }
     for (;;) {
         size_t run = 0;
         while (at + run < length && is_hex_digit(static_cast<unsigned char>(line[at + run])))
@@ -396,11 +420,18 @@ row_fault read_first_row(row_grammar grammar, const char *line, size_t length, r
         const size_t least_group = groups > 1 ? first_group / 2 : count;
         const size_t most_group = groups > 1 ? first_group / 2 : row;
         for (size_t group = least_group; group <= most_group; group++) {
-            const row_form candidate = {ROWS_XXD, base_bit(BASE_HEX), row, group, true};
+            row_form candidate = {ROWS_XXD, base_bit(BASE_HEX), row, group, true};
             const size_t text_start = width + 2 + xxd_hex_width(candidate, row) + 2;
-            if (text_start > length || text_start + count < length)
+            if (text_start > length || text_start + row < length)
                 continue;
             if (read_row(candidate, line, length, parsed).kind == row_fault::NONE) {
+                *form = candidate;
+                return NO_FAULT;
+            }
+            // Or in xxd -e's order, whose short last group is right-aligned.
+            candidate.order = ORDER_LITTLE;
+            if (group > 1 && row % group == 0 &&
+                read_row(candidate, line, length, parsed).kind == row_fault::NONE) {
                 *form = candidate;
                 return NO_FAULT;
             }

@@ -36,7 +36,7 @@ printf 'ABC' > three.img
 producers=(
   "xxd|xxd"           "xxd|xxd -c5 -g2"    "xxd|xxd -u -g4"     "xxd|xxd -a"
   "xxd|xxd -c256 -g0" "xxd|xxd -c1"        "xxd|xxd -c7 -g3"    "xxd|xxd -o 4294967280"
-  "xxd|busybox xxd"   "xxd|xxd -s 5"
+  "xxd|busybox xxd"   "xxd|xxd -s 5"       "xxd|xxd -e"         "xxd|xxd -e -g8 -c32"
   "hd|hexdump -C"     "hd|hexdump -C -v"   "hd|hd"              "hd|busybox hexdump -C"
   "od|od -A x -t x1z" "od|od -A o -t x1"   "od|od -A d -t x1z -w7" "od|od -A x -t x1z -v"
   "od|od -t x1 -w3"   "od|od -A o -t x1z -j 9" "od|busybox od -t x1" "od|busybox od -A x -t x1"
