@@ -14,6 +14,23 @@ namespace {
 // The layouts -l auto tries on the first row, in this order.
 constexpr row_grammar AUTO_GRAMMARS[] = {ROWS_FIXED, ROWS_XXD, ROWS_HD, ROWS_OD};
 
+constexpr const char *GRAMMAR_NAMES[] = {"fixed", "xxd", "hd", "od"};
+
+// -l auto finds the dump in a capture: its lines before now were none of it.
+void start_capture(dump_reading *reading, dump_capture capture)
+{
+    reading->automatic = false;
+    reading->grammar = ROWS_XXD;
+    reading->capture = capture;
+    reading->empty_lines = 0;
+    reading->found_layout = capture == CAPTURE_CONSOLE ? "uboot" : "kernel";
+}
+
+bool take_first_captured_row(dump_reading *reading, const input_line &line, const char *text,
+                             size_t length, size_t wrapper, int64_t line_number,
+                             block_writer *writer);
+
+
 int first_base(unsigned bases)
 {
     for (int base = 0; base < BASE_COUNT; base++)
@@ -251,6 +268,36 @@ bool take_broken_line(dump_reading *reading, const row_fault &fault, int64_t lin
     return fail(reading);
 }
 
+// -l auto's first line that is no row of a layout of its own: the first
+// row of a kernel log, behind the caller's prefix, or no row.
+bool take_first_log_row(dump_reading *reading, const char *text, size_t length,
+                        int64_t line_number, block_writer *writer)
+{
+    start_capture(reading, CAPTURE_LOG);
+    input_line line = {reinterpret_cast<const unsigned char *>(text),
+                       static_cast<int64_t>(length), false};
+    take_first_captured_row(reading, line, text, length, 0, line_number, writer);
+    if (reading->form_known || reading->bad)
+        return !reading->bad;
+    // Nothing of a dump: a line of a capture before its first row, unless
+    // it starts as a row would, with digits.
+    reading->automatic = true;
+    reading->capture = CAPTURE_NONE;
+    reading->found_layout = nullptr;
+    reading->other_messages = 0;
+    size_t digits = 0;
+    while (digits < length && is_hex_digit(static_cast<unsigned char>(text[digits])))
+        digits++;
+    if (digits < 4) {
+        if (reading->lines_before_rows++ == 0)
+            reading->first_line_before_rows = line_number;
+        return true;
+    }
+    print_no_layout(line_number);
+    reading->no_layout = true;
+    return fail(reading);
+}
+
 // The first line that isn't empty: its layout, or the one asked for,
 // gives the dump's form.
 bool take_first_line(dump_reading *reading, const char *text, size_t length, int64_t line_number,
@@ -274,11 +321,9 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
                 }
             }
         }
-        if (!found) {
-            print_no_layout(line_number);
-            reading->no_layout = true;
-            return fail(reading);
-        }
+        if (!found)
+            return take_first_log_row(reading, text, length, line_number, writer);
+        reading->found_layout = GRAMMAR_NAMES[reading->grammar];
     } else {
         fault = read_first_row(reading->grammar, text, length, &form, &parsed);
         if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::SQUEEZE) {
@@ -619,6 +664,9 @@ void dump_reading_start(dump_reading *reading, bool automatic, row_grammar gramm
     reading->first_undecided_line = 0;
     reading->form_known = false;
     reading->no_layout = false;
+    reading->found_layout = nullptr;
+    reading->lines_before_rows = 0;
+    reading->first_line_before_rows = 0;
     reading->state = dump_reading::NO_ROW_YET;
     reading->line_end = dump_reading::LINE_END_UNKNOWN;
     reading->bad = false;
@@ -640,6 +688,17 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
 {
     if (reading->no_layout)
         return false;
+    // -l auto: a prompt or a log's wrapper before any row shows a capture.
+    if (reading->automatic && !reading->form_known && line.text != nullptr) {
+        const char *text = reinterpret_cast<const char *>(line.text);
+        size_t length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+        if (length > 0 && text[length - 1] == '\r')
+            length--;
+        if (is_console_prompt(text, length))
+            start_capture(reading, CAPTURE_CONSOLE);
+        else if (log_wrapper_length(text, length) != 0)
+            start_capture(reading, CAPTURE_LOG);
+    }
     if (reading->capture != CAPTURE_NONE)
         return read_captured_line(reading, line, line_number, writer);
     // Empty lines wait: at the end of the input they are allowed.
@@ -747,6 +806,11 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
         hold_log_notes(reading->other_messages, reading->form.no_offsets);
     if (!complete)
         return false;
+    if (!reading->form_known && reading->lines_before_rows > 0) {
+        print_no_layout(reading->first_line_before_rows);
+        reading->no_layout = true;
+        return fail(reading);
+    }
     if (!reading->form_known) {
         // Only empty lines, or none: an empty input is a dump of no bytes,
         // but in od's layout, whose empty dump is its end line alone.

@@ -22,6 +22,10 @@ struct dump_reading {
     byte_order asked_order; // --endian's, or ORDER_UNKNOWN
     bool form_known;
     bool no_layout; // auto found none: one message says so
+    const char *found_layout; // the one auto found, by -l's name, or null
+    // auto's lines before the first row, which a capture may have
+    int64_t lines_before_rows;
+    int64_t first_line_before_rows;
     row_form form;
     enum { NO_ROW_YET, AFTER_ROW, AFTER_SQUEEZE, AFTER_END } state;
     enum { LINE_END_UNKNOWN, LINE_END_LF, LINE_END_CR_LF } line_end;

@@ -296,6 +296,13 @@ void print_text_wrong(int64_t line_number, unsigned char shown, int text_charact
     line_open = true;
 }
 
+void print_layout_found(const char *layout)
+{
+    if (quiet_run || !line_open)
+        return;
+    std::fprintf(run_out(), "layout %s: ", layout);
+}
+
 void print_check_read_error(int error, const char *input_name)
 {
     end_open_line();

@@ -59,6 +59,8 @@ void print_byte_order_unknown(int64_t line_number);
 void hold_log_notes(int64_t skipped_lines, bool without_offsets);
 void print_log_notes();
 void print_check_read_error(int error, const char *input_name);
+// -l auto's layout, in the progress text before "OK.".
+void print_layout_found(const char *layout);
 // The advice on line ends is the fixed layout's, which takes LF only.
 void print_aborted(bool line_end_advice = true);
 void print_check_passed();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "layout.h"
+#include "messages.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ void check_rows_end(line_check *check, int64_t line_count)
     block_writer *copy = copying(*check) ? check->copy : nullptr;
     if (!finish_dump_reading(check->reading, line_count, copy) && check->reading->bad)
         check->bad_lines = true;
+    else if (check->reading->found_layout != nullptr)
+        print_layout_found(check->reading->found_layout);
 }
 
 bool convert_full_rows(block_writer *writer, dump_reading *reading, const unsigned char *,

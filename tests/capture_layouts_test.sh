@@ -91,6 +91,19 @@ for entry in "${cases[@]}"; do
   fi
 done
 
+# -l auto finds each capture, and names it in the progress text.
+for settings in "uboot unit=4 little crlf" "uboot chunk=4096" "kernel wrap=dmesg" "kernel caller=mydrv:" \
+  "kernel wrap=journal group=8" "kernel prefix=none caller=x:"; do
+  layout=${settings%% *}
+  # shellcheck disable=SC2086
+  "$print_capture" $settings < quads.img > capture.txt
+  rm -f capture.bin
+  "${tool[@]}" -l auto -o capture.bin capture.txt > out.txt 2> /dev/null || true
+  cmp -s capture.bin quads.img &&
+    grep -qxF "Performing hexdump file format initial check ... layout $layout: OK." out.txt ||
+    fail "-l auto on $settings: $(head -2 out.txt)"
+done
+
 # The notes of a log: its other messages, a dump without offsets.
 "$print_capture" kernel wrap=dmesg 'caller=mydrv: ' noise=100 < words.img > log.txt
 "${tool[@]}" -q -l kernel -o log.bin log.txt > out.txt 2> err.txt
