@@ -751,7 +751,7 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
     // A run goes on from a row, in a base already decided, with line ends
     // known, and no empty line waiting.
     if (!reading->form_known || reading->state != dump_reading::AFTER_ROW ||
-        reading->capture == CAPTURE_LOG || reading->lines_between != 0 ||
+        reading->lines_between != 0 ||
         reading->prompt_between ||
         reading->short_row_open || reading->empty_lines != 0 ||
         reading->line_end == dump_reading::LINE_END_UNKNOWN || bases == 0 ||
@@ -760,11 +760,37 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
     const int base = first_base(bases);
     const size_t row_bytes = reading->form.row_bytes;
     const size_t room = row_bytes == 0 ? 0 : dump_reading::RUN_BYTES / row_bytes;
+    const size_t available = reader->end - reader->start;
+    const size_t line_end_bytes = reading->line_end == dump_reading::LINE_END_CR_LF ? 2 : 1;
+    // A log's rows stand behind their wrappers and prefix, which are the
+    // same width from line to line while the timestamps keep theirs.
+    size_t lead = 0;
+    size_t wrapper = 0;
+    if (reading->capture == CAPTURE_LOG) {
+        const char *line = reinterpret_cast<const char *>(*first);
+        const void *line_feed = std::memchr(line, '\n', available);
+        if (line_feed == nullptr)
+            return 0;
+        const size_t length = static_cast<size_t>(static_cast<const char *>(line_feed) - line);
+        wrapper = log_wrapper_length(line, length);
+        if (wrapper == LOG_LINE_OF_OTHER_PROGRAM)
+            return 0;
+        lead = wrapper + reading->prefix_length;
+    }
     size_t stride = 0;
-    const size_t rows = full_rows_passing(
-        reading->form, base, reading->due[base], *first, reader->end - reader->start,
-        reading->line_end == dump_reading::LINE_END_CR_LF ? 2 : 1,
-        max_lines < room ? max_lines : room, reading->run_bytes, &stride);
+    size_t rows = full_rows_passing(reading->form, base, reading->due[base], *first, available,
+                                    line_end_bytes, max_lines < room ? max_lines : room,
+                                    reading->run_bytes, &stride, lead);
+    if (reading->capture == CAPTURE_LOG) {
+        for (size_t n = 0; n < rows; n++) {
+            const char *line = reinterpret_cast<const char *>(*first) + n * stride;
+            if (log_wrapper_length(line, stride - line_end_bytes) != wrapper ||
+                std::memcmp(line + wrapper, reading->prefix, reading->prefix_length) != 0) {
+                rows = n;
+                break;
+            }
+        }
+    }
     reader->start += rows * stride;
     return rows;
 }

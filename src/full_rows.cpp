@@ -226,11 +226,12 @@ __attribute__((target("ssse3"))) size_t rows_by_vector(const full_row_template &
     const bool either_case = row.form.grammar == ROWS_XXD;
     const bool has_text = row.text_start < row.length;
     const size_t row_bytes = row.form.row_bytes;
+    const size_t row_end = row.length + line_end_bytes; // of a line's row, from its start
     const unsigned byte_lanes = (1u << row_bytes) - 1;
     size_t passed = 0;
     for (; passed < count; passed++, due += row_bytes) {
         const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
-        if (line[stride - 1] != '\n' || (line_end_bytes == 2 && line[stride - 2] != '\r'))
+        if (line[row_end - 1] != '\n' || (line_end_bytes == 2 && line[row_end - 2] != '\r'))
             break;
         const __m128i due_digits =
             base == BASE_HEX
@@ -337,14 +338,15 @@ __attribute__((target("avx2"))) size_t row_pairs_by_vector(const full_row_templa
     const bool either_case = row.form.grammar == ROWS_XXD;
     const bool has_text = row.text_start < row.length;
     const size_t row_bytes = row.form.row_bytes;
+    const size_t row_end = row.length + line_end_bytes; // of a line's row, from its start
     const uint32_t byte_lanes = (1u << row_bytes) - 1;
     const uint32_t pair_lanes = byte_lanes | byte_lanes << 16;
     size_t passed = 0;
     while (passed + 2 <= count) {
         const char *first = reinterpret_cast<const char *>(lines) + passed * stride;
         const char *second = first + stride;
-        if (first[stride - 1] != '\n' || second[stride - 1] != '\n' ||
-            (line_end_bytes == 2 && (first[stride - 2] != '\r' || second[stride - 2] != '\r')))
+        if (first[row_end - 1] != '\n' || second[row_end - 1] != '\n' ||
+            (line_end_bytes == 2 && (first[row_end - 2] != '\r' || second[row_end - 2] != '\r')))
             break;
         const __m256i offsets = _mm256_inserti128_si256(
             _mm256_castsi128_si256(_mm_shuffle_epi8(hex_digits_of(due), offset_lanes)),
@@ -470,15 +472,16 @@ bool full_row_path_supported(full_row_path path)
 
 size_t full_rows_passing(const row_form &form, int base, uint64_t due, const unsigned char *lines,
                          size_t available, size_t line_end_bytes, size_t max_rows,
-                         unsigned char *bytes, size_t *line_stride)
+                         unsigned char *bytes, size_t *line_stride, size_t lead)
 {
     return full_rows_passing_on(chosen_full_row_path(), form, base, due, lines, available,
-                                line_end_bytes, max_rows, bytes, line_stride);
+                                line_end_bytes, max_rows, bytes, line_stride, lead);
 }
 
 size_t full_rows_passing_on(full_row_path path, const row_form &form, int base, uint64_t due,
                             const unsigned char *lines, size_t available, size_t line_end_bytes,
-                            size_t max_rows, unsigned char *bytes, size_t *line_stride)
+                            size_t max_rows, unsigned char *bytes, size_t *line_stride,
+                            size_t lead)
 {
     *line_stride = 0;
     if (!has_full_rows(form))
@@ -487,9 +490,16 @@ size_t full_rows_passing_on(full_row_path path, const row_form &form, int base, 
                              ? form.offset_digits
                              : static_cast<size_t>(offset_width_for(form.grammar, base, due));
     const full_row_template &row = full_row_of(form, width);
-    const size_t stride = row.length + line_end_bytes;
+    // Each line is its lead, its row and its line end; the checks read
+    // from the row.
+    const size_t stride = lead + row.length + line_end_bytes;
+    const size_t row_end = row.length + line_end_bytes;
     *line_stride = stride;
     const size_t whole = available / stride;
+    if (whole == 0)
+        return 0;
+    lines += lead;
+    available -= lead;
     size_t limit = whole < max_rows ? whole : max_rows;
     // The run ends before the offset widens: the plain reading lays the
     // wider row out anew.
@@ -529,7 +539,7 @@ size_t full_rows_passing_on(full_row_path path, const row_form &form, int base, 
     const unsigned radix = RADIX[base];
     for (; passed < limit; passed++) {
         const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
-        if (line[stride - 1] != '\n' || (line_end_bytes == 2 && line[stride - 2] != '\r'))
+        if (line[row_end - 1] != '\n' || (line_end_bytes == 2 && line[row_end - 2] != '\r'))
             break;
         unsigned char *row_bytes = bytes + passed * form.row_bytes;
         if (std::memcmp(line, offset, width) != 0 || !fits_full_row(row, line, row_bytes))

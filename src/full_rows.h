@@ -28,12 +28,14 @@ bool full_row_path_supported(full_row_path path);
 // further, every character as read_row would pass it: the run of full rows
 // that the passes take together. Their bytes go in bytes, a row's apart,
 // with room for 16 bytes from the last row's start, and *line_stride is how
-// far apart the lines stand.
+// far apart the lines stand. Given a lead, each row stands that many
+// characters into its line, after what the caller checks: a log's wrappers.
 size_t full_rows_passing(const row_form &form, int base, uint64_t due, const unsigned char *lines,
                          size_t available, size_t line_end_bytes, size_t max_rows,
-                         unsigned char *bytes, size_t *line_stride);
+                         unsigned char *bytes, size_t *line_stride, size_t lead = 0);
 
 // The same on path, which this processor must support.
 size_t full_rows_passing_on(full_row_path path, const row_form &form, int base, uint64_t due,
                             const unsigned char *lines, size_t available, size_t line_end_bytes,
-                            size_t max_rows, unsigned char *bytes, size_t *line_stride);
+                            size_t max_rows, unsigned char *bytes, size_t *line_stride,
+                            size_t lead = 0);
