@@ -65,6 +65,16 @@ bool fail(dump_reading *reading)
     return false;
 }
 
+// Whether each whole group of count bytes reads the same backwards.
+bool same_in_either_order(const unsigned char *bytes, size_t count, size_t group)
+{
+    for (size_t start = 0; start + group <= count; start += group)
+        for (size_t k = 0; k < group / 2; k++)
+            if (bytes[start + k] != bytes[start + group - 1 - k])
+                return false;
+    return true;
+}
+
 bool order_unknown(const dump_reading &reading)
 {
     return reading.form_known && reading.form.order == ORDER_UNKNOWN &&
@@ -91,6 +101,8 @@ bool release_held_bytes(dump_reading *reading, block_writer *writer)
 // layout's order must be given.
 bool settle_unknown_order(dump_reading *reading, block_writer *writer)
 {
+    if (reading->held_count == 0)
+        return true;
     if (reading->grammar == ROWS_XXD && reading->capture == CAPTURE_NONE) {
         reading->form.order = ORDER_BIG;
         return release_held_bytes(reading, writer);
@@ -102,13 +114,45 @@ bool settle_unknown_order(dump_reading *reading, block_writer *writer)
     return fail(reading);
 }
 
+bool words_padded(const dump_reading &reading)
+{
+    return reading.form.grammar == ROWS_OD && reading.form.group_bytes > 1 &&
+           !reading.form.has_text;
+}
+
+// The waiting last word, its first count bytes, goes out.
+bool put_tail(dump_reading *reading, block_writer *writer, size_t count)
+{
+    const size_t waiting = reading->tail_count;
+    reading->tail_count = 0;
+    if (waiting == 0 || writer == nullptr || reading->bad)
+        return true;
+    return add_blocks(writer, reading->tail, count < waiting ? count : waiting);
+}
+
+// Words without text, whose order no line can tell and --endian didn't:
+// the dump is refused at its first row, and nothing more is read.
+bool order_never_told(dump_reading &reading)
+{
+    if (!order_unknown(reading) || reading.form.has_text ||
+        (reading.grammar == ROWS_XXD && reading.capture == CAPTURE_NONE))
+        return false;
+    print_byte_order_unknown(reading.first_undecided_line);
+    reading.no_layout = true;
+    reading.bad = true;
+    return true;
+}
+
 // The bytes go out only while the dump has shown no fault; while the order
 // of its words is unknown, they wait.
 bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char *bytes,
                size_t count)
 {
     reading->bytes += count;
-    if (order_unknown(*reading)) {
+    // Bytes the same in either order (zeros, for one) needn't wait, unless
+    // others wait before them.
+    if (order_unknown(*reading) &&
+        (reading->held_count > 0 || !same_in_either_order(bytes, count, reading->form.group_bytes))) {
         if (count <= dump_reading::HELD_BYTES - reading->held_count) {
             if (count % reading->form.group_bytes == 0 &&
                 reading->held_in_groups == reading->held_count)
@@ -119,6 +163,19 @@ bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char 
         }
         if (!settle_unknown_order(reading, writer))
             return false;
+    }
+    if (words_padded(*reading)) {
+        // A row's last word waits: the end line tells how many of its bytes
+        // are the dump's.
+        const size_t unit = reading->form.group_bytes;
+        bool complete = put_tail(reading, writer, unit);
+        if (count >= unit) {
+            if (writer != nullptr && !reading->bad && count > unit)
+                complete = add_blocks(writer, bytes, count - unit) && complete;
+            std::memcpy(reading->tail, bytes + count - unit, unit);
+            reading->tail_count = unit;
+        }
+        return complete;
     }
     if (writer == nullptr || reading->bad || count == 0)
         return true;
@@ -209,6 +266,35 @@ bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line
     for (uint64_t row = 0; row < hidden[base] && !writer_gave_up(writer); row++)
         complete = put_bytes(reading, writer, reading->last_row, row_bytes) && complete;
     return complete && !writer_gave_up(writer);
+}
+
+// The end line after rows of od's words without text may stand up to a
+// word's bytes less one before a word's end, where the last word was padded
+// with zeros: its offsets are taken as that word's end, and only its real
+// bytes go out. Returns false after the message.
+bool take_padded_end(dump_reading *reading, parsed_line *parsed, int64_t line_number,
+                     block_writer *writer)
+{
+    const unsigned readable = reading->form.bases & parsed->bases;
+    const size_t unit = reading->form.group_bytes;
+    size_t padding = 0;
+    if (readable != 0) {
+        const int base = first_base(readable);
+        padding = static_cast<size_t>((reading->due[base] - parsed->offset[base]) & (unit - 1));
+        for (uint64_t &offset : parsed->offset)
+            offset += padding;
+    }
+    bool passed = take_offsets(reading, *parsed, line_number, writer);
+    for (size_t k = unit - padding; k < unit && passed; k++)
+        if (reading->tail_count == unit && reading->tail[k] != 0) {
+            // The bytes it cuts off aren't padding.
+            for (uint64_t &offset : parsed->offset)
+                offset -= padding;
+            print_due_offset(*reading, line_number, *parsed, parsed->offset[first_base(readable)] + padding);
+            passed = fail(reading);
+        }
+    reading->bytes -= padding;
+    return put_tail(reading, writer, unit - padding) && passed;
 }
 
 // A row, with its bytes in parsed.
@@ -347,7 +433,8 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
     }
     // xxd's groups are in memory order, or, as xxd -e prints them, in
     // little-endian order: --endian says which, or the text.
-    if (form.grammar == ROWS_XXD && form.group_bytes > 1 && form.row_bytes % form.group_bytes == 0) {
+    if ((form.grammar == ROWS_XXD || form.grammar == ROWS_OD) && form.group_bytes > 1 &&
+        form.row_bytes % form.group_bytes == 0) {
         row_form ordered = form;
         ordered.order = reading->asked_order;
         const row_fault in_order = read_row_in_order(&ordered, text, length, &parsed);
@@ -361,6 +448,8 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
     reading->form = form;
     reading->form.bases = parsed.bases;
     reading->form_known = true;
+    if (order_never_told(*reading))
+        return false;
     if (parsed.kind == parsed_line::END) {
         reading->state = dump_reading::AFTER_END;
         return true;
@@ -396,7 +485,10 @@ bool take_known_row(dump_reading *reading, const row_fault &fault, int64_t line_
             reading->state = dump_reading::AFTER_END;
             return false;
         }
-        passed = take_offsets(reading, parsed, line_number, writer) && passed;
+        if (words_padded(*reading))
+            passed = take_padded_end(reading, &reading->parsed, line_number, writer) && passed;
+        else
+            passed = take_offsets(reading, parsed, line_number, writer) && passed;
         reading->state = dump_reading::AFTER_END;
         return passed;
     case parsed_line::ROW:
@@ -547,6 +639,8 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
     reading->form = form;
     reading->form.bases = parsed.bases;
     reading->form_known = true;
+    if (order_never_told(*reading))
+        return false;
     const bool passed = take_row(reading, parsed, fault, line_number, writer);
     reading->short_row_unpadded = unpadded;
     return passed;
@@ -662,6 +756,7 @@ void dump_reading_start(dump_reading *reading, bool automatic, row_grammar gramm
     reading->held_count = 0;
     reading->held_in_groups = 0;
     reading->first_undecided_line = 0;
+    reading->tail_count = 0;
     reading->form_known = false;
     reading->no_layout = false;
     reading->found_layout = nullptr;

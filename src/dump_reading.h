@@ -67,6 +67,10 @@ struct dump_reading {
     size_t held_in_groups;
     int64_t first_undecided_line;
     unsigned char held[HELD_BYTES];
+    // od's words without text: the last word of the last row, which the
+    // end line may show to be padded with zeros.
+    size_t tail_count;
+    unsigned char tail[8];
     // The bytes of the run of full rows taken last, and room for a vector
     // store past the last row.
     static constexpr size_t RUN_BYTES = 64 * 1024;

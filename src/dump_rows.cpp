@@ -77,8 +77,12 @@ size_t byte_column(const row_form &form, size_t width, size_t k)
     }
     case ROWS_HD:
         return width + 2 + 3 * k + (k >= 8 ? 1 : 0);
-    case ROWS_OD:
-        return width + 1 + 3 * k;
+    case ROWS_OD: {
+        // Words of od -t x2, x4 or x8, each " " and its digits.
+        const size_t unit = form.group_bytes;
+        const size_t place = form.order == ORDER_LITTLE ? unit - 1 - k % unit : k % unit;
+        return width + (k / unit) * (2 * unit + 1) + 1 + 2 * place;
+    }
     }
     return 0;
 }
@@ -110,9 +114,12 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
     case ROWS_HD:
         hex_end = width + 2 + 49;
         break;
-    case ROWS_OD:
-        hex_end = width + 3 * (form.has_text ? form.row_bytes : count);
+    case ROWS_OD: {
+        const size_t unit = form.group_bytes;
+        const size_t shown = form.has_text ? form.row_bytes : count;
+        hex_end = width + (2 * unit + 1) * ((shown + unit - 1) / unit);
         break;
+    }
     }
     std::memset(out + at, ' ', hex_end - at);
     for (size_t k = 0; k < count; k++) {
@@ -120,6 +127,13 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
         out[column] = DIGIT_PLACE;
         out[column + 1] = DIGIT_PLACE;
     }
+    // The zeros that pad od's short last word.
+    if (form.grammar == ROWS_OD)
+        for (size_t k = count; k % form.group_bytes != 0; k++) {
+            const size_t column = byte_column(form, width, k);
+            out[column] = '0';
+            out[column + 1] = '0';
+        }
     at = hex_end;
     if (!form.has_text) {
         *text_start = at;
@@ -272,6 +286,18 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
                                 ? column + 1
                                 : column);
     }
+    // od pads a short last word with zeros, which its text leaves out.
+    if (form.grammar == ROWS_OD && form.group_bytes > 1 && form.has_text && length > 0 &&
+        line[length - 1] == '<') {
+        size_t text_start;
+        expected_row(form, line, width, parsed->bytes, count, expected_line, &text_start);
+        const size_t shown = length - 1 >= text_start ? length - 1 - text_start : count;
+        bool zeros = true;
+        for (size_t k = shown; k < count; k++)
+            zeros = zeros && parsed->bytes[k] == 0;
+        if (shown < count && count - shown < form.group_bytes && zeros)
+            count = shown;
+    }
     parsed->count = count;
     size_t text_start;
     const size_t expected_length =
@@ -330,15 +356,26 @@ row_fault read_first_row(row_grammar grammar, const char *line, size_t length, r
         if (width == length)
             return read_row(*form, line, length, parsed);
         size_t at = width;
+        // The first word's digits tell its bytes: od -t x1, x2, x4 or x8.
+        size_t digits = 0;
+        while (at + 1 + digits < length &&
+               is_lower_hex_digit(static_cast<unsigned char>(line[at + 1 + digits])))
+            digits++;
+        const size_t unit = digits / 2;
+        if (at >= length || line[at] != ' ' || (unit != 1 && unit != 2 && unit != 4 && unit != 8) ||
+            digits % 2 != 0)
+            return layout_fault(at < length && line[at] == ' ' ? at + 1 : at);
+        form->group_bytes = unit;
         size_t count = 0;
-        while (at + 2 < length && line[at] == ' ' &&
-               is_lower_hex_digit(static_cast<unsigned char>(line[at + 1])) &&
-               is_lower_hex_digit(static_cast<unsigned char>(line[at + 2]))) {
-            count++;
-            at += 3;
+        for (;;) {
+            bool word = at + 2 * unit < length && line[at] == ' ';
+            for (size_t n = 1; word && n <= 2 * unit; n++)
+                word = is_lower_hex_digit(static_cast<unsigned char>(line[at + n]));
+            if (!word)
+                break;
+            count += unit;
+            at += 2 * unit + 1;
         }
-        if (count == 0)
-            return layout_fault(at);
         form->row_bytes = count;
         if (at < length) {
             // The text column: '>' where a full row's hex ends, and two blanks.
@@ -346,9 +383,11 @@ row_fault read_first_row(row_grammar grammar, const char *line, size_t length, r
             while (at + blanks < length && line[at + blanks] == ' ')
                 blanks++;
             const size_t bracket = at + blanks;
+            const size_t word_width = 2 * unit + 1;
             if (blanks >= 2 && bracket < length && line[bracket] == '>' &&
-                (bracket - 2 - width) % 3 == 0 && (bracket - 2 - width) / 3 <= MAX_ROW_BYTES) {
-                form->row_bytes = (bracket - 2 - width) / 3;
+                (bracket - 2 - width) % word_width == 0 &&
+                (bracket - 2 - width) / word_width * unit <= MAX_ROW_BYTES) {
+                form->row_bytes = (bracket - 2 - width) / word_width * unit;
                 form->has_text = true;
             }
         }

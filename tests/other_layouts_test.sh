@@ -40,6 +40,7 @@ producers=(
   "hd|hexdump -C"     "hd|hexdump -C -v"   "hd|hd"              "hd|busybox hexdump -C"
   "od|od -A x -t x1z" "od|od -A o -t x1"   "od|od -A d -t x1z -w7" "od|od -A x -t x1z -v"
   "od|od -t x1 -w3"   "od|od -A o -t x1z -j 9" "od|busybox od -t x1" "od|busybox od -A x -t x1"
+  "od|od -A x -t x2z" "od|od -A d -t x4z -w8" "od|od -t x8z -w32"
 )
 for img in mixed.img zeros19.img three.img empty.img; do
   for entry in "${producers[@]}"; do
@@ -76,6 +77,29 @@ for img in mixed.img zeros19.img three.img empty.img; do
   deadline "${tool[@]}" -q -l xxd fw.txt && cat "$img" "$img" | cmp -s - fw.bin || fail "$img: append"
   deadline "${tool[@]}" -q -t -l auto fw.txt || fail "$img: -t"
 done
+
+# Words without text: od -t x2, x4, x8 and xxd -e -g4 with --endian, and
+# od's refused without it; the end line cuts od's padded last word.
+for img in mixed.img three.img; do
+  for command in "od -t x2" "od -A x -t x4 -w8" "od -A d -t x8 -v" "xxd -e -g4 -c8"; do
+    # shellcheck disable=SC2086
+    $command "$img" > words.txt
+    rm -f words.bin
+    deadline "${tool[@]}" -q -l "${command%% *}" --endian=little words.txt && cmp -s words.bin "$img" ||
+      fail "$img, $command, --endian=little"
+  done
+done
+od -t x4 three.img > words.txt
+status=0
+deadline "${tool[@]}" -l od -t words.txt > messages.txt 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -qxF "Error: the words from hexdump line 1 on are in a byte order that their text doesn't tell: give --endian=little or --endian=big." messages.txt ||
+  fail "od -t x4 without --endian: status $status: $(cat messages.txt)"
+printf '\000\000\000\001' > padded.img
+od -A x -t x4 padded.img | sed '$s/4$/3/' > words.txt
+status=0
+deadline "${tool[@]}" -l od --endian=little -t words.txt > messages.txt 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -qxF "Error: hexdump line 2 has offset 000003 where 000004 was due: a line is missing, doubled or out of order." messages.txt ||
+  fail "od's end line cutting a byte that isn't padding: status $status: $(cat messages.txt)"
 
 # This tool's own layout: -l fixed as without -l, but for the name rule;
 # -l auto as -s reads it, with CR LF and stripped trailing blanks too.
