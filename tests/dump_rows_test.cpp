@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "capture_lines.h"
 #include "check_pass.h"
 #include "dump_rows.h"
 #include "full_rows.h"
@@ -37,14 +38,54 @@ std::vector<std::string> lines_of(const std::string &command)
     return lines;
 }
 
+// A console's capture or a kernel log, as print_capture prints it of the
+// file name, in place of a producer: its command.
+std::string capture_command(const std::string &settings, const std::string &name)
+{
+    return std::string(PRINT_CAPTURE) + " " + settings + " < " + name;
+}
+
+// The rows among lines: those that start with an address, at the column
+// that the log's wrapper leaves.
+std::vector<std::string> rows_among(const std::vector<std::string> &lines, size_t lead)
+{
+    std::vector<std::string> rows;
+    for (const std::string &line : lines)
+        if (line.size() > lead && starts_with_address(line.data() + lead, line.size() - lead))
+            rows.push_back(line.substr(lead));
+    return rows;
+}
+
 // Whether the first of lines, which command printed, is a row of the
-// command's layout: its form in *form.
+// command's layout: its form in *form. A capture's first row is U-Boot's or
+// the kernel's, its words in the order its text shows.
 bool read_first_row_of(const char *command, const std::vector<std::string> &lines, row_form *form,
                        parsed_line *first)
 {
+    const std::string &line = lines[0];
+    if (std::strncmp(command, "uboot", 5) == 0 || std::strncmp(command, "kernel", 6) == 0)
+        return read_first_word_row(command[0] == 'u' ? WORD_ROWS_UBOOT : WORD_ROWS_KERNEL,
+                                   ORDER_UNKNOWN, line.data(), line.size(), form, first)
+                       .kind == row_fault::NONE &&
+               form->order != ORDER_UNKNOWN;
     const row_grammar grammar = command[0] == 'x' ? ROWS_XXD : command[0] == 'h' ? ROWS_HD : ROWS_OD;
-    return read_first_row(grammar, lines[0].data(), lines[0].size(), form, first).kind ==
-           row_fault::NONE;
+    const row_fault fault = read_first_row(grammar, line.data(), line.size(), form, first);
+    // xxd -e's groups and od's words: little-endian, as printed here.
+    if (form->group_bytes > 1 && (std::strstr(command, " -e") != nullptr || grammar == ROWS_OD))
+        form->order = ORDER_LITTLE;
+    else if (fault.kind != row_fault::NONE)
+        return false;
+    return read_row(*form, line.data(), line.size(), first).kind == row_fault::NONE;
+}
+
+// The lines of a producer's command or a capture's settings, of name: a
+// capture's rows alone, after lead characters of its wrapper.
+std::vector<std::string> rows_of(const char *command, const std::string &name, size_t lead = 0)
+{
+    const bool capture = std::strncmp(command, "uboot", 5) == 0 || std::strncmp(command, "kernel", 6) == 0;
+    if (!capture)
+        return lines_of(std::string(command) + " " + name);
+    return rows_among(lines_of(capture_command(command, name)), lead);
 }
 
 // Writes bytes to a new temporary file; its name, to be unlinked.
@@ -139,9 +180,12 @@ TEST(DumpRows, TheFastReadingOfFullRowsReadsAsThePlainOne)
     const std::string name = temporary_file(bytes);
     const char *commands[] = {"xxd", "xxd -c5 -g2", "xxd -u -g4", "xxd -c32 -g0",
                               "xxd -o 4294967200", "hexdump -C", "od -A x -t x1z",
-                              "od -A o -t x1", "od -A d -t x1z -w7"};
+                              "od -A o -t x1", "od -A d -t x1z -w7", "xxd -e", "od -A x -t x4z",
+                              "od -t x2 -w8", "uboot unit=4 little gap=4", "uboot unit=2",
+                              "kernel prefix=address address=ffff888000001000 group=8 little",
+                              "kernel row=32"};
     for (const char *command : commands) {
-        const std::vector<std::string> lines = lines_of(std::string(command) + " " + name);
+        const std::vector<std::string> lines = rows_of(command, name);
         ASSERT_GT(lines.size(), 2u) << command;
         row_form form;
         static parsed_line first;
@@ -173,7 +217,7 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
     std::string bytes;
     for (int n = 0; n < 3000; n++)
         bytes += static_cast<char>((n * 131 + n / 5) & 0xFF);
-    bytes += std::string(700, '\0') + "the end  ";
+    bytes += std::string(700, '\0') + "the end ";
     const std::string name = temporary_file(bytes);
     const struct {
         const char *command;
@@ -182,11 +226,18 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
         {"xxd", &XXD_LAYOUT},         {"xxd -c5 -g2", &XXD_LAYOUT},    {"xxd -a -u", &XXD_LAYOUT},
         {"xxd -o 4294967000", &XXD_LAYOUT}, {"hexdump -C", &HD_LAYOUT}, {"od -A x -t x1z", &OD_LAYOUT},
         {"od -A o -t x1 -w7", &OD_LAYOUT},  {"od -A d -t x1z", &AUTO_LAYOUT},
+        {"xxd -e", &XXD_LAYOUT},      {"od -A x -t x4z", &OD_LAYOUT},  {"uboot chunk=1024", &UBOOT_LAYOUT},
+        {"uboot unit=4 little", &UBOOT_LAYOUT}, {"kernel wrap=dmesg caller=drv:", &KERNEL_LAYOUT},
+        {"kernel wrap=syslog group=2 little", &AUTO_LAYOUT},
     };
     const std::vector<std::vector<size_t>> cuts = {{}, {7, 1, 333}, {999, 2}};
     for (const auto &producer : producers) {
         std::string dump;
-        for (const std::string &line : lines_of(std::string(producer.command) + " " + name))
+        const bool capture = producer.layout == &UBOOT_LAYOUT || producer.layout == &KERNEL_LAYOUT ||
+                             std::strncmp(producer.command, "kernel", 6) == 0;
+        for (const std::string &line :
+             lines_of(capture ? capture_command(producer.command, name)
+                              : std::string(producer.command) + " " + name))
             dump += line + "\n";
         ASSERT_GT(dump.size(), 1000u) << producer.command;
         std::vector<std::string> inputs = {dump};
@@ -243,14 +294,28 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
     const std::string name = temporary_file(data);
     const char *commands[] = {"xxd", "xxd -u -g4", "xxd -c12 -g3", "xxd -c1", "hexdump -C",
                               "od -A x -t x1z", "od -A x -t x1 -w7", "xxd -o 4294967200",
-                              "od -A o -t x1z", "od -A d -t x1 -w5"};
+                              "od -A o -t x1z", "od -A d -t x1 -w5", "xxd -e", "od -A x -t x8z",
+                              "uboot unit=4 little gap=4", "kernel wrap=dmesg", "kernel row=32 wrap=dmesg"};
     const full_row_path paths[] = {FULL_ROWS_BY_SSSE3, FULL_ROWS_BY_AVX2};
     for (const char *command : commands) {
-        const std::vector<std::string> lines = lines_of(std::string(command) + " " + name);
+        // A log's rows stand behind a dmesg timestamp: its lead, which the
+        // paths skip.
+        const size_t lead = std::strstr(command, "wrap=dmesg") != nullptr ? 15 : 0;
+        const std::vector<std::string> full_lines =
+            std::strncmp(command, "kernel", 6) == 0 ? lines_of(capture_command(command, name))
+                                                    : std::vector<std::string>();
+        std::vector<std::string> lines = rows_of(command, name, lead);
+        if (lead > 0) {
+            lines.clear();
+            for (const std::string &line : full_lines)
+                if (line.size() > lead && starts_with_address(line.data() + lead, line.size() - lead))
+                    lines.push_back(line);
+        }
         ASSERT_GT(lines.size(), 3u) << command;
         row_form form;
         static parsed_line first;
-        ASSERT_TRUE(read_first_row_of(command, lines, &form, &first)) << command;
+        const std::vector<std::string> first_row = {lines[0].substr(lead)};
+        ASSERT_TRUE(read_first_row_of(command, first_row, &form, &first)) << command;
         // Seven digits read in octal and in decimal: the command says which.
         const int base = std::strstr(command, "-A o") != nullptr   ? BASE_OCTAL
                          : std::strstr(command, "-A d") != nullptr ? BASE_DECIMAL
@@ -273,13 +338,22 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                 const auto *start = reinterpret_cast<const unsigned char *>(text.data());
                 static unsigned char table_bytes[64 * 1024 + 16], path_bytes[64 * 1024 + 16];
                 size_t table_stride, path_stride;
-                const size_t by_table = full_rows_passing_on(FULL_ROWS_BY_TABLE, form, base, due, start,
-                                                             available, 1, 4096, table_bytes, &table_stride);
+                const size_t by_table =
+                    full_rows_passing_on(FULL_ROWS_BY_TABLE, form, base, due, start, available, 1,
+                                         4096, table_bytes, &table_stride, lead);
+                // Whole, every full row passes.
+                if (&text == &texts[0] && cut == 0) {
+                    size_t full = 0;
+                    while (full + 1 < lines.size() && lines[full + 1].size() == lines[1].size())
+                        full++;
+                    ASSERT_EQ(by_table, full) << command;
+                }
                 for (full_row_path path : paths) {
                     if (!full_row_path_supported(path))
                         continue;
-                    const size_t by_path = full_rows_passing_on(path, form, base, due, start, available,
-                                                                1, 4096, path_bytes, &path_stride);
+                    const size_t by_path =
+                        full_rows_passing_on(path, form, base, due, start, available, 1, 4096,
+                                             path_bytes, &path_stride, lead);
                     ASSERT_EQ(by_path, by_table) << command << ", path " << path << ", cut " << cut;
                     ASSERT_EQ(0, std::memcmp(path_bytes, table_bytes, by_table * form.row_bytes))
                         << command << ", path " << path;
