@@ -288,7 +288,8 @@ size_t no_runs(line_reader *, dump_reading *, size_t, const unsigned char **firs
 // outcome, lines, bytes and copy.
 void check_rows(size_t capacity, size_t batch_blocks)
 {
-    for (const dump_layout *layout : {&AUTO_LAYOUT, &XXD_LAYOUT, &HD_LAYOUT, &OD_LAYOUT}) {
+    for (const dump_layout *layout :
+         {&AUTO_LAYOUT, &XXD_LAYOUT, &HD_LAYOUT, &OD_LAYOUT, &UBOOT_LAYOUT, &KERNEL_LAYOUT}) {
         dump_layout plain = *layout;
         plain.take_full_lines = no_runs;
         static one_read_copy fast_copy, plain_copy;

@@ -75,6 +75,14 @@ bool same_in_either_order(const unsigned char *bytes, size_t count, size_t group
     return true;
 }
 
+// A log's wrappers that runs of rows are taken behind, at most.
+constexpr size_t MAX_RUN_WRAPPER = 128;
+
+bool is_decimal_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 bool order_unknown(const dump_reading &reading)
 {
     return reading.form_known && reading.form.order == ORDER_UNKNOWN &&
@@ -103,11 +111,16 @@ bool settle_unknown_order(dump_reading *reading, block_writer *writer)
 {
     if (reading->held_count == 0)
         return true;
-    if (reading->grammar == ROWS_XXD && reading->capture == CAPTURE_NONE) {
+    if (reading->grammar == ROWS_XXD && reading->capture == CAPTURE_NONE && !reading->automatic) {
         reading->form.order = ORDER_BIG;
         return release_held_bytes(reading, writer);
     }
-    print_byte_order_unknown(reading->first_undecided_line);
+    // Under -l auto, xxd's groups in memory order and another tool's
+    // words of an order not told would give other bytes.
+    if (reading->automatic)
+        print_words_ambiguous(reading->first_undecided_line);
+    else
+        print_byte_order_unknown(reading->first_undecided_line);
     reading->form.order = ORDER_BIG;
     reading->held_count = 0;
     reading->held_in_groups = 0;
@@ -868,7 +881,9 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
             return 0;
         const size_t length = static_cast<size_t>(static_cast<const char *>(line_feed) - line);
         wrapper = log_wrapper_length(line, length);
-        if (wrapper == LOG_LINE_OF_OTHER_PROGRAM)
+        if (wrapper == LOG_LINE_OF_OTHER_PROGRAM || wrapper > MAX_RUN_WRAPPER ||
+            length - wrapper < reading->prefix_length ||
+            std::memcmp(line + wrapper, reading->prefix, reading->prefix_length) != 0)
             return 0;
         lead = wrapper + reading->prefix_length;
     }
@@ -876,11 +891,26 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
     size_t rows = full_rows_passing(reading->form, base, reading->due[base], *first, available,
                                     line_end_bytes, max_lines < room ? max_lines : room,
                                     reading->run_bytes, &stride, lead);
+    // Each line's wrappers as the first's, but for their digits, and the
+    // prefix itself: the first line's are those the plain reading takes.
     if (reading->capture == CAPTURE_LOG) {
-        for (size_t n = 0; n < rows; n++) {
-            const char *line = reinterpret_cast<const char *>(*first) + n * stride;
-            if (log_wrapper_length(line, stride - line_end_bytes) != wrapper ||
-                std::memcmp(line + wrapper, reading->prefix, reading->prefix_length) != 0) {
+        const auto *line = reinterpret_cast<const unsigned char *>(*first);
+        // Each character's least value and span: a digit's '0' and 9, any
+        // other's itself and 0; compared without a branch.
+        unsigned char least[MAX_RUN_WRAPPER], span[MAX_RUN_WRAPPER];
+        for (size_t at = 0; at < wrapper; at++) {
+            const bool digit = is_decimal_digit(static_cast<char>(line[at]));
+            least[at] = digit ? '0' : line[at];
+            span[at] = digit ? 9 : 0;
+        }
+        for (size_t n = 1; n < rows; n++) {
+            const unsigned char *next = line + n * stride;
+            unsigned char differ = 0;
+            for (size_t at = 0; at < wrapper; at++)
+                differ |= static_cast<unsigned char>(static_cast<unsigned char>(next[at] - least[at]) >
+                                                     span[at]);
+            if (differ != 0 || (lead > wrapper &&
+                                std::memcmp(next + wrapper, line + wrapper, lead - wrapper) != 0)) {
                 rows = n;
                 break;
             }

@@ -272,6 +272,17 @@ void print_byte_order_unknown(int64_t line_number)
     line_open = true;
 }
 
+void print_words_ambiguous(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: the words from hexdump line %" PRId64 " on may be xxd's groups, in "
+                 "memory order, or the words of U-Boot's md or the kernel's print_hex_dump, in "
+                 "an order their text doesn't tell: give -l xxd, or --endian.",
+                 line_number);
+    line_open = true;
+}
+
 void hold_log_notes(int64_t skipped_lines, bool without_offsets)
 {
     skipped_log_lines = skipped_lines;

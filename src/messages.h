@@ -53,6 +53,8 @@ void print_address_not_due(int64_t line_number, const char *address, int width, 
 void print_lines_between_rows(int64_t first_line, int64_t last_line, int64_t lines);
 void print_no_rows(int64_t line_count);
 void print_byte_order_unknown(int64_t line_number);
+// -l auto's xxd groups whose order no text told, which another layout's words may be.
+void print_words_ambiguous(int64_t line_number);
 // A kernel log's notes: its lines of other messages skipped, and a dump
 // without offsets. Held until its check passes, then printed on standard
 // error after "OK." (quiet or not); dropped when a run starts.

@@ -132,6 +132,7 @@ damaged=(
   "foreign log line|fixed.img|kernel||kernel|9a usb 1-1: new device|Error: hexdump line 10 stands between two rows of the dump, but is no row."
   "no log order told|fixed.img|kernel||kernel group=4 little notext||Error: the words from hexdump line 2 on are in a byte order that their text doesn't tell: give --endian=little or --endian=big."
   "no rows|fixed.img|kernel||kernel|2,\$d|Error: none of the 1 lines is a row of the dump's layout."
+  "auto's words untold|dots.img|auto||kernel group=4 little|1d;\$d|Error: the words from hexdump line 1 on may be xxd's groups, in memory order, or the words of U-Boot's md or the kernel's print_hex_dump, in an order their text doesn't tell: give -l xxd, or --endian."
 )
 for entry in "${damaged[@]}"; do
   IFS='|' read -r name img layout asked settings damage message <<<"$entry"
