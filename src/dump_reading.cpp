@@ -569,8 +569,15 @@ bool settle_lines_between(dump_reading *reading)
             print_line_ends_mixed(reading->prompt_line_end_mixed, reading->prompt_ends_in_cr_lf);
             passed = fail(reading);
         }
-        if (!reading->short_row_unpadded)
-            reading->short_row_open = false;
+        // A chunk may end in a short row, but for the oldest U-Boot's
+        // unpadded one, whose row may have lost its tail: the next chunk
+        // still goes on from its end.
+        if (reading->short_row_open && reading->short_row_unpadded) {
+            print_short_row(reading->short_row_line, reading->short_row_bytes,
+                            reading->form.row_bytes);
+            passed = fail(reading);
+        }
+        reading->short_row_open = false;
     }
     reading->lines_between = 0;
     reading->prompt_between = false;
