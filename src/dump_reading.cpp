@@ -116,10 +116,11 @@ bool settle_unknown_order(dump_reading *reading, block_writer *writer)
         return release_held_bytes(reading, writer);
     }
     // Under -l auto, xxd's groups in memory order and another tool's
-    // words of an order not told would give other bytes.
-    if (reading->automatic)
+    // words of an order not told would give other bytes. A dump already
+    // reported needs no more words.
+    if (!reading->bad && reading->automatic)
         print_words_ambiguous(reading->first_undecided_line);
-    else
+    else if (!reading->bad)
         print_byte_order_unknown(reading->first_undecided_line);
     reading->form.order = ORDER_BIG;
     reading->held_count = 0;
