@@ -2,42 +2,17 @@
 #include "dump_reading.h"
 
 #include <cstring>
-#include <utility>
 
 #include "capture_lines.h"
+#include "dump_reading_steps.h"
 #include "full_rows.h"
-#include "hex_digits.h"
 #include "messages.h"
 
 namespace {
 
-// The layouts -l auto tries on the first row, in this order.
+// The layouts -l auto tries on the first row, in this order, and their names.
 constexpr row_grammar AUTO_GRAMMARS[] = {ROWS_FIXED, ROWS_XXD, ROWS_HD, ROWS_OD};
-
 constexpr const char *GRAMMAR_NAMES[] = {"fixed", "xxd", "hd", "od"};
-
-// -l auto finds the dump in a capture: its lines before now were none of it.
-void start_capture(dump_reading *reading, dump_capture capture)
-{
-    reading->automatic = false;
-    reading->grammar = ROWS_XXD;
-    reading->capture = capture;
-    reading->empty_lines = 0;
-    reading->found_layout = capture == CAPTURE_CONSOLE ? "uboot" : "kernel";
-}
-
-bool take_first_captured_row(dump_reading *reading, const input_line &line, const char *text,
-                             size_t length, size_t wrapper, int64_t line_number,
-                             block_writer *writer);
-
-
-int first_base(unsigned bases)
-{
-    for (int base = 0; base < BASE_COUNT; base++)
-        if ((bases & base_bit(base)) != 0)
-            return base;
-    return BASE_HEX;
-}
 
 bool offsets_equal(const dump_reading &reading, uint64_t shown, uint64_t due)
 {
@@ -45,6 +20,16 @@ bool offsets_equal(const dump_reading &reading, uint64_t shown, uint64_t due)
     if (reading.form.grammar == ROWS_FIXED)
         return (shown & 0xFFFF) == (due & 0xFFFF);
     return shown == due;
+}
+
+} // namespace
+
+int first_base(unsigned bases)
+{
+    for (int base = 0; base < BASE_COUNT; base++)
+        if ((bases & base_bit(base)) != 0)
+            return base;
+    return BASE_HEX;
 }
 
 // A fault's characters are counted from the line's start, before its row.
@@ -63,137 +48,6 @@ bool fail(dump_reading *reading)
 {
     reading->bad = true;
     return false;
-}
-
-// Whether each whole group of count bytes reads the same backwards.
-bool same_in_either_order(const unsigned char *bytes, size_t count, size_t group)
-{
-    for (size_t start = 0; start + group <= count; start += group)
-        for (size_t k = 0; k < group / 2; k++)
-            if (bytes[start + k] != bytes[start + group - 1 - k])
-                return false;
-    return true;
-}
-
-// A log's wrappers that runs of rows are taken behind, at most.
-constexpr size_t MAX_RUN_WRAPPER = 128;
-
-bool is_decimal_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool order_unknown(const dump_reading &reading)
-{
-    return reading.form_known && reading.form.order == ORDER_UNKNOWN &&
-           reading.form.group_bytes > 1;
-}
-
-// The held bytes, now that the order is known, go out in it.
-bool release_held_bytes(dump_reading *reading, block_writer *writer)
-{
-    const size_t group = reading->form.group_bytes;
-    if (reading->form.order == ORDER_LITTLE)
-        for (size_t start = 0; start + group <= reading->held_in_groups; start += group)
-            for (size_t k = 0; k < group / 2; k++)
-                std::swap(reading->held[start + k], reading->held[start + group - 1 - k]);
-    const size_t count = reading->held_count;
-    reading->held_count = 0;
-    reading->held_in_groups = 0;
-    if (writer == nullptr || reading->bad || count == 0)
-        return true;
-    return add_blocks(writer, reading->held, count);
-}
-
-// Words whose order no text can tell: xxd's are in memory order, any other
-// layout's order must be given.
-bool settle_unknown_order(dump_reading *reading, block_writer *writer)
-{
-    if (reading->held_count == 0)
-        return true;
-    if (reading->grammar == ROWS_XXD && reading->capture == CAPTURE_NONE && !reading->automatic) {
-        reading->form.order = ORDER_BIG;
-        return release_held_bytes(reading, writer);
-    }
-    // Under -l auto, xxd's groups in memory order and another tool's
-    // words of an order not told would give other bytes. A dump already
-    // reported needs no more words.
-    if (!reading->bad && reading->automatic)
-        print_words_ambiguous(reading->first_undecided_line);
-    else if (!reading->bad)
-        print_byte_order_unknown(reading->first_undecided_line);
-    reading->form.order = ORDER_BIG;
-    reading->held_count = 0;
-    reading->held_in_groups = 0;
-    return fail(reading);
-}
-
-bool words_padded(const dump_reading &reading)
-{
-    return reading.form.grammar == ROWS_OD && reading.form.group_bytes > 1 &&
-           !reading.form.has_text;
-}
-
-// The waiting last word, its first count bytes, goes out.
-bool put_tail(dump_reading *reading, block_writer *writer, size_t count)
-{
-    const size_t waiting = reading->tail_count;
-    reading->tail_count = 0;
-    if (waiting == 0 || writer == nullptr || reading->bad)
-        return true;
-    return add_blocks(writer, reading->tail, count < waiting ? count : waiting);
-}
-
-// Words without text, whose order no line can tell and --endian didn't:
-// the dump is refused at its first row, and nothing more is read.
-bool order_never_told(dump_reading &reading)
-{
-    if (!order_unknown(reading) || reading.form.has_text ||
-        (reading.grammar == ROWS_XXD && reading.capture == CAPTURE_NONE))
-        return false;
-    print_byte_order_unknown(reading.first_undecided_line);
-    reading.no_layout = true;
-    reading.bad = true;
-    return true;
-}
-
-// The bytes go out only while the dump has shown no fault; while the order
-// of its words is unknown, they wait.
-bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char *bytes,
-               size_t count)
-{
-    reading->bytes += count;
-    // Bytes the same in either order (zeros, for one) needn't wait, unless
-    // others wait before them.
-    if (order_unknown(*reading) &&
-        (reading->held_count > 0 || !same_in_either_order(bytes, count, reading->form.group_bytes))) {
-        if (count <= dump_reading::HELD_BYTES - reading->held_count) {
-            if (count % reading->form.group_bytes == 0 &&
-                reading->held_in_groups == reading->held_count)
-                reading->held_in_groups += count;
-            std::memcpy(reading->held + reading->held_count, bytes, count);
-            reading->held_count += count;
-            return true;
-        }
-        if (!settle_unknown_order(reading, writer))
-            return false;
-    }
-    if (words_padded(*reading)) {
-        // A row's last word waits: the end line tells how many of its bytes
-        // are the dump's.
-        const size_t unit = reading->form.group_bytes;
-        bool complete = put_tail(reading, writer, unit);
-        if (count >= unit) {
-            if (writer != nullptr && !reading->bad && count > unit)
-                complete = add_blocks(writer, bytes, count - unit) && complete;
-            std::memcpy(reading->tail, bytes + count - unit, unit);
-            reading->tail_count = unit;
-        }
-        return complete;
-    }
-    if (writer == nullptr || reading->bad || count == 0)
-        return true;
-    return add_blocks(writer, bytes, count);
 }
 
 // The offset due, as the dump prints it, for a message.
@@ -282,35 +136,6 @@ bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line
     return complete && !writer_gave_up(writer);
 }
 
-// The end line after rows of od's words without text may stand up to a
-// word's bytes less one before a word's end, where the last word was padded
-// with zeros: its offsets are taken as that word's end, and only its real
-// bytes go out. Returns false after the message.
-bool take_padded_end(dump_reading *reading, parsed_line *parsed, int64_t line_number,
-                     block_writer *writer)
-{
-    const unsigned readable = reading->form.bases & parsed->bases;
-    const size_t unit = reading->form.group_bytes;
-    size_t padding = 0;
-    if (readable != 0) {
-        const int base = first_base(readable);
-        padding = static_cast<size_t>((reading->due[base] - parsed->offset[base]) & (unit - 1));
-        for (uint64_t &offset : parsed->offset)
-            offset += padding;
-    }
-    bool passed = take_offsets(reading, *parsed, line_number, writer);
-    for (size_t k = unit - padding; k < unit && passed; k++)
-        if (reading->tail_count == unit && reading->tail[k] != 0) {
-            // The bytes it cuts off aren't padding.
-            for (uint64_t &offset : parsed->offset)
-                offset -= padding;
-            print_due_offset(*reading, line_number, *parsed, parsed->offset[first_base(readable)] + padding);
-            passed = fail(reading);
-        }
-    reading->bytes -= padding;
-    return put_tail(reading, writer, unit - padding) && passed;
-}
-
 // A row, with its bytes in parsed.
 bool take_row(dump_reading *reading, const parsed_line &parsed, const row_fault &fault,
               int64_t line_number, block_writer *writer)
@@ -334,6 +159,8 @@ bool take_row(dump_reading *reading, const parsed_line &parsed, const row_fault 
     return passed;
 }
 
+namespace {
+
 bool take_squeeze(dump_reading *reading, int64_t line_number)
 {
     bool all_zero = true;
@@ -355,6 +182,8 @@ bool take_squeeze(dump_reading *reading, int64_t line_number)
     return true;
 }
 
+} // namespace
+
 // A line that breaks the layout: the offsets go on as though it were a
 // full row, so that one damaged line is one message.
 bool take_broken_line(dump_reading *reading, const row_fault &fault, int64_t line_number)
@@ -368,35 +197,7 @@ bool take_broken_line(dump_reading *reading, const row_fault &fault, int64_t lin
     return fail(reading);
 }
 
-// -l auto's first line that is no row of a layout of its own: the first
-// row of a kernel log, behind the caller's prefix, or no row.
-bool take_first_log_row(dump_reading *reading, const char *text, size_t length,
-                        int64_t line_number, block_writer *writer)
-{
-    start_capture(reading, CAPTURE_LOG);
-    input_line line = {reinterpret_cast<const unsigned char *>(text),
-                       static_cast<int64_t>(length), false};
-    take_first_captured_row(reading, line, text, length, 0, line_number, writer);
-    if (reading->form_known || reading->bad)
-        return !reading->bad;
-    // Nothing of a dump: a line of a capture before its first row, unless
-    // it starts as a row would, with digits.
-    reading->automatic = true;
-    reading->capture = CAPTURE_NONE;
-    reading->found_layout = nullptr;
-    reading->other_messages = 0;
-    size_t digits = 0;
-    while (digits < length && is_hex_digit(static_cast<unsigned char>(text[digits])))
-        digits++;
-    if (digits < 4) {
-        if (reading->lines_before_rows++ == 0)
-            reading->first_line_before_rows = line_number;
-        return true;
-    }
-    print_no_layout(line_number);
-    reading->no_layout = true;
-    return fail(reading);
-}
+namespace {
 
 // The first line that isn't empty: its layout, or the one asked for,
 // gives the dump's form.
@@ -471,6 +272,8 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
     return take_row(reading, parsed, fault, line_number, writer);
 }
 
+} // namespace
+
 // A line of a dump whose form is known, read into reading->parsed with
 // its fault: a row, a '*' or an end line.
 bool take_known_row(dump_reading *reading, const row_fault &fault, int64_t line_number,
@@ -537,224 +340,6 @@ bool take_line_end(dump_reading *reading, const input_line &line, int64_t line_n
         (*length)--;
     return true;
 }
-
-// A capture's line after a row that is no row: a prompt, or any other.
-void note_line_between(dump_reading *reading, const input_line &line, int64_t line_number,
-                       bool prompt, bool ends_in_cr)
-{
-    if (!prompt) {
-        if (reading->lines_between++ == 0)
-            reading->first_line_between = line_number;
-        reading->last_line_between = line_number;
-        return;
-    }
-    reading->prompt_between = true;
-    const auto ending = ends_in_cr ? dump_reading::LINE_END_CR_LF : dump_reading::LINE_END_LF;
-    if (line.has_line_feed && ending != reading->line_end && reading->prompt_line_end_mixed == 0) {
-        reading->prompt_line_end_mixed = line_number;
-        reading->prompt_ends_in_cr_lf = ends_in_cr;
-    }
-}
-
-// A row after such lines: they stood between rows, where only prompts may,
-// and then a chunk may end in a short row.
-bool settle_lines_between(dump_reading *reading)
-{
-    bool passed = true;
-    if (reading->lines_between > 0) {
-        print_lines_between_rows(reading->first_line_between, reading->last_line_between,
-                                 reading->lines_between);
-        passed = fail(reading);
-    } else if (reading->prompt_between) {
-        if (reading->prompt_line_end_mixed != 0) {
-            print_line_ends_mixed(reading->prompt_line_end_mixed, reading->prompt_ends_in_cr_lf);
-            passed = fail(reading);
-        }
-        // A chunk may end in a short row, but for the oldest U-Boot's
-        // unpadded one, whose row may have lost its tail: the next chunk
-        // still goes on from its end.
-        if (reading->short_row_open && reading->short_row_unpadded) {
-            print_short_row(reading->short_row_line, reading->short_row_bytes,
-                            reading->form.row_bytes);
-            passed = fail(reading);
-        }
-        reading->short_row_open = false;
-    }
-    reading->lines_between = 0;
-    reading->prompt_between = false;
-    reading->prompt_line_end_mixed = 0;
-    return passed;
-}
-
-// The first row of a capture: U-Boot's at the line's start, or the
-// kernel's after the log's wrappers and the caller's prefix, which the
-// first place a row starts at shows. Before it, a line that is no row is
-// skipped; one that starts as a row but breaks is a bad line.
-bool take_first_captured_row(dump_reading *reading, const input_line &line, const char *text,
-                             size_t length, size_t wrapper, int64_t line_number,
-                             block_writer *writer)
-{
-    parsed_line &parsed = reading->parsed;
-    row_form form = {};
-    row_fault fault = {row_fault::NONE, 0, 0, nullptr, 0};
-    size_t at = wrapper;
-    bool found = false;
-    bool broken = false;
-    if (reading->capture == CAPTURE_CONSOLE) {
-        if (!starts_with_address(text, length))
-            return true;
-        fault = read_first_word_row(WORD_ROWS_UBOOT, reading->asked_order, text, length, &form,
-                                    &parsed);
-        found = fault.kind == row_fault::NONE;
-        broken = !found;
-    } else {
-        row_fault first_fault = fault;
-        size_t first_at = 0;
-        for (; at <= length && at - wrapper < dump_reading::MAX_PREFIX && !found; at++) {
-            const char *rest = text + at;
-            const size_t rest_length = length - at;
-            if (starts_with_address(rest, rest_length)) {
-                fault = read_first_word_row(WORD_ROWS_KERNEL, reading->asked_order, rest,
-                                            rest_length, &form, &parsed);
-                found = fault.kind == row_fault::NONE;
-                if (!found && !broken) {
-                    broken = true;
-                    first_fault = fault;
-                    first_at = at;
-                }
-            }
-            // Without offsets, only the text column shows where the row is.
-            if (!found && rest_length > 2 &&
-                is_hex_digit(static_cast<unsigned char>(rest[0])) &&
-                (at == wrapper || rest[-1] == ' ' || rest[-1] == ':')) {
-                fault = read_first_word_row(WORD_ROWS_KERNEL_NO_OFFSETS, reading->asked_order,
-                                            rest, rest_length, &form, &parsed);
-                found = fault.kind == row_fault::NONE && form.has_text;
-            }
-            if (found)
-                break;
-        }
-        if (!found && broken) {
-            fault = first_fault;
-            at = first_at;
-        }
-    }
-    if (!found && !broken) {
-        reading->other_messages++;
-        return true;
-    }
-    reading->column_shift = at;
-    if (!found)
-        return take_broken_line(reading, fault, line_number);
-    size_t full_length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
-    take_line_end(reading, line, line_number, &full_length);
-    if (reading->capture == CAPTURE_LOG) {
-        reading->prefix_length = at - wrapper;
-        std::memcpy(reading->prefix, text + wrapper, reading->prefix_length);
-        reading->addresses = !form.no_offsets && parsed.offset[BASE_HEX] != 0;
-    }
-    const bool unpadded = form.short_unpadded;
-    form.short_unpadded = false;
-    if (form.order == ORDER_UNKNOWN)
-        reading->first_undecided_line = line_number;
-    reading->form = form;
-    reading->form.bases = parsed.bases;
-    reading->form_known = true;
-    if (order_never_told(*reading))
-        return false;
-    const bool passed = take_row(reading, parsed, fault, line_number, writer);
-    reading->short_row_unpadded = unpadded;
-    return passed;
-}
-
-// A row of a capture whose form is known, after its wrappers and prefix.
-// A row that fails its form may be the last: the oldest U-Boot's unpadded
-// short row, or the kernel's row of a length its groups don't divide,
-// printed in groups of one.
-row_fault read_captured_row(dump_reading *reading, const char *row, size_t length)
-{
-    parsed_line &parsed = reading->parsed;
-    row_fault fault = read_row_in_order(&reading->form, row, length, &parsed);
-    if (fault.kind != row_fault::LAYOUT)
-        return fault;
-    row_form last = reading->form;
-    if (reading->capture == CAPTURE_CONSOLE) {
-        last.short_unpadded = true;
-    } else {
-        if (last.group_bytes == 1)
-            return fault;
-        last.group_bytes = 1;
-        last.order = ORDER_BIG;
-    }
-    const row_fault as_last = read_row(last, row, length, &parsed);
-    const size_t group = reading->form.group_bytes;
-    if (as_last.kind != row_fault::LAYOUT && parsed.kind == parsed_line::ROW &&
-        parsed.count < reading->form.row_bytes && (last.short_unpadded || parsed.count % group != 0)) {
-        reading->short_row_unpadded = last.short_unpadded;
-        return as_last;
-    }
-    return read_row_in_order(&reading->form, row, length, &parsed);
-}
-
-// A line of a console's capture or a kernel log.
-bool read_captured_line(dump_reading *reading, const input_line &line, int64_t line_number,
-                        block_writer *writer)
-{
-    if (line.text == nullptr) {
-        // Longer than any row: a line of the console or the log.
-        if (reading->form_known)
-            note_line_between(reading, line, line_number, false, false);
-        return true;
-    }
-    const char *text = reinterpret_cast<const char *>(line.text);
-    const size_t length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
-    const bool cr = length > 0 && text[length - 1] == '\r';
-    const size_t body = length - (cr ? 1 : 0);
-    size_t start = 0;
-    if (reading->capture == CAPTURE_LOG) {
-        start = log_wrapper_length(text, body);
-        if (start == LOG_LINE_OF_OTHER_PROGRAM) {
-            reading->other_messages++;
-            return true;
-        }
-    }
-    if (!reading->form_known)
-        return take_first_captured_row(reading, line, text, body, start, line_number, writer);
-    if (reading->capture == CAPTURE_LOG) {
-        if (body - start < reading->prefix_length ||
-            std::memcmp(text + start, reading->prefix, reading->prefix_length) != 0) {
-            reading->other_messages++;
-            return true;
-        }
-        start += reading->prefix_length;
-    }
-    const char *row = text + start;
-    const size_t row_length = body - start;
-    const bool row_like =
-        reading->form.no_offsets
-            ? row_length >= 2 && is_hex_digit(static_cast<unsigned char>(row[0])) &&
-                  is_hex_digit(static_cast<unsigned char>(row[1]))
-            : starts_with_address(row, row_length);
-    if (!row_like) {
-        const bool prompt =
-            reading->capture == CAPTURE_CONSOLE && is_console_prompt(text, body);
-        note_line_between(reading, line, line_number, prompt, cr);
-        return true;
-    }
-    reading->last_line = line_number;
-    size_t unused = length;
-    if (!take_line_end(reading, line, line_number, &unused))
-        return false;
-    bool passed = settle_lines_between(reading);
-    reading->column_shift = start;
-    const byte_order order = reading->form.order;
-    const row_fault fault = read_captured_row(reading, row, row_length);
-    if (order != reading->form.order)
-        passed = release_held_bytes(reading, writer) && passed;
-    return take_known_row(reading, fault, line_number, writer) && passed;
-}
-
-} // namespace
 
 void dump_reading_start(dump_reading *reading, bool automatic, row_grammar grammar,
                         dump_capture capture, byte_order order)
@@ -882,48 +467,16 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
     // same width from line to line while the timestamps keep theirs.
     size_t lead = 0;
     size_t wrapper = 0;
-    if (reading->capture == CAPTURE_LOG) {
-        const char *line = reinterpret_cast<const char *>(*first);
-        const void *line_feed = std::memchr(line, '\n', available);
-        if (line_feed == nullptr)
-            return 0;
-        const size_t length = static_cast<size_t>(static_cast<const char *>(line_feed) - line);
-        wrapper = log_wrapper_length(line, length);
-        if (wrapper == LOG_LINE_OF_OTHER_PROGRAM || wrapper > MAX_RUN_WRAPPER ||
-            length - wrapper < reading->prefix_length ||
-            std::memcmp(line + wrapper, reading->prefix, reading->prefix_length) != 0)
-            return 0;
-        lead = wrapper + reading->prefix_length;
-    }
+    if (reading->capture == CAPTURE_LOG &&
+        !lead_of_log_run(*reading, reinterpret_cast<const char *>(*first), available, &wrapper,
+                         &lead))
+        return 0;
     size_t stride = 0;
     size_t rows = full_rows_passing(reading->form, base, reading->due[base], *first, available,
                                     line_end_bytes, max_lines < room ? max_lines : room,
                                     reading->run_bytes, &stride, lead);
-    // Each line's wrappers as the first's, but for their digits, and the
-    // prefix itself: the first line's are those the plain reading takes.
-    if (reading->capture == CAPTURE_LOG) {
-        const auto *line = reinterpret_cast<const unsigned char *>(*first);
-        // Each character's least value and span: a digit's '0' and 9, any
-        // other's itself and 0; compared without a branch.
-        unsigned char least[MAX_RUN_WRAPPER], span[MAX_RUN_WRAPPER];
-        for (size_t at = 0; at < wrapper; at++) {
-            const bool digit = is_decimal_digit(static_cast<char>(line[at]));
-            least[at] = digit ? '0' : line[at];
-            span[at] = digit ? 9 : 0;
-        }
-        for (size_t n = 1; n < rows; n++) {
-            const unsigned char *next = line + n * stride;
-            unsigned char differ = 0;
-            for (size_t at = 0; at < wrapper; at++)
-                differ |= static_cast<unsigned char>(static_cast<unsigned char>(next[at] - least[at]) >
-                                                     span[at]);
-            if (differ != 0 || (lead > wrapper &&
-                                std::memcmp(next + wrapper, line + wrapper, lead - wrapper) != 0)) {
-                rows = n;
-                break;
-            }
-        }
-    }
+    if (reading->capture == CAPTURE_LOG)
+        rows = log_rows_alike(*first, rows, stride, wrapper, lead);
     reader->start += rows * stride;
     return rows;
 }
@@ -940,11 +493,6 @@ bool put_full_rows(dump_reading *reading, size_t count, int64_t first_line_numbe
     reading->last_row_bytes = row_bytes;
     reading->last_line = first_line_number + static_cast<int64_t>(count) - 1;
     return put_bytes(reading, writer, reading->run_bytes, count * row_bytes);
-}
-
-bool release_dump_bytes(dump_reading *reading, block_writer *writer)
-{
-    return !order_unknown(*reading) || settle_unknown_order(reading, writer);
 }
 
 bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer *writer)
