@@ -91,6 +91,12 @@ for entry in "${cases[@]}"; do
   fi
 done
 
+# The console's lines before the first row keep their own line ends.
+"$print_capture" uboot crlf chunk=64 < words.img | sed '1s/\r$//' > capture.txt
+rm -f capture.bin
+"${tool[@]}" -q -l uboot -o capture.bin capture.txt && cmp -s capture.bin words.img ||
+  fail "a console's line before the rows with another line end"
+
 # -l auto finds each capture, and names it in the progress text.
 for settings in "uboot unit=4 little crlf" "uboot chunk=4096" "kernel wrap=dmesg" "kernel caller=mydrv:" \
   "kernel wrap=journal group=8" "kernel prefix=none caller=x:"; do
@@ -127,6 +133,8 @@ damaged=(
   "short chunk unpadded|fixed.img|uboot||uboot unpadded chunk=100|1,11!d|Error: hexdump line 9 holds 4 bytes where a row holds 16: only the last row may be short."
   "swapped order|fixed.img|uboot|--endian=big|uboot unit=4 little|4,\$d|Error: hexdump line 3 shows '.' at character 48, but the pair at character 11 is 7a."
   "no order told|dots.img|uboot||uboot unit=4 little||Error: the words from hexdump line 3 on are in a byte order that their text doesn't tell: give --endian=little or --endian=big."
+  "prompt's line end|fixed.img|uboot||uboot crlf chunk=64|7s/\r\$//|Error: hexdump line 7 ends in LF where the lines before it end in CR LF."
+  "prefixed row broken|fixed.img|kernel||kernel wrap=dmesg caller=drv:|5s/^\(.\{30\}\)./\1g/|Error: hexdump line 5 breaks the strict layout at character 31."
   "lost log row|fixed.img|kernel||kernel wrap=dmesg|5d|Error: hexdump line 5 has offset 00000040 where 00000030 was due: a line is missing, doubled or out of order."
   "hashed address|fixed.img|kernel||kernel prefix=address hashed||Error: hexdump line 3 has address 0000000042c558c4 where 00000000a1b2c3e4 was due: a line is missing, doubled or out of order, or the kernel hashed the addresses (%p); print the dump with DUMP_PREFIX_OFFSET."
   "foreign log line|fixed.img|kernel||kernel|9a usb 1-1: new device|Error: hexdump line 10 stands between two rows of the dump, but is no row."
