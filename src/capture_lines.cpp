@@ -90,9 +90,26 @@ bool take_rfc3339_time(const char *line, size_t length, size_t *at)
     return true;
 }
 
-// "[    1.234567] ".
+// dmesg -T's "[Mon Jun  1 08:13:11 2021] ".
+bool take_dmesg_human_time(const char *line, size_t length, size_t *at)
+{
+    size_t n = *at;
+    if (!take(line, length, &n, "[") || n + 4 > length || !is_letter(line[n]) ||
+        !is_letter(line[n + 1]) || !is_letter(line[n + 2]) || line[n + 3] != ' ')
+        return false;
+    n += 4;
+    if (!take_syslog_time(line, length, &n) || !take_digits(line, length, &n, 4) ||
+        !take(line, length, &n, "] "))
+        return false;
+    *at = n;
+    return true;
+}
+
+// "[    1.234567] ", or dmesg -T's.
 bool take_dmesg_time(const char *line, size_t length, size_t *at)
 {
+    if (take_dmesg_human_time(line, length, at))
+        return true;
     size_t n = *at;
     if (!take(line, length, &n, "["))
         return false;

@@ -15,7 +15,8 @@ bool is_console_prompt(const char *line, size_t length);
 // The characters of a log line's wrappers: a syslog header ("Jan  2
 // 03:04:05 host kernel: ") or a journal's (an RFC 3339 time, then
 // "kernel: ", after an optional host name), then a dmesg timestamp
-// ("[    1.234567] "), each optional. LOG_LINE_OF_OTHER_PROGRAM for a
+// ("[    1.234567] ", or dmesg -T's "[Mon Jun  1 08:13:11 2021] "), each
+// optional. LOG_LINE_OF_OTHER_PROGRAM for a
 // header of a message that isn't the kernel's.
 constexpr size_t LOG_LINE_OF_OTHER_PROGRAM = static_cast<size_t>(-1);
 size_t log_wrapper_length(const char *line, size_t length);

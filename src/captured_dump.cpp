@@ -177,6 +177,38 @@ row_fault read_captured_row(dump_reading *reading, const char *row, size_t lengt
     return read_row_in_order(&reading->form, row, length, &parsed);
 }
 
+// A log's line without the dump's prefix, another message, skipped; but
+// one that holds the row due next is this dump's, behind a prefix that
+// changed: a timestamp of a form not known here, say. Skipping it would
+// lose the rest of the dump.
+bool take_other_message(dump_reading *reading, const char *text, size_t length,
+                        int64_t line_number)
+{
+    reading->other_messages++;
+    if (!reading->form_known || reading->form.no_offsets)
+        return true;
+    char due[40];
+    const int base = first_base(reading->form.bases);
+    const size_t width = static_cast<size_t>(
+        format_offset(reading->form.grammar, base, reading->due[base], due));
+    size_t shown = width;
+    if (reading->form.offset_digits > width) {
+        shown = reading->form.offset_digits;
+        std::memmove(due + shown - width, due, width);
+        std::memset(due, '0', shown - width);
+    }
+    std::memcpy(due + shown, ": ", 2);
+    shown += 2;
+    for (size_t at = 0; at + shown <= length; at++) {
+        if (std::memcmp(text + at, due, shown) == 0 &&
+            (at == 0 || !is_hex_digit(static_cast<unsigned char>(text[at - 1])))) {
+            print_row_behind_other_prefix(line_number);
+            return fail(reading);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // -l auto finds the dump in a capture: its lines before now were none of it.
@@ -236,19 +268,15 @@ bool read_captured_line(dump_reading *reading, const input_line &line, int64_t l
     size_t start = 0;
     if (reading->capture == CAPTURE_LOG) {
         start = log_wrapper_length(text, body);
-        if (start == LOG_LINE_OF_OTHER_PROGRAM) {
-            reading->other_messages++;
-            return true;
-        }
+        if (start == LOG_LINE_OF_OTHER_PROGRAM)
+            return take_other_message(reading, text, body, line_number);
     }
     if (!reading->form_known)
         return take_first_captured_row(reading, line, text, body, start, line_number, writer);
     if (reading->capture == CAPTURE_LOG) {
         if (body - start < reading->prefix_length ||
-            std::memcmp(text + start, reading->prefix, reading->prefix_length) != 0) {
-            reading->other_messages++;
-            return true;
-        }
+            std::memcmp(text + start, reading->prefix, reading->prefix_length) != 0)
+            return take_other_message(reading, text, body, line_number);
         start += reading->prefix_length;
     }
     const char *row = text + start;

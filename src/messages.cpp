@@ -253,6 +253,17 @@ void print_lines_between_rows(int64_t first_line, int64_t last_line, int64_t lin
     line_open = true;
 }
 
+void print_row_behind_other_prefix(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " holds the dump's next row behind another "
+                 "prefix than its first row's: a timestamp or prefix that changes from line to "
+                 "line would lose the rows after it.",
+                 line_number);
+    line_open = true;
+}
+
 void print_no_rows(int64_t line_count)
 {
     end_open_line();

@@ -52,6 +52,8 @@ void print_address_not_due(int64_t line_number, const char *address, int width, 
 // rows before and after them.
 void print_lines_between_rows(int64_t first_line, int64_t last_line, int64_t lines);
 void print_no_rows(int64_t line_count);
+// A kernel log's line of another message that holds the row due next.
+void print_row_behind_other_prefix(int64_t line_number);
 void print_byte_order_unknown(int64_t line_number);
 // -l auto's xxd groups whose order no text told, which another layout's words may be.
 void print_words_ambiguous(int64_t line_number);

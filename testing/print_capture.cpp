@@ -5,7 +5,7 @@
 //   print_capture uboot [unit=1|2|4|8] [gap=2|4] [unpadded] [chunk=BYTES]
 //                       [address=HEX] [little] [crlf]
 //   print_capture kernel [row=16|32] [group=1|2|4|8] [prefix=offset|address|none]
-//                        [caller=TEXT] [notext] [wrap=none|dmesg|syslog|journal]
+//                        [caller=TEXT] [notext] [wrap=none|dmesg|human|syslog|journal]
 //                        [address=HEX] [hashed] [little] [noise=ROWS]
 // Words are in big-endian order unless little is given.
 #include <cstdint>
@@ -104,7 +104,12 @@ std::string wrapper(const settings &s, size_t row)
         out = "Jan  2 03:04:05 host kernel: ";
     else if (s.wrap == "journal")
         out = "2021-06-01T08:13:11.077924-04:00 kernel: ";
-    if (s.wrap != "none") {
+    if (s.wrap == "human") {
+        // dmesg -T's.
+        std::snprintf(stamp, sizeof stamp, "[Mon Jun  1 08:%02lu:%02lu 2021] ", row / 60 % 60,
+                      row % 60);
+        out += stamp;
+    } else if (s.wrap != "none") {
         std::snprintf(stamp, sizeof stamp, "[%5lu.%06lu] ", seconds, micros);
         out += stamp;
     }
