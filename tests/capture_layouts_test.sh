@@ -3,9 +3,11 @@
 # -l uboot, -l kernel and --endian on captures that print_capture prints of
 # bytes made here, as a board's console and a kernel log would show them,
 # and on damaged ones: the exact bytes, or the line that is wrong and no
-# output. Usage: capture_layouts_test.sh PRINT_CAPTURE TOOL...
+# output. Usage: capture_layouts_test.sh 'PRINT_CAPTURE COMMAND' TOOL...,
+# the printer's command one argument, split here (an emulator and its
+# program, when cross-built).
 set -euo pipefail
-print_capture=$1
+read -r -a print_capture <<<"$1"
 shift
 tool=("$@")
 dir=$(mktemp -d)
@@ -35,19 +37,19 @@ perl -e 'print map { chr(($_ * 37 + 11) % 256) } 0 .. 4095; print "Hello, world!
 printf '\000\001\002\003\004\005\006\007\010\011\012\013\014\015\016\017' > sample.img
 head -c 112 /dev/zero >> sample.img
 printf 'ABC ~ xyz' >> sample.img
-"$print_capture" uboot address=80000000 < sample.img > sample.txt
+"${print_capture[@]}" uboot address=80000000 < sample.img > sample.txt
 grep -qxF '80000000: 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f  ................' sample.txt ||
   fail "print_capture's md.b row"
 grep -qxF '80000080: 41 42 43 20 7e 20 78 79 7a                       ABC ~ xyz' sample.txt ||
   fail "print_capture's short md.b row"
-"$print_capture" uboot unit=4 little address=80000000 < sample.img > sample.txt
+"${print_capture[@]}" uboot unit=4 little address=80000000 < sample.img > sample.txt
 grep -qxF '80000000: 03020100 07060504 0b0a0908 0f0e0d0c  ................' sample.txt ||
   fail "print_capture's md.l row"
 printf '0123456789abcdef0123456789abcdef' > sample.img
-"$print_capture" kernel wrap=dmesg 'caller=mydrv: ' < sample.img > sample.txt
+"${print_capture[@]}" kernel wrap=dmesg 'caller=mydrv: ' < sample.img > sample.txt
 grep -qF '] mydrv: 00000010: 30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66  0123456789abcdef' \
   sample.txt || fail "print_capture's kernel row"
-"$print_capture" kernel group=4 little < sample.img > sample.txt
+"${print_capture[@]}" kernel group=4 little < sample.img > sample.txt
 grep -qxF '00000010: 33323130 37363534 62613938 66656463  0123456789abcdef' sample.txt ||
   fail "print_capture's kernel row of words"
 
@@ -81,7 +83,7 @@ cases=(
 for entry in "${cases[@]}"; do
   IFS='|' read -r layout img asked settings <<<"$entry"
   # shellcheck disable=SC2086
-  "$print_capture" $settings < "$img" > capture.txt
+  "${print_capture[@]}" $settings < "$img" > capture.txt
   rm -f capture.bin
   status=0
   # shellcheck disable=SC2086
@@ -93,7 +95,7 @@ for entry in "${cases[@]}"; do
 done
 
 # The console's lines before the first row keep their own line ends.
-"$print_capture" uboot crlf chunk=64 < words.img | sed '1s/\r$//' > capture.txt
+"${print_capture[@]}" uboot crlf chunk=64 < words.img | sed '1s/\r$//' > capture.txt
 rm -f capture.bin
 "${tool[@]}" -q -l uboot -o capture.bin capture.txt && cmp -s capture.bin words.img ||
   fail "a console's line before the rows with another line end"
@@ -103,7 +105,7 @@ for settings in "uboot unit=4 little crlf" "uboot chunk=4096" "kernel wrap=dmesg
   "kernel wrap=journal group=8" "kernel prefix=none caller=x:"; do
   layout=${settings%% *}
   # shellcheck disable=SC2086
-  "$print_capture" $settings < quads.img > capture.txt
+  "${print_capture[@]}" $settings < quads.img > capture.txt
   rm -f capture.bin
   "${tool[@]}" -l auto -o capture.bin capture.txt > out.txt 2> /dev/null || true
   cmp -s capture.bin quads.img &&
@@ -112,11 +114,11 @@ for settings in "uboot unit=4 little crlf" "uboot chunk=4096" "kernel wrap=dmesg
 done
 
 # The notes of a log: its other messages, a dump without offsets.
-"$print_capture" kernel wrap=dmesg 'caller=mydrv: ' noise=100 < words.img > log.txt
+"${print_capture[@]}" kernel wrap=dmesg 'caller=mydrv: ' noise=100 < words.img > log.txt
 "${tool[@]}" -q -l kernel -o log.bin log.txt > out.txt 2> err.txt
 [ "$(cat err.txt)" = "Note: 96 lines of other messages were skipped" ] &&
   [ ! -s out.txt ] || fail "the note of skipped lines: $(cat err.txt)"
-"$print_capture" kernel prefix=none < words.img > log.txt
+"${print_capture[@]}" kernel prefix=none < words.img > log.txt
 "${tool[@]}" -q -l kernel -f -o log.bin log.txt > out.txt 2> err.txt && cmp -s log.bin words.img &&
   [ "$(cat err.txt)" = "Note: 2 lines of other messages were skipped
 Warning: a dump without offsets: a lost line can't be seen" ] ||
@@ -147,7 +149,7 @@ damaged=(
 for entry in "${damaged[@]}"; do
   IFS='|' read -r name img layout asked settings damage message <<<"$entry"
   # shellcheck disable=SC2086
-  "$print_capture" ${settings} < "$img" | sed "$damage" > damaged.txt
+  "${print_capture[@]}" ${settings} < "$img" | sed "$damage" > damaged.txt
   rm -f damaged.bin
   status=0
   # shellcheck disable=SC2086
