@@ -67,6 +67,17 @@ bool settle_lines_between(dump_reading *reading)
     return passed;
 }
 
+// Whether a line that no row's form passes still starts as a row does:
+// its address, ": " and a whole pair stand before its fault. Any other is
+// a line of the console or the log, such as an oops's "ffffffff81000000:".
+bool starts_as_row(const row_fault &fault, const char *text, size_t length)
+{
+    size_t digits = 0;
+    while (digits < length && is_hex_digit(static_cast<unsigned char>(text[digits])))
+        digits++;
+    return fault.kind == row_fault::TEXT || static_cast<size_t>(fault.character) > digits + 4;
+}
+
 // The first row of a capture: U-Boot's at the line's start, or the
 // kernel's after the log's wrappers and the caller's prefix, which the
 // first place a row starts at shows. Before it, a line that is no row is
@@ -87,7 +98,7 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
         fault = read_first_word_row(WORD_ROWS_UBOOT, reading->asked_order, text, length, &form,
                                     &parsed);
         found = fault.kind == row_fault::NONE;
-        broken = !found;
+        broken = !found && starts_as_row(fault, text, length);
     } else {
         row_fault first_fault = fault;
         size_t first_at = 0;
@@ -98,7 +109,7 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
                 fault = read_first_word_row(WORD_ROWS_KERNEL, reading->asked_order, rest,
                                             rest_length, &form, &parsed);
                 found = fault.kind == row_fault::NONE;
-                if (!found && !broken) {
+                if (!found && !broken && starts_as_row(fault, rest, rest_length)) {
                     broken = true;
                     first_fault = fault;
                     first_at = at;

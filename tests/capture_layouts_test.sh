@@ -100,6 +100,20 @@ rm -f capture.bin
 "${tool[@]}" -q -l uboot -o capture.bin capture.txt && cmp -s capture.bin words.img ||
   fail "a console's line before the rows with another line end"
 
+# A log's line that starts as an address but is no row, before the dump,
+# is another message; a cut row there is a bad line.
+{ echo "[    0.100000] RIP: 0010:ffffffff81000000: do_one_initcall+0x40/0x200"
+  "${print_capture[@]}" kernel wrap=dmesg < words.img; } > capture.txt
+rm -f capture.bin
+"${tool[@]}" -q -l kernel -o capture.bin capture.txt 2> /dev/null && cmp -s capture.bin words.img ||
+  fail "a log's address line before the dump"
+{ echo "[    0.100000] 00000000: 0b 30 5"
+  "${print_capture[@]}" kernel wrap=dmesg < fixed.img | sed 2d; } > capture.txt
+"${tool[@]}" -l kernel -t capture.txt > out.txt 2>&1 &&
+  fail "a cut first row of a log passed" ||
+  grep -qxF "Error: hexdump line 1 breaks the strict layout at character 33." out.txt ||
+  fail "a cut first row of a log: $(head -2 out.txt)"
+
 # -l auto finds each capture, and names it in the progress text.
 for settings in "uboot unit=4 little crlf" "uboot chunk=4096" "kernel wrap=dmesg" "kernel caller=mydrv:" \
   "kernel wrap=journal group=8" "kernel prefix=none caller=x:"; do
