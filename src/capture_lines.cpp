@@ -7,11 +7,6 @@
 
 namespace {
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool is_letter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -31,7 +26,7 @@ bool take(const char *line, size_t length, size_t *at, const char *literal)
 bool take_digits(const char *line, size_t length, size_t *at, size_t count)
 {
     for (size_t n = 0; n < count; n++)
-        if (*at + n >= length || !is_digit(line[*at + n]))
+        if (*at + n >= length || !is_decimal_digit(line[*at + n]))
             return false;
     *at += count;
     return true;
@@ -50,7 +45,7 @@ bool take_syslog_time(const char *line, size_t length, size_t *at)
     size_t n = *at;
     if (n + 16 > length || !is_letter(line[n]) || !is_letter(line[n + 1]) ||
         !is_letter(line[n + 2]) || line[n + 3] != ' ' ||
-        !(line[n + 4] == ' ' || is_digit(line[n + 4])) || !is_digit(line[n + 5]) ||
+        !(line[n + 4] == ' ' || is_decimal_digit(line[n + 4])) || !is_decimal_digit(line[n + 5]) ||
         line[n + 6] != ' ')
         return false;
     n += 7;
@@ -71,7 +66,7 @@ bool take_rfc3339_time(const char *line, size_t length, size_t *at)
         return false;
     if (take(line, length, &n, ".")) {
         const size_t start = n;
-        while (n < length && is_digit(line[n]))
+        while (n < length && is_decimal_digit(line[n]))
             n++;
         if (n == start)
             return false;
@@ -116,12 +111,12 @@ bool take_dmesg_time(const char *line, size_t length, size_t *at)
     while (n < length && line[n] == ' ')
         n++;
     const size_t seconds = n;
-    while (n < length && is_digit(line[n]))
+    while (n < length && is_decimal_digit(line[n]))
         n++;
     if (n == seconds || !take(line, length, &n, "."))
         return false;
     const size_t fraction = n;
-    while (n < length && is_digit(line[n]))
+    while (n < length && is_decimal_digit(line[n]))
         n++;
     if (n == fraction || !take(line, length, &n, "] "))
         return false;

@@ -8,6 +8,11 @@
 
 #include <cstddef>
 
+inline bool is_decimal_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // Whether the line is a board's prompt ("=> ", "U-Boot> ", "ZynqMP> "),
 // bare or followed by an md, md.b, md.w, md.l or md.q command.
 bool is_console_prompt(const char *line, size_t length);

@@ -14,11 +14,6 @@ namespace {
 // A log's wrappers that runs of rows are taken behind, at most.
 constexpr size_t MAX_RUN_WRAPPER = 128;
 
-bool is_decimal_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // A capture's line after a row that is no row: a prompt, or any other.
 void note_line_between(dump_reading *reading, const input_line &line, int64_t line_number,
                        bool prompt, bool ends_in_cr)
@@ -147,12 +142,7 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
     }
     const bool unpadded = form.short_unpadded;
     form.short_unpadded = false;
-    if (form.order == ORDER_UNKNOWN)
-        reading->first_undecided_line = line_number;
-    reading->form = form;
-    reading->form.bases = parsed.bases;
-    reading->form_known = true;
-    if (order_never_told(*reading))
+    if (!take_first_form(reading, form, parsed, line_number))
         return false;
     const bool passed = take_row(reading, parsed, fault, line_number, writer);
     reading->short_row_unpadded = unpadded;
@@ -199,15 +189,7 @@ bool take_other_message(dump_reading *reading, const char *text, size_t length,
     if (!reading->form_known || reading->form.no_offsets)
         return true;
     char due[40];
-    const int base = first_base(reading->form.bases);
-    const size_t width = static_cast<size_t>(
-        format_offset(reading->form.grammar, base, reading->due[base], due));
-    size_t shown = width;
-    if (reading->form.offset_digits > width) {
-        shown = reading->form.offset_digits;
-        std::memmove(due + shown - width, due, width);
-        std::memset(due, '0', shown - width);
-    }
+    size_t shown = format_due_offset(*reading, reading->due[first_base(reading->form.bases)], due);
     std::memcpy(due + shown, ": ", 2);
     shown += 2;
     for (size_t at = 0; at + shown <= length; at++) {

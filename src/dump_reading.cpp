@@ -32,6 +32,17 @@ int first_base(unsigned bases)
     return BASE_HEX;
 }
 
+bool take_first_form(dump_reading *reading, const row_form &form, const parsed_line &parsed,
+                     int64_t line_number)
+{
+    if (form.order == ORDER_UNKNOWN)
+        reading->first_undecided_line = line_number;
+    reading->form = form;
+    reading->form.bases = parsed.bases;
+    reading->form_known = true;
+    return !order_never_told(*reading);
+}
+
 // A fault's characters are counted from the line's start, before its row.
 void report_fault(const dump_reading &reading, const row_fault &fault, int64_t line_number)
 {
@@ -50,19 +61,25 @@ bool fail(dump_reading *reading)
     return false;
 }
 
+size_t format_due_offset(const dump_reading &reading, uint64_t value, char *text)
+{
+    const size_t width = static_cast<size_t>(
+        format_offset(reading.form.grammar, first_base(reading.form.bases), value, text));
+    // An address as wide as a pointer.
+    if (reading.form.offset_digits <= width)
+        return width;
+    const size_t padding = reading.form.offset_digits - width;
+    std::memmove(text + padding, text, width + 1);
+    std::memset(text, '0', padding);
+    return reading.form.offset_digits;
+}
+
 // The offset due, as the dump prints it, for a message.
 void print_due_offset(const dump_reading &reading, int64_t line_number, const parsed_line &parsed,
                       uint64_t least_due)
 {
     char due[24];
-    const int width =
-        format_offset(reading.form.grammar, first_base(reading.form.bases), least_due, due);
-    // An address as wide as a pointer.
-    const int padding = static_cast<int>(reading.form.offset_digits) - width;
-    if (padding > 0) {
-        std::memmove(due + padding, due, static_cast<size_t>(width) + 1);
-        std::memset(due, '0', static_cast<size_t>(padding));
-    }
+    format_due_offset(reading, least_due, due);
     if (reading.addresses)
         print_address_not_due(line_number, parsed.offset_text, parsed.offset_width, due);
     else
@@ -258,12 +275,7 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
             fault = in_order;
         }
     }
-    if (form.order == ORDER_UNKNOWN)
-        reading->first_undecided_line = line_number;
-    reading->form = form;
-    reading->form.bases = parsed.bases;
-    reading->form_known = true;
-    if (order_never_told(*reading))
+    if (!take_first_form(reading, form, parsed, line_number))
         return false;
     if (parsed.kind == parsed_line::END) {
         reading->state = dump_reading::AFTER_END;

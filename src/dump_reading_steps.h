@@ -10,6 +10,8 @@
 
 // dump_reading.cpp
 int first_base(unsigned bases);
+// value as the dump prints its offsets, into text (24 bytes): its length.
+size_t format_due_offset(const dump_reading &reading, uint64_t value, char *text);
 // Marks the dump bad; returns false.
 bool fail(dump_reading *reading);
 void report_fault(const dump_reading &reading, const row_fault &fault, int64_t line_number);
@@ -19,6 +21,10 @@ void print_due_offset(const dump_reading &reading, int64_t line_number, const pa
 // '*' before it hides, which go to writer. False after the message.
 bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line_number,
                   block_writer *writer);
+// The form the first row, line_number, shows, and parsed its offset's
+// bases. False where its words' order can never be told, after the message.
+bool take_first_form(dump_reading *reading, const row_form &form, const parsed_line &parsed,
+                     int64_t line_number);
 // A row, with its bytes in parsed and its fault, if any but of the layout.
 bool take_row(dump_reading *reading, const parsed_line &parsed, const row_fault &fault,
               int64_t line_number, block_writer *writer);

@@ -497,13 +497,7 @@ row_fault read_row_in_order(row_form *form, const char *line, size_t length,
         form->order = ORDER_BIG;
     } else if (little_fits && !big_fits) {
         form->order = ORDER_LITTLE;
-        parsed->kind = other_order.kind;
-        parsed->bases = other_order.bases;
-        std::memcpy(parsed->offset, other_order.offset, sizeof parsed->offset);
-        parsed->offset_text = other_order.offset_text;
-        parsed->offset_width = other_order.offset_width;
-        parsed->count = other_order.count;
-        std::memcpy(parsed->bytes, other_order.bytes, other_order.count);
+        *parsed = other_order;
         return as_little;
     }
     return as_big;

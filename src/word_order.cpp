@@ -119,8 +119,7 @@ bool release_held_bytes(dump_reading *reading, block_writer *writer)
 // the dump is refused at its first row, and nothing more is read.
 bool order_never_told(dump_reading &reading)
 {
-    if (!order_unknown(reading) || reading.form.has_text ||
-        (reading.grammar == ROWS_XXD && reading.capture == CAPTURE_NONE))
+    if (!order_unknown(reading) || reading.form.has_text)
         return false;
     print_byte_order_unknown(reading.first_undecided_line);
     reading.no_layout = true;
