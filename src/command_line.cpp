@@ -99,13 +99,22 @@ bool take_byte_order(const char *name, command_line *line)
     return false;
 }
 
+// Whether every name is read as -l auto reads it, without -l.
+bool reads_any_layout(const command_line &line)
+{
+    for (int n = 0; n < line.name_count; n++)
+        if (!reads_any_layout_by_default(line.names[n], line.output != nullptr))
+            return false;
+    return line.name_count > 0;
+}
+
 } // namespace
 
 // Not getopt: it would take a file named -x.hexdump for options.
 command_line read_command_line(int argc, char **argv)
 {
-    command_line line = {command_line::CONVERT, false, false, false, false, nullptr, nullptr,
-                         argv + 1, 0};
+    command_line line = {command_line::CONVERT, false, false, false, false, false, nullptr,
+                         nullptr, argv + 1, 0};
     bool options_ended = false;
     bool standard_input_named = false;
     for (int n = 1; n < argc; n++) {
@@ -126,6 +135,8 @@ command_line read_command_line(int argc, char **argv)
             line.test_only = true;
         } else if (is(argument, "--force")) {
             line.force = true;
+        } else if (is(argument, "--append")) {
+            line.append = true;
         } else if (is(argument, "--help")) {
             line.action = command_line::SHOW_HELP;
             return line;
@@ -197,8 +208,13 @@ command_line read_command_line(int argc, char **argv)
         }
     }
     // Only words have a byte order: the fixed layout and hexdump -C's show bytes.
-    if (line.order != ORDER_UNKNOWN && (line.layout == nullptr || !takes_byte_order(*line.layout))) {
+    if (line.order != ORDER_UNKNOWN &&
+        (line.layout != nullptr ? !takes_byte_order(*line.layout) : !reads_any_layout(line))) {
         print_endian_without_layout();
+        return refused(line);
+    }
+    if (line.append && line.force) {
+        print_append_with_force();
         return refused(line);
     }
     return line;

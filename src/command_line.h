@@ -13,6 +13,7 @@ struct command_line {
     bool strict;    // -s: the check also judges each line's layout, offset and text
     bool test_only; // -t: the check alone, no output
     bool force;     // -f: an existing output is replaced, not appended to
+    bool append;    // --append: under -l, an existing output is appended to
     const char *output; // -o's value, or null for the name made from the input
     const dump_layout *layout; // -l's, or null for none given
     // The input names in the order given, "-" for standard input. They are

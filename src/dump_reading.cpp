@@ -225,6 +225,11 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
     row_fault fault = {row_fault::LAYOUT, 1, 0, nullptr, 0};
     row_form form;
     if (reading->automatic) {
+        // A '*' first hides rows of no dump, whatever the layout.
+        if (length == 1 && text[0] == '*') {
+            print_squeeze_out_of_place(line_number);
+            return fail(reading);
+        }
         // A row that passes wins; else one whose text alone is wrong.
         bool found = false;
         for (int pass = 0; pass < 2 && !found; pass++) {
@@ -237,6 +242,15 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
                     found = true;
                     break;
                 }
+            }
+        }
+        // od's dump of no bytes is its end line alone.
+        if (!found) {
+            fault = read_first_row(ROWS_OD, text, length, &form, &parsed);
+            if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::END &&
+                parsed.bases != 0) {
+                reading->grammar = ROWS_OD;
+                found = true;
             }
         }
         if (!found)

@@ -337,6 +337,22 @@ row_fault read_row(const row_form &form, const char *line, size_t length, parsed
     return read_row_plain(form, line, length, parsed);
 }
 
+const char *other_layout_of_row(const char *line, size_t length)
+{
+    static parsed_line parsed;
+    const struct {
+        row_grammar grammar;
+        const char *name;
+    } others[] = {{ROWS_XXD, "xxd"}, {ROWS_HD, "hd"}, {ROWS_OD, "od"}};
+    for (const auto &other : others) {
+        row_form form;
+        const row_fault fault = read_first_row(other.grammar, line, length, &form, &parsed);
+        if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::ROW && parsed.bases != 0)
+            return other.name;
+    }
+    return nullptr;
+}
+
 row_fault read_first_row(row_grammar grammar, const char *line, size_t length, row_form *form,
                          parsed_line *parsed)
 {

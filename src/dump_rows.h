@@ -97,6 +97,10 @@ enum word_rows { WORD_ROWS_UBOOT, WORD_ROWS_KERNEL, WORD_ROWS_KERNEL_NO_OFFSETS 
 row_fault read_first_word_row(word_rows kind, byte_order order, const char *line, size_t length,
                               row_form *form, parsed_line *parsed);
 
+// The -l name of the layout other than this tool's own that line is a
+// first row of: "xxd", "hd" or "od"; or null for none.
+const char *other_layout_of_row(const char *line, size_t length);
+
 // read_row, and for groups in an unknown order, in both: where the text
 // fits one order alone, *form takes it; where it fits both, the order stays
 // unknown and the bytes are as the digits show them. The fault is that of

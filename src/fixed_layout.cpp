@@ -127,8 +127,16 @@ void check_full_lines(line_check *check, const unsigned char *lines, size_t coun
 void check_line(line_check *check, const input_line &line, int64_t line_number)
 {
     if (line.length != static_cast<int64_t>(HEXDUMP_LINE_BYTES)) {
-        print_bad_line(line_number, line.length - (line.has_line_feed ? 1 : 0),
-                       HEXDUMP_LINE_BYTES - 1);
+        // The length less one, as the check has always said: a last line
+        // that lost its line feed shows one short.
+        print_bad_line(line_number, line.length - 1, HEXDUMP_LINE_BYTES - 1);
+        if (line_number == 1 && line.text != nullptr) {
+            size_t length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+            if (length > 0 && line.text[length - 1] == '\r')
+                length--;
+            hold_first_line_hint(
+                other_layout_of_row(reinterpret_cast<const char *>(line.text), length));
+        }
         check->bad_lines = true;
     } else if (check->strict && !passes_strict_check(&check->reference, line.text, line_number)) {
         check->bad_lines = true;
@@ -163,8 +171,10 @@ size_t take_full_lines(line_reader *reader, dump_reading *, size_t max_lines,
 
 } // namespace
 
+// Lines as long as any row are kept, so that a first line of another
+// layout can be named in a hint.
 const dump_layout FIXED_LAYOUT = {
-    "fixed",          HEXDUMP_LINE_BYTES, BYTES_PER_LINE,   false, false, ROWS_FIXED,
+    "fixed",          LONGEST_ROW_LINE, BYTES_PER_LINE,   false, false, ROWS_FIXED,
     take_full_lines,  check_full_lines, check_line, nullptr, convert_full_lines,
     convert_one_line, nullptr,          CAPTURE_NONE, ORDER_UNKNOWN,
 };

@@ -18,6 +18,8 @@ bool standard_output_used = false;
 // A kernel log's notes, printed on standard error once its check passed.
 int64_t skipped_log_lines = 0;
 bool log_dump_without_offsets = false;
+// The layout of -l that a fixed dump's bad first line is a row of, or null.
+const char *first_line_layout = nullptr;
 
 // The run's stream, once the run's header is on it.
 FILE *run_out()
@@ -55,7 +57,7 @@ constexpr char USAGE[] =
     "       unhexdump [-q] [-s] [-f] -o OUTPUT NAME\n"
     "       unhexdump [-q] [-s] [-f] [-o OUTPUT] -\n"
     "       unhexdump -t [-q] [-s] NAME... | -\n"
-    "       unhexdump -l LAYOUT [OPTION]... NAME... | -\n"
+    "       unhexdump -l LAYOUT [--endian=ORDER] [--append] [OPTION]... NAME... | -\n"
     "       unhexdump -h | --help | --version\n"
     "Turn hexdump text back into the bytes it shows.\n"
     "\n"
@@ -69,7 +71,10 @@ constexpr char USAGE[] =
     "Several names are converted one after the other. \"-\" reads the dump\n"
     "from standard input and, without -o, writes the bytes to standard output,\n"
     "where nothing is written before every line has passed; the messages then\n"
-    "go to standard error. With -o, the input's name may be any.\n"
+    "go to standard error. With -o, the input's name may be any. Standard\n"
+    "input, and a name without \".hexdump\" given -o, are read as -l auto\n"
+    "reads them, and so is every name with -l: such a run refuses an existing\n"
+    "output unless --append or -f is given.\n"
     "\n"
     "  -o, --output=OUTPUT  write the bytes to OUTPUT (\"-\": standard output)\n"
     "                       in place of the name made from NAME.hexdump\n"
@@ -80,17 +85,19 @@ constexpr char USAGE[] =
     "                       lost, doubled or swapped between two others fails,\n"
     "                       and so does a changed digit of a byte that the\n"
     "                       text shows as itself, not as '.'\n"
-    "  -l, --layout=LAYOUT  read LAYOUT: fixed (the default, as above), xxd,\n"
+    "  -l, --layout=LAYOUT  read LAYOUT: fixed (NAME.hexdump's, as above), xxd,\n"
     "                       hd (hexdump -C), od (od -t x1 to x8, z or not),\n"
     "                       uboot (md in a console's capture), kernel\n"
     "                       (print_hex_dump in a log) or auto (the first\n"
-    "                       row's); every layout but fixed is checked\n"
+    "                       row's, and the default for - and for a name\n"
+    "                       given -o); every layout but fixed is checked\n"
     "                       strictly, character by character, and any NAME\n"
     "                       makes NAME less its extension, with \".bin\"\n"
     "      --endian=ORDER   with -l: words (md.l, xxd -e, od -t x4) are\n"
     "                       little- or big-endian; by default their text tells\n"
     "  -t, --test           check only, any NAME: write no output\n"
     "  -f, --force          replace an existing output, all or nothing\n"
+    "      --append         with a layout, append to an existing output\n"
     "  -q, --quiet          print only what went wrong\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
@@ -101,7 +108,7 @@ constexpr char USAGE[] =
     "\n"
     "Examples:\n"
     "  unhexdump data.hexdump               data.hexdump into data.bin\n"
-    "  unhexdump - < x.hexdump > x.bin      a filter, as xxd -r is\n"
+    "  unhexdump - < x.txt > x.bin          a filter of any layout, as xxd -r is\n"
     "  some-command | unhexdump -o x.bin -  a dump from a pipe into x.bin\n"
     "  unhexdump -s -t console.log          check a saved dump strictly\n"
     "  unhexdump -f -o fw.img capture.txt   replace fw.img with the bytes\n"
@@ -121,6 +128,7 @@ void start_run_messages(FILE *stream, bool quiet, const char *header_name)
     pending_header = header_name;
     skipped_log_lines = 0;
     log_dump_without_offsets = false;
+    first_line_layout = nullptr;
 }
 
 void print_progress()
@@ -335,6 +343,11 @@ void print_check_read_error(int error, const char *input_name)
     print_read_error(error, input_name);
 }
 
+void hold_first_line_hint(const char *layout_name)
+{
+    first_line_layout = layout_name;
+}
+
 void print_aborted(bool line_end_advice)
 {
     end_open_line();
@@ -342,17 +355,29 @@ void print_aborted(bool line_end_advice)
     if (line_end_advice)
         std::fputs("Please check hexdump file, make sure EOL is UNIX style (LF and NOT CR+LF)\n",
                    run_out());
+    if (first_line_layout != nullptr) {
+        std::fflush(run_out());
+        std::fprintf(stderr, "Hint: line 1 is an %s row: give -l %s or -l auto\n",
+                     first_line_layout, first_line_layout);
+    }
+    first_line_layout = nullptr;
 }
 
 void print_log_notes()
 {
+    if (skipped_log_lines == 0 && !log_dump_without_offsets)
+        return;
+    // Under several names, a note follows its own name's header.
+    std::fflush(run_out());
     if (skipped_log_lines > 0)
-        std::fprintf(stderr, "Note: %" PRId64 " lines of other messages were skipped\n",
-                     skipped_log_lines);
+        std::fprintf(stderr, "Note: %" PRId64 " line%s of other messages %s skipped\n",
+                     skipped_log_lines, skipped_log_lines == 1 ? "" : "s",
+                     skipped_log_lines == 1 ? "was" : "were");
     if (log_dump_without_offsets)
         std::fputs("Warning: a dump without offsets: a lost line can't be seen\n", stderr);
     skipped_log_lines = 0;
     log_dump_without_offsets = false;
+    first_line_layout = nullptr;
 }
 
 void print_check_passed()
@@ -403,9 +428,24 @@ void print_name_without_suffix()
     std::fputs("Hexdump textfile name must end in .hexdump\n", run_out());
 }
 
-void print_create_error(int error)
+void print_create_error(int error, const char *output_name)
 {
-    std::fprintf(run_out(), "Error %d creating output file: %s\n", error, std::strerror(error));
+    if (output_name == nullptr)
+        std::fprintf(run_out(), "Error %d creating output file: %s\n", error, std::strerror(error));
+    else
+        std::fprintf(run_out(), "Error %d creating output file %s: %s\n", error, output_name,
+                     std::strerror(error));
+}
+
+void print_output_exists(const char *output_name)
+{
+    std::fprintf(run_out(), "Error: %s exists: give -f to replace it, or --append\n", output_name);
+}
+
+void print_input_gives_no_name(const char *input_name)
+{
+    std::fprintf(run_out(), "Error: %s is no regular file, so it gives no output name: give -o OUTPUT\n",
+                 input_name);
 }
 
 void print_close_error(int error)
@@ -583,6 +623,12 @@ void print_output_takes_one_name()
 void print_standard_input_alone()
 {
     std::fputs("unhexdump: - must be the only input name\n", stderr);
+    print_try_help();
+}
+
+void print_append_with_force()
+{
+    std::fputs("unhexdump: -f and --append can't be given together\n", stderr);
     print_try_help();
 }
 

@@ -67,6 +67,9 @@ void print_check_read_error(int error, const char *input_name);
 void print_layout_found(const char *layout);
 // The advice on line ends is the fixed layout's, which takes LF only.
 void print_aborted(bool line_end_advice = true);
+// The layout of -l that the first line is a row of, or null: after the
+// abort, a hint on standard error names it.
+void hold_first_line_hint(const char *layout_name);
 void print_check_passed();
 
 // The input: "Error N opening file NAME: TEXT" and its kin.
@@ -79,7 +82,14 @@ void print_fifo_without_writer(const char *input_name);
 void print_name_without_suffix();
 
 // The output.
-void print_create_error(int error);
+// Names the file unless spec_route: a NAME.hexdump without -l keeps its
+// message as it always was.
+void print_create_error(int error, const char *output_name);
+// Under -l, an existing output is neither appended to nor replaced unasked.
+void print_output_exists(const char *output_name);
+void print_append_with_force();
+// Under -l, an input that is no regular file gives no output name.
+void print_input_gives_no_name(const char *input_name);
 void print_close_error(int error);
 void print_file_write_error(int error, const char *output_name);
 void print_output_is_input(const char *output_name);

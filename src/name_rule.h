@@ -17,6 +17,14 @@ constexpr const char OUTPUT_SUFFIX[] = ".bin";
 // Whether the name ends in ".hexdump", exactly and case-sensitively.
 bool has_input_suffix(const char *name);
 
+// Whether a run of input_name without -l reads any layout, as -l auto does:
+// standard input, and a name without ".hexdump" given an output. A
+// NAME.hexdump is read in this tool's own layout.
+inline bool reads_any_layout_by_default(const char *input_name, bool output_given)
+{
+    return is_standard_stream(input_name) || (output_given && !has_input_suffix(input_name));
+}
+
 // The input name cut before its first ".hexdump", directory part included,
 // with ".bin" appended: "dir/data.hexdump" gives "dir/data.bin", and
 // "d.hexdump/x.hexdump" gives "d.bin". The name must have the suffix.

@@ -140,7 +140,7 @@ block_writer *open_replacement(run_output *output, const file_calls *calls,
         return output->fd >= 0 ? 0 : errno;
     });
     if (error != 0) {
-        print_create_error(error);
+        print_create_error(error, output->error_name);
         print_left_as_it_was(output->name);
         return nullptr;
     }
@@ -222,7 +222,7 @@ bool start_output(run_output *output, const file_calls *calls, bool force,
     if (calls->lstat(output->name, &existing) == 0) {
         if (!force)
             return hold_stream(output, calls);
-        if (!may_replace(&output->replacement, output->name, calls, existing))
+        if (!may_replace(&output->replacement, output->name, output->error_name, calls, existing))
             return false;
         output->replacing = true;
         // Made in one read whatever its warnings, which wait in TMPDIR:
@@ -237,7 +237,7 @@ bool start_output(run_output *output, const file_calls *calls, bool force,
     if (output->fd < 0) {
         if (force) {
             if (const int error = temporary_name_refused(&output->replacement, output->name, calls)) {
-                print_create_error(error);
+                print_create_error(error, output->error_name);
                 return false;
             }
         }
@@ -358,7 +358,7 @@ block_writer *open_output_for_second_pass(run_output *output, const file_calls *
         if (output->fd >= 0)
             calls->close(output->fd);
         output->fd = -1;
-        print_create_error(error);
+        print_create_error(error, output->error_name);
         return nullptr;
     }
     if (output_file_refused(*output, calls, standard, input, identity)) {

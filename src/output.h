@@ -35,6 +35,9 @@ struct run_output {
     int fd; // -1 when not open
     block_writer writer;
     size_t block_bytes = BYTES_PER_LINE; // the layout's block
+    // The name its creation errors carry: null for a NAME.hexdump without
+    // -l, whose message names none.
+    const char *error_name = nullptr;
 
     kept_warnings *warnings; // a one-read file's, printed once it has its name
     // -f, and the name holds a file: the bytes are made apart and renamed

@@ -15,14 +15,14 @@ void replacement_init(file_replacement *replacing)
     replacing->temporary_name[0] = '\0';
 }
 
-bool may_replace(file_replacement *replacing, const char *name, const file_calls *calls,
-                 const struct stat &existing)
+bool may_replace(file_replacement *replacing, const char *name, const char *error_name,
+                 const file_calls *calls, const struct stat &existing)
 {
     struct stat replaced = existing;
     if (S_ISLNK(existing.st_mode) && calls->stat(name, &replaced) != 0) {
         if (errno == ENOENT)
             return true;
-        print_create_error(errno);
+        print_create_error(errno, error_name);
         return false;
     }
     // Even as root, -f -o /dev/sda1, or a link to /proc/self/fd/1, replaces nothing.

@@ -23,8 +23,10 @@ void replacement_init(file_replacement *replacing);
 
 // Whether the file at name, existing (as lstat saw it), may be replaced: a
 // regular file, or a symbolic link that leads to one or to nothing, and
-// notes the attributes that the new file takes. Refused after the message.
-bool may_replace(file_replacement *replacing, const char *name, const file_calls *calls,
+// notes the attributes that the new file takes. Refused after the message,
+// which names error_name, or no file for null.
+bool may_replace(file_replacement *replacing, const char *name, const char *error_name,
+                 const file_calls *calls,
                  const struct stat &existing);
 
 // How many names a replacement tries before it gives up: each taken one

@@ -48,6 +48,19 @@ bool standard_output_refused(const run_files &files)
     return true;
 }
 
+// A layout's run never appends to a file it didn't make, unless asked:
+// an existing regular file at the output's name is refused, before the
+// input is read. A NAME.hexdump without -l appends, as it always did.
+bool output_exists_unasked(const run_files &files, bool layout_route, const run_request &request)
+{
+    struct stat existing;
+    if (!layout_route || request.force || request.append ||
+        files.calls->stat(files.output.name, &existing) != 0 || !S_ISREG(existing.st_mode))
+        return false;
+    print_output_exists(files.output.name);
+    return true;
+}
+
 // The refusals that need the open input. Each has been reported.
 bool input_refused(run_files &files)
 {
@@ -271,10 +284,18 @@ int run_conversion(const run_request &request, const file_calls *calls)
         return 1;
     }
 
+    // Only a NAME.hexdump without -l takes the fixed layout's route as it
+    // always was: its messages, and an output appended to. Any other run
+    // reads its layout, and an existing output only when asked.
+    const bool layout_route =
+        request.layout != nullptr ||
+        reads_any_layout_by_default(request.input_name, request.output != nullptr);
     run_files files = {};
     files.calls = calls;
     // The layout as this run reads it: its words in --endian's order.
-    dump_layout layout = request.layout != nullptr ? *request.layout : FIXED_LAYOUT;
+    dump_layout layout = request.layout != nullptr ? *request.layout
+                         : layout_route            ? AUTO_LAYOUT
+                                                   : FIXED_LAYOUT;
     layout.order = request.order;
     files.layout = &layout;
     files.strict = request.strict;
@@ -285,6 +306,7 @@ int run_conversion(const run_request &request, const file_calls *calls)
     files.output.fd = -1;
     files.output.held_fd = -1;
     files.output.block_bytes = files.layout->block_bytes;
+    files.output.error_name = layout_route ? output : nullptr;
     if (request.test_only) {
         files.standard = look_at_standard_files(calls);
         return test_input(request, &files);
@@ -305,12 +327,24 @@ int run_conversion(const run_request &request, const file_calls *calls)
             return 1;
         }
     } else if (output == nullptr) {
+        // /dev/stdin, /dev/fd/63 or a FIFO: no name to make one from, even
+        // where it leads to a regular file.
+        struct stat input;
+        const bool system_name = std::strncmp(request.input_name, "/dev/", 5) == 0 ||
+                                 std::strncmp(request.input_name, "/proc/", 6) == 0;
+        if (request.layout != nullptr &&
+            (system_name ||
+             (calls->stat(request.input_name, &input) == 0 && !S_ISREG(input.st_mode)))) {
+            print_input_gives_no_name(request.input_name);
+            return 1;
+        }
         if (!make_run_output_name(request.input_name, request.layout != nullptr, made_name,
                                   sizeof made_name)) {
             print_open_error(ENAMETOOLONG, request.input_name);
             return 1;
         }
         files.output.name = made_name;
+        files.output.error_name = layout_route ? made_name : nullptr;
         // "x.bin" would make itself.
         if (std::strcmp(made_name, request.input_name) == 0) {
             print_output_is_input(made_name);
@@ -320,6 +354,8 @@ int run_conversion(const run_request &request, const file_calls *calls)
 
     files.standard = look_at_standard_files(calls);
     if (!to_standard_output && standard_output_refused(files))
+        return 1;
+    if (!to_standard_output && output_exists_unasked(files, layout_route, request))
         return 1;
     const bool opened = from_standard_input
                             ? take_standard_input(request.closed.input, calls, &files.input)

@@ -27,8 +27,11 @@ struct run_request {
     bool strict;
     bool test_only;
     bool force;
-    const dump_layout *layout = nullptr; // -l's, or null: the fixed layout, and the name rule without -l
-    byte_order order = ORDER_UNKNOWN;    // --endian's
+    // -l's, or null: the fixed layout and the name rule for NAME.hexdump,
+    // and -l auto where no name is made from the input's.
+    const dump_layout *layout = nullptr;
+    byte_order order = ORDER_UNKNOWN; // --endian's
+    bool append = false; // --append: an existing output under -l is appended to
 };
 
 // Refuses what can't be converted safely (a name without ".hexdump", a

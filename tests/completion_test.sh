@@ -51,7 +51,11 @@ run_cases() {
     check 'a.hexdump' 'unhexdump a'
     check 'sub' 'unhexdump s'
     check 'sub/c.hexdump' 'unhexdump sub/'
-    check '--|--force|--help|--layout|--output|--quiet|--strict|--test|--version' 'unhexdump --'
+    check '--|--append|--endian|--force|--help|--layout|--output|--quiet|--strict|--test|--version' 'unhexdump --'
+    check 'big|little' 'unhexdump -l auto --endian '
+    check 'little' 'unhexdump --endian l'
+    check 'little' 'unhexdump --endian=l'
+    check 'b.txt' 'unhexdump -l xxd --endian big b'
     check '-s' 'unhexdump -s'
     # With -o given, a name may be any file.
     check 'b.txt' 'unhexdump -o x.bin b'

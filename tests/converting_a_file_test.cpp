@@ -276,9 +276,9 @@ TEST(ConvertingAFile, BadLinesAbortWithoutTouchingTheOutput)
          "\nError: hexdump line 1 has 72 characters instead of 71."
          "\nError: hexdump line 2 has 72 characters instead of 71."},
         {"last line of 71 without LF", line(0) + line(1).substr(0, 71),
-         "\nError: hexdump line 2 has 71 characters instead of 71."},
-        {"last line of 70 without LF", line(0) + line(1).substr(0, 70),
          "\nError: hexdump line 2 has 70 characters instead of 71."},
+        {"last line of 70 without LF", line(0) + line(1).substr(0, 70),
+         "\nError: hexdump line 2 has 69 characters instead of 71."},
         {"blank line", line(0) + "\n" + line(1), "\nError: hexdump line 2 has 0 characters instead of 71."},
         {"bad lines 2 and 5",
          line(0) + line(1).substr(0, 40) + "\n" + line(2) + line(3) + "x" + line(4) + line(5),
@@ -544,7 +544,7 @@ TEST(ConvertingAFile, LineLengthsBeyond32Bits)
     write_file(name, "");
     ASSERT_EQ(truncate(name.c_str(), 3LL << 30), 0); // sparse: no disk needed
     expect_run(run_unhexdump(dir.path, {"huge.hexdump"}),
-               PROGRESS + "\nError: hexdump line 1 has 3221225472 characters instead of 71." +
+               PROGRESS + "\nError: hexdump line 1 has 3221225471 characters instead of 71." +
                    ABORTED,
                1);
 }

@@ -228,7 +228,7 @@ TEST(OptionsAndStreams, OutputNamesTheOutput)
         {"a bad input touches nothing", "echo -n prior > old.bin; $U -o old.bin bad.hexdump",
          {PROGRESS + "\n" + BAD_LINE + ABORTED, "", 1}, "old.bin", "prior"},
         {"with -o, the input's name may be any", "cp x.hexdump capture.txt; $U -o new.bin capture.txt",
-         {CHECK_PASSED + created("new.bin"), "", 0}, "new.bin", DATA},
+         {CHECK_PASSED_AS_FIXED + created("new.bin"), "", 0}, "new.bin", DATA},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,11 +252,11 @@ TEST(OptionsAndStreams, StandardOutputCarriesTheBytesAndNothingElse)
         expected_run expected;
     } cases[] = {
         {"-o - into a file", "$U -o - x.hexdump > got", {"", CHECK_PASSED + done, 0}},
-        {"- into a file", "$U - < x.hexdump > got", {"", CHECK_PASSED + done, 0}},
+        {"- into a file", "$U - < x.hexdump > got", {"", CHECK_PASSED_AS_FIXED + done, 0}},
         {"-o - into a pipe", "$U -o - x.hexdump | cat > got", {"", CHECK_PASSED + done, 0}},
-        {"- from a pipe into a pipe", "cat x.hexdump | $U - | cat > got", {"", CHECK_PASSED + done, 0}},
+        {"- from a pipe into a pipe", "cat x.hexdump | $U - | cat > got", {"", CHECK_PASSED_AS_FIXED + done, 0}},
         {"--output=- quietly", "$U --output=- -q x.hexdump > got", {"", "", 0}},
-        {"-- before -", "$U -- - < x.hexdump > got", {"", CHECK_PASSED + done, 0}},
+        {"-- before -", "$U -- - < x.hexdump > got", {"", CHECK_PASSED_AS_FIXED + done, 0}},
         {"into a file named as messages name standard output",
          "$U -o - x.hexdump > 'standard output' && mv 'standard output' got", {"", CHECK_PASSED + done, 0}},
         {"standard input held, standard error closed", "cat x.hexdump | $U - 2>&- > got",
@@ -271,9 +271,20 @@ TEST(OptionsAndStreams, StandardOutputCarriesTheBytesAndNothingElse)
         expect_inputs_kept(dir);
     }
 
-    // Nothing reaches standard output before every line has passed.
+    // Nothing reaches standard output before every line has passed. A
+    // stream is read as -l auto reads it, strictly; -l fixed reads it as a
+    // NAME.hexdump is read.
     dumps dir;
-    expect_shell(dir, "cat bad.hexdump | $U - > got", {"", PROGRESS + "\n" + BAD_LINE + ABORTED, 1});
+    expect_shell(dir, "cat bad.hexdump | $U - > got",
+                 {"",
+                  PROGRESS + "\nError: hexdump line 2 breaks the strict layout at character 1.\n"
+                             "Error: hexdump line 3 has offset 0010 where 0020 was due: a line is "
+                             "missing, doubled or out of order.\n"
+                             "Hexdump to binary conversion aborted: errors encountered.\n",
+                  1});
+    EXPECT_EQ(read_file(dir / "got"), "");
+    expect_shell(dir, "cat bad.hexdump | $U -l fixed - > got",
+                 {"", PROGRESS + "\n" + BAD_LINE + ABORTED, 1});
     EXPECT_EQ(read_file(dir / "got"), "");
     std::string late_bad = TEXT;
     for (int n = 0; n < 2000; n++)
@@ -312,7 +323,7 @@ TEST(OptionsAndStreams, StandardOutputThatFailsEndsThePassAtOnce)
     write_file(dir / "big.hexdump", big);
 
     // The reader leaves after 10 bytes.
-    const auto left = run_in_shell(dir.path, "$U - < big.hexdump 2> err | head -c 10 > got");
+    const auto left = run_in_shell(dir.path, "$U -l fixed - < big.hexdump 2> err | head -c 10 > got");
     EXPECT_EQ(left.status, 1);
     EXPECT_EQ(read_file(dir / "err"), CHECK_PASSED + "Error 32 writing standard output: " + text_of(EPIPE) + failed);
     EXPECT_EQ(read_file(dir / "got").size(), 10u);
@@ -335,7 +346,7 @@ TEST(OptionsAndStreams, StandardOutputThatFailsEndsThePassAtOnce)
     // ulimit -f 8, 8 KiB. Appended, the file's tail is the cut part, taken back.
     const std::string too_large = "Error 27 writing standard output: " + text_of(EFBIG);
     const auto appended = run_in_shell(
-        dir.path, "printf abcde > f; (ulimit -f 8; exec $U -q - < big.hexdump >> f)");
+        dir.path, "printf abcde > f; (ulimit -f 8; exec $U -q -l fixed - < big.hexdump >> f)");
     EXPECT_EQ(appended.err, too_large + failed);
     EXPECT_EQ(appended.status, 1);
     EXPECT_EQ(read_file(dir / "f").size(), 5u + 8176u);
@@ -344,7 +355,7 @@ TEST(OptionsAndStreams, StandardOutputThatFailsEndsThePassAtOnce)
     const std::string tail(10000, 'x');
     write_file(dir / "f", tail);
     const auto middle = run_in_shell(
-        dir.path, "{ printf abcde; (ulimit -f 8; exec $U -q - < big.hexdump); } 1<> f");
+        dir.path, "{ printf abcde; (ulimit -f 8; exec $U -q -l fixed - < big.hexdump); } 1<> f");
     EXPECT_EQ(middle.err,
               too_large + "Error: standard output keeps 11 bytes of a cut block\n" + failed);
     EXPECT_EQ(middle.status, 1);
@@ -365,7 +376,7 @@ TEST(OptionsAndStreams, ClosedOrSharedStandardDescriptors)
         {"standard output closed, with -o -", "$U -o - x.hexdump >&-",
          {"", "Error 9 writing standard output: " + text_of(EBADF), 1}},
         {"standard input closed", "$U - <&- > got", {"", "Error 9 reading file -: " + text_of(EBADF), 1}},
-        {"standard input closed, into a file", "$U -o got - <&-",
+        {"standard input closed, into a file", "$U --append -o got - <&-",
          {"Error 9 reading file -: " + text_of(EBADF), "", 1}},
         {"standard error is the input", "$U -o - x.hexdump 2>> x.hexdump > got", {"", "", 1}},
         {"standard error is standard output's file", "$U -o - x.hexdump > got 2>&1", {"", "", 1}},
@@ -397,50 +408,50 @@ TEST(OptionsAndStreams, StandardInputInPlaceOrHeld)
         int status;
         std::string holds; // what out.bin holds afterwards
     } cases[] = {
-        {"a file, into a new output", "$U -o out.bin - < x.hexdump", converted, 0, DATA},
-        {"a file, into an existing output", "echo -n prior > out.bin; $U -o out.bin - < x.hexdump",
+        {"a file, into a new output", "$U -l fixed --append -o out.bin - < x.hexdump", converted, 0, DATA},
+        {"a file, into an existing output", "echo -n prior > out.bin; $U -l fixed --append -o out.bin - < x.hexdump",
          converted, 0, "prior" + DATA},
         {"a file read from line 3 on, into a new output",
-         "{ dd bs=144 count=1 of=/dev/null status=none; $U -o out.bin -; } < x.hexdump", converted, 0,
+         "{ dd bs=144 count=1 of=/dev/null status=none; $U -l fixed --append -o out.bin -; } < x.hexdump", converted, 0,
          DATA.substr(32)},
         {"a file read from line 3 on, into an existing output",
-         "{ dd bs=144 count=1 of=/dev/null status=none; : > out.bin; $U -o out.bin -; } < x.hexdump",
+         "{ dd bs=144 count=1 of=/dev/null status=none; : > out.bin; $U -l fixed --append -o out.bin -; } < x.hexdump",
          converted, 0, DATA.substr(32)},
-        {"a pipe, into a new output", "cat x.hexdump | $U -o out.bin -", converted, 0, DATA},
-        {"a pipe, into an existing output", "echo -n prior > out.bin; cat x.hexdump | $U -o out.bin -",
+        {"a pipe, into a new output", "cat x.hexdump | $U -l fixed --append -o out.bin -", converted, 0, DATA},
+        {"a pipe, into an existing output", "echo -n prior > out.bin; cat x.hexdump | $U -l fixed --append -o out.bin -",
          converted, 0, "prior" + DATA},
-        {"a FIFO", "mkfifo p; cat x.hexdump > p & $U -o out.bin - < p; s=$?; wait; rm p; exit $s",
+        {"a FIFO", "mkfifo p; cat x.hexdump > p & $U -l fixed --append -o out.bin - < p; s=$?; wait; rm p; exit $s",
          converted, 0, DATA},
-        {"a pipe with a bad line", "echo -n prior > out.bin; cat bad.hexdump | $U -o out.bin -",
+        {"a pipe with a bad line", "echo -n prior > out.bin; cat bad.hexdump | $U -l fixed --append -o out.bin -",
          PROGRESS + "\n" + BAD_LINE + ABORTED, 1, "prior"},
         {"a TMPDIR that doesn't exist",
-         "echo -n prior > out.bin; cat x.hexdump | TMPDIR=/nonexistent/tmp $U -o out.bin -",
+         "echo -n prior > out.bin; cat x.hexdump | TMPDIR=/nonexistent/tmp $U -l fixed --append -o out.bin -",
          "Error 2 holding standard input in /nonexistent/tmp: " + text_of(ENOENT), 1, "prior"},
-        {"an empty TMPDIR is /tmp", "cat x.hexdump | TMPDIR= $U -o out.bin -", converted, 0, DATA},
+        {"an empty TMPDIR is /tmp", "cat x.hexdump | TMPDIR= $U -l fixed --append -o out.bin -", converted, 0, DATA},
         // A new output from a stream is made in the output's folder.
         {"a new output too large for the size limit",
-         "cat x.hexdump | (ulimit -f 0; exec $U -o out.bin -)",
+         "cat x.hexdump | (ulimit -f 0; exec $U -l fixed --append -o out.bin -)",
          CHECK_PASSED + "Error 27 writing file out.bin: " + text_of(EFBIG) +
              "Hexdump to binary conversion failed: no file out.bin was created.\n",
          1, ""},
         // An existing one gets the bytes held in TMPDIR.
         {"held bytes too large for the size limit",
-         "echo -n prior > out.bin; cat x.hexdump | (ulimit -f 0; exec $U -o out.bin -)",
+         "echo -n prior > out.bin; cat x.hexdump | (ulimit -f 0; exec $U -l fixed --append -o out.bin -)",
          CHECK_PASSED + "Error 27 holding standard input in " + std::string(TMP_MARK) + ": " +
              text_of(EFBIG),
          1, "prior"},
         // What holds a stream's bytes (descriptor 3) and its warnings past
         // the table (4, made when the table first fills) is the input: another
         // name for either is refused as the input is, after the check.
-        {"the held bytes as the output", "cat x.hexdump | $U -o /dev/fd/3 -",
+        {"the held bytes as the output", "cat x.hexdump | $U -l fixed -o /dev/fd/3 -",
          CHECK_PASSED + "Error: output file /dev/fd/3 is the input file\n", 1, ""},
         {"the held bytes of a long dump as the output",
-         "yes \"$(cat x.hexdump)\" | head -n 6000 | $U -o /dev/fd/3 -",
+         "yes \"$(cat x.hexdump)\" | head -n 6000 | $U -l fixed -o /dev/fd/3 -",
          CHECK_PASSED + "Error: output file /dev/fd/3 is the input file\n", 1, ""},
         {"the held warnings as the output",
-         "yes \"$(sed 's/^\\(......\\)../\\1zz/' x.hexdump)\" | head -n 1100 | $U -o /dev/fd/4 -",
+         "yes \"$(sed 's/^\\(......\\)../\\1zz/' x.hexdump)\" | head -n 1100 | $U -l fixed -o /dev/fd/4 -",
          CHECK_PASSED + "Error: output file /dev/fd/4 is the input file\n", 1, ""},
-        {"the stream held as the output", "cat x.hexdump | $U -o /dev/stdin -",
+        {"the stream held as the output", "cat x.hexdump | $U -l fixed -o /dev/stdin -",
          CHECK_PASSED + "Error: output file /dev/stdin is the input file\n", 1, ""},
     };
     for (const auto &c : cases) {
@@ -467,7 +478,7 @@ TEST(OptionsAndStreams, TheHeldBytesCantBeGivenAName)
 export TMPDIR=$PWD/tmp
 echo -n prior > out.bin
 mkfifo gate
-{ cat noisy.hexdump; cat gate > /dev/null; } | $U -q -o out.bin - > warnings &
+{ cat noisy.hexdump; cat gate > /dev/null; } | $U -q -l fixed --append -o out.bin - > warnings &
 pid=$!
 held=
 for i in $(seq 1000); do
@@ -525,4 +536,117 @@ TEST(OptionsAndStreams, QuietRunsPrintOnlyWhatWentWrong)
         expect_shell(dir, std::string("$U ") + c.arguments + " > log; s=$?; cat log; exit $s",
                      c.expected);
     }
+}
+
+// A run that reads a layout never appends to a file it didn't make unless
+// asked, and makes no name from one that is no regular file; only a
+// NAME.hexdump without -l appends, as it always did. Standard input, and a
+// named capture with -o, are read as -l auto reads them.
+TEST(OptionsAndStreams, ALayoutsRunAppendsOnlyWhenAsked)
+{
+    const std::string exists = "Error: fw.bin exists: give -f to replace it, or --append\n";
+    const std::string xxd_passed = PROGRESS + "layout xxd: OK.\n";
+    const struct {
+        const char *what;
+        const char *script; // fw.bin holds "prior" first; fw.txt is xxd's dump of DATA
+        expected_run expected;
+        std::string holds; // fw.bin afterwards
+    } cases[] = {
+        {"-l auto, fw.bin there", "$U -l auto fw.txt", {exists, "", 1}, "prior"},
+        {"-l xxd, fw.bin there", "$U -l xxd fw.txt", {exists, "", 1}, "prior"},
+        {"-l fixed, named with -o", "$U -l fixed -o fw.bin x.hexdump", {exists, "", 1}, "prior"},
+        {"auto by default: a capture with -o", "$U -o fw.bin fw.txt", {exists, "", 1}, "prior"},
+        {"auto by default: standard input with -o", "$U -o fw.bin - < fw.txt", {exists, "", 1},
+         "prior"},
+        {"--append", "$U -l auto --append fw.txt", {xxd_passed + created("fw.bin"), "", 0},
+         "prior" + DATA},
+        {"-f", "$U -l auto -f fw.txt", {xxd_passed + created("fw.bin"), "", 0}, DATA},
+        {"a NAME.hexdump without -l appends", "$U -o fw.bin x.hexdump",
+         {CHECK_PASSED + created("fw.bin"), "", 0}, "prior" + DATA},
+        {"a device is no file to double", "$U -l xxd -o /dev/null fw.txt",
+         {CHECK_PASSED + created("/dev/null"), "", 0}, "prior"},
+        {"-f with --append", "$U -f --append -l xxd fw.txt",
+         {"", "unhexdump: -f and --append can't be given together\n" + TRY, 1}, "prior"},
+        {"/dev/stdin gives no name", "$U -l xxd /dev/stdin < fw.txt",
+         {"Error: /dev/stdin is no regular file, so it gives no output name: give -o OUTPUT\n", "",
+          1},
+         "prior"},
+        {"a process substitution gives no name",
+         "$U -l xxd <(cat fw.txt) | sed 's|/dev/fd/[0-9]*|/dev/fd/N|'",
+         {"Error: /dev/fd/N is no regular file, so it gives no output name: give -o OUTPUT\n", "",
+          1},
+         "prior"},
+        {"a layout's creation error names its file", "$U -l xxd -o no/such.bin fw.txt",
+         {CHECK_PASSED + "Error 2 creating output file no/such.bin: " + text_of(ENOENT), "", 1},
+         "prior"},
+        {"a NAME.hexdump's keeps its text", "$U -o no/such.bin x.hexdump",
+         {CHECK_PASSED + "Error 2 creating output file: " + text_of(ENOENT), "", 1}, "prior"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dumps dir;
+        write_file(dir / "fw.bin", "prior");
+        write_file(dir / "data", DATA);
+        ASSERT_EQ(run_in_shell(dir.path, "xxd data > fw.txt").status, 0);
+        expect_shell(dir, c.script, c.expected);
+        EXPECT_EQ(read_file(dir / "fw.bin"), c.holds);
+        EXPECT_FALSE(file_exists("/dev/stdin.bin"));
+        expect_inputs_kept(dir);
+    }
+}
+
+TEST(OptionsAndStreams, StandardInputReadsAnyLayout)
+{
+    dumps dir;
+    write_file(dir / "data", DATA);
+    const std::string done = created("standard output");
+    const struct {
+        const char *what;
+        const char *script;
+        expected_run expected;
+    } cases[] = {
+        {"xxd -g1", "xxd -g1 data | $U - > got", {"", PROGRESS + "layout xxd: OK.\n" + done, 0}},
+        {"hexdump -C", "hexdump -C data | $U - > got",
+         {"", PROGRESS + "layout hd: OK.\n" + done, 0}},
+        {"xxd -e with --endian, no -l", "xxd -e data | $U --endian=little - > got",
+         {"", PROGRESS + "layout xxd: OK.\n" + done, 0}},
+        {"a named capture with -o", "xxd data > fw.txt; $U -o got fw.txt",
+         {PROGRESS + "layout xxd: OK.\n" + created("got"), "", 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove((dir / "got").c_str());
+        expect_shell(dir, c.script, c.expected);
+        EXPECT_EQ(read_file(dir / "got"), DATA);
+    }
+    // --endian still needs a layout of words where a name takes the fixed one.
+    expect_shell(dir, "$U --endian=little x.hexdump",
+                 {"", "unhexdump: --endian needs -l auto, uboot, kernel, xxd or od\n" + TRY, 1});
+}
+
+// A NAME.hexdump that fails in the fixed layout, but whose first line is a
+// row of another layout, gets a hint on standard error after the abort.
+TEST(OptionsAndStreams, AFailedRunNamesTheLayoutOfItsFirstLine)
+{
+    dumps dir;
+    write_file(dir / "data", DATA);
+    const struct {
+        const char *producer;
+        const char *layout;
+    } cases[] = {{"xxd -g1", "xxd"}, {"hexdump -C", "hd"}, {"od -A x -t x1z", "od"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.producer);
+        const auto result = run_in_shell(dir.path, std::string(c.producer) +
+                                                        " data > p.hexdump; $U -q p.hexdump");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, std::string("Hint: line 1 is an ") + c.layout + " row: give -l " +
+                                  c.layout + " or -l auto\n");
+        EXPECT_EQ(run_in_shell(dir.path, std::string("$U -q -l ") + c.layout +
+                                             " -o p.bin p.hexdump && cmp p.bin data")
+                      .status,
+                  0);
+        std::remove((dir / "p.bin").c_str());
+    }
+    // No hint where the first line is no row of any.
+    expect_shell(dir, "$U -q bad.hexdump", {BAD_LINE + ABORTED, "", 1});
 }

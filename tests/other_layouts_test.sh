@@ -74,7 +74,11 @@ for img in mixed.img zeros19.img three.img empty.img; do
     fail "$img: pipe to a new file"
   echo old > fw.bin
   deadline "${tool[@]}" -q -f -l xxd fw.txt && cmp -s fw.bin "$img" || fail "$img: -f"
-  deadline "${tool[@]}" -q -l xxd fw.txt && cat "$img" "$img" | cmp -s - fw.bin || fail "$img: append"
+  deadline "${tool[@]}" -q --append -l xxd fw.txt && cat "$img" "$img" | cmp -s - fw.bin || fail "$img: append"
+  # Unasked, an existing output is neither appended to nor replaced.
+  cp fw.bin before.bin
+  [ "$(deadline "${tool[@]}" -l xxd fw.txt)" = "Error: fw.bin exists: give -f to replace it, or --append" ] &&
+    cmp -s before.bin fw.bin || fail "$img: an existing output appended to unasked"
   deadline "${tool[@]}" -q -t -l auto fw.txt || fail "$img: -t"
 done
 

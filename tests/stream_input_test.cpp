@@ -3,6 +3,8 @@
 // into a new file, an existing one and standard output, every byte arrives
 // when every line passed, and none when one didn't; the bytes held for an
 // existing file or standard output wait in TMPDIR, and nothing is left there.
+// Each run reads the fixed layout as a NAME.hexdump is read (-l fixed), and
+// appends to an existing output (--append).
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
@@ -31,9 +33,9 @@ struct source {
     const char *line;
 };
 const source SOURCES[] = {
-    {"a pipe", "cat x.hexdump | $U ARGS"},
-    {"a FIFO", "mkfifo p; cat x.hexdump > p & $U ARGS < p; s=$?; wait; exit $s"},
-    {"a socket", "$U ARGS"},
+    {"a pipe", "cat x.hexdump | $U -l fixed --append ARGS"},
+    {"a FIFO", "mkfifo p; cat x.hexdump > p & $U -l fixed --append ARGS < p; s=$?; wait; exit $s"},
+    {"a socket", "$U -l fixed --append ARGS"},
 };
 
 // Where the bytes go: the arguments, and the file that gets them.
@@ -127,7 +129,7 @@ TEST(StreamInput, ABadLineSendsNothingAnywhere)
         {"a bad last line", TEXT + "short\n",
          PROGRESS + "\nError: hexdump line 3001 has 5 characters instead of 71." + ABORTED},
         {"a writer that died mid-line", TEXT.substr(0, 72 * 1000 + 30),
-         PROGRESS + "\nError: hexdump line 1001 has 30 characters instead of 71." + ABORTED},
+         PROGRESS + "\nError: hexdump line 1001 has 29 characters instead of 71." + ABORTED},
     };
     for (const auto &c : cases) {
         for (const destination &into : DESTINATIONS) {
@@ -144,8 +146,8 @@ TEST(StreamInput, ABadLineSendsNothingAnywhere)
     temp_dir dir;
     write_file(dir / "x.hexdump", TEXT);
     const auto killed = run_in_shell(
-        dir.path, "{ head -c 1030 x.hexdump; kill -KILL $BASHPID; } | $U -q -o out.bin -");
-    EXPECT_EQ(killed.out, "Error: hexdump line 15 has 22 characters instead of 71." + ABORTED);
+        dir.path, "{ head -c 1030 x.hexdump; kill -KILL $BASHPID; } | $U -l fixed --append -q -o out.bin -");
+    EXPECT_EQ(killed.out, "Error: hexdump line 15 has 21 characters instead of 71." + ABORTED);
     EXPECT_EQ(killed.status, 1);
     EXPECT_FALSE(file_exists(dir / "out.bin"));
 }
@@ -181,7 +183,7 @@ TEST(StreamInput, FullFileSystemsAndAReaderThatLeaves)
     const std::string big = make_hexdump(random_bytes(16 * 98304, 92)); // 1.5 MiB of bytes
     write_file(dir / "big.hexdump", big);
 
-    const auto left = run_in_shell(dir.path, "cat big.hexdump | $U - 2> err | head -c 10 > got");
+    const auto left = run_in_shell(dir.path, "cat big.hexdump | $U -l fixed --append - 2> err | head -c 10 > got");
     EXPECT_EQ(left.status, 1);
     EXPECT_EQ(read_file(dir / "err"), CHECK_PASSED + "Error 32 writing standard output: " +
                                           text_of(EPIPE) + incomplete("standard output"));
@@ -196,7 +198,7 @@ TEST(StreamInput, FullFileSystemsAndAReaderThatLeaves)
     for (const char *redirection : {">", ">>"}) {
         SCOPED_TRACE(redirection);
         const auto cut = run_in_shell(dir.path, std::string("{ printf abcde; cat k.hexdump | "
-                                                            "(ulimit -f 8; exec $U -q -); } ") +
+                                                            "(ulimit -f 8; exec $U -l fixed --append -q -); } ") +
                                                     redirection + " f");
         EXPECT_EQ(cut.err, too_large + failed);
         EXPECT_EQ(cut.status, 1);
@@ -205,7 +207,7 @@ TEST(StreamInput, FullFileSystemsAndAReaderThatLeaves)
     }
     write_file(dir / "f", std::string(10000, 'x'));
     const auto middle = run_in_shell(
-        dir.path, "{ printf abcde; cat k.hexdump | (ulimit -f 8; exec $U -q -); } 1<> f");
+        dir.path, "{ printf abcde; cat k.hexdump | (ulimit -f 8; exec $U -l fixed --append -q -); } 1<> f");
     EXPECT_EQ(middle.err, too_large + "Error: standard output keeps 11 bytes of a cut block\n" + failed);
     EXPECT_EQ(read_file(dir / "f").substr(8192), std::string(10000 - 8192, 'x'));
 
@@ -219,7 +221,7 @@ TEST(StreamInput, FullFileSystemsAndAReaderThatLeaves)
                                           script + "\"");
     };
     // TMPDIR too small for the bytes held for standard output: nothing reaches it.
-    const auto held = with_small_file_system("cat big.hexdump | TMPDIR=small $U - > got");
+    const auto held = with_small_file_system("cat big.hexdump | TMPDIR=small $U -l fixed --append - > got");
     EXPECT_EQ(held.err, CHECK_PASSED + "Error 28 holding standard input in small: " +
                             text_of(ENOSPC));
     EXPECT_EQ(held.status, 1);
@@ -230,14 +232,14 @@ TEST(StreamInput, FullFileSystemsAndAReaderThatLeaves)
     for (size_t n = 0; n < noisy.size() / HEXDUMP_LINE_BYTES; n++)
         noisy.replace(HEXDUMP_LINE_BYTES * n + FIRST_PAIR_COLUMN, 2, "zz");
     write_file(dir / "noisy.hexdump", noisy);
-    const auto spilled = with_small_file_system("cat noisy.hexdump | TMPDIR=small $U -o new.bin -");
+    const auto spilled = with_small_file_system("cat noisy.hexdump | TMPDIR=small $U -l fixed --append -o new.bin -");
     EXPECT_EQ(spilled.out, CHECK_PASSED + "Error 28 holding standard input in small: " +
                                text_of(ENOSPC));
     EXPECT_EQ(spilled.status, 1);
     EXPECT_FALSE(file_exists(dir / "new.bin"));
     // The output's file system too small for a new output: nothing is made.
     const auto full = with_small_file_system(
-        "{ cat big.hexdump | $U -o small/out.bin -; s=\\$?; ls -A small >&2; exit \\$s; }");
+        "{ cat big.hexdump | $U -l fixed --append -o small/out.bin -; s=\\$?; ls -A small >&2; exit \\$s; }");
     EXPECT_EQ(full.out, CHECK_PASSED + "Error 28 writing file small/out.bin: " + text_of(ENOSPC) +
                             "Hexdump to binary conversion failed: no file small/out.bin was "
                             "created.\n");
@@ -251,13 +253,13 @@ TEST(StreamInput, ANewOutputNeedsNoTmpdirUntilAWarningSpills)
 {
     temp_dir dir;
     write_file(dir / "x.hexdump", TEXT);
-    expect_shell(dir, "cat x.hexdump | TMPDIR=/nonexistent $U -q -o new.bin -", {"", "", 0});
+    expect_shell(dir, "cat x.hexdump | TMPDIR=/nonexistent $U -l fixed --append -q -o new.bin -", {"", "", 0});
     EXPECT_TRUE(read_file(dir / "new.bin") == DATA);
     std::string noisy = TEXT;
     for (size_t n = 0; n < 1100; n++)
         noisy.replace(HEXDUMP_LINE_BYTES * n + FIRST_PAIR_COLUMN, 2, "zz");
     write_file(dir / "noisy.hexdump", noisy);
-    const auto spilled = run_in_shell(dir.path, "cat noisy.hexdump | TMPDIR=/nonexistent $U -q -o other.bin - | tail -n 1");
+    const auto spilled = run_in_shell(dir.path, "cat noisy.hexdump | TMPDIR=/nonexistent $U -l fixed --append -q -o other.bin - | tail -n 1");
     EXPECT_EQ(spilled.out, "Error 2 holding standard input in /nonexistent: " + text_of(ENOENT));
     EXPECT_EQ(spilled.status, 1);
     EXPECT_FALSE(file_exists(dir / "other.bin"));

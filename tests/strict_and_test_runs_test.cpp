@@ -167,9 +167,10 @@ TEST(StrictAndTestRuns, ATestChecksAndWritesNothing)
          "Error: hexdump line 2 has 5 characters instead of 71." + ABORTED, "", 1},
         {"pairs with no number get the conversion's warning", "$U -t noisy.hexdump",
          CHECK_PASSED + "Warning: hexdump line 1 has 1 non-hexadecimal pairs, written as 00\n", "", 0},
-        {"standard input, a file", "$U -t - < x.hexdump", CHECK_PASSED, "", 0},
+        {"standard input, a file, read as -l auto reads it", "$U -t - < x.hexdump",
+         CHECK_PASSED_AS_FIXED, "", 0},
         {"standard input, a pipe, with no TMPDIR",
-         "cat x.hexdump | TMPDIR=/nonexistent/tmp $U -t -", CHECK_PASSED, "", 0},
+         "cat x.hexdump | TMPDIR=/nonexistent/tmp $U -t -", CHECK_PASSED_AS_FIXED, "", 0},
         {"several names, with headers", "$U -t x.hexdump bad.hexdump",
          "==> x.hexdump <==\n" + CHECK_PASSED + "\n==> bad.hexdump <==\n" + PROGRESS +
              "\nError: hexdump line 2 has 5 characters instead of 71." + ABORTED,
@@ -223,7 +224,7 @@ TEST(StrictAndTestRuns, ATestChecksAndWritesNothing)
     const std::string warnings = converted.out.substr(0, converted.out.size() - created("w.bin").size());
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1 + 2100) << "OK. and a warning a line";
     expect_shell(many, "$U -t w.hexdump", {warnings, "", 0});
-    expect_shell(many, "cat w.hexdump | TMPDIR=$PWD/tmp $U -t -", {warnings, "", 0});
+    expect_shell(many, "cat w.hexdump | TMPDIR=$PWD/tmp $U -t -l fixed -", {warnings, "", 0});
     EXPECT_EQ(run_in_shell(many.path, "ls -A tmp").out, "") << "nothing is left held";
 
     // A terminal as standard output takes the messages.

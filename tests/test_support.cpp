@@ -28,6 +28,7 @@
 
 const std::string PROGRESS = "Performing hexdump file format initial check ... ";
 const std::string CHECK_PASSED = PROGRESS + "OK.\n";
+const std::string CHECK_PASSED_AS_FIXED = PROGRESS + "layout fixed: OK.\n";
 const std::string ABORTED =
     "\nHexdump to binary conversion aborted: errors encountered.\n"
     "Please check hexdump file, make sure EOL is UNIX style (LF and NOT CR+LF)\n";

@@ -10,6 +10,9 @@
 // The tool's own texts, as a caller sees them.
 extern const std::string PROGRESS;     // the check's progress text
 extern const std::string CHECK_PASSED; // PROGRESS and "OK."
+// PROGRESS and "layout fixed: OK.": this tool's layout, found by -l auto,
+// which reads standard input and a named capture without -l.
+extern const std::string CHECK_PASSED_AS_FIXED;
 extern const std::string ABORTED;      // the abort message, with the line feed before it
 std::string created(const std::string &output_name);
 std::string incomplete(const std::string &output_name);
