@@ -22,6 +22,15 @@ bool take(const char *line, size_t length, size_t *at, const char *literal)
     return true;
 }
 
+// One or more digits at *at.
+bool take_some_digits(const char *line, size_t length, size_t *at)
+{
+    const size_t start = *at;
+    while (*at < length && is_decimal_digit(line[*at]))
+        (*at)++;
+    return *at > start;
+}
+
 // count digits at *at.
 bool take_digits(const char *line, size_t length, size_t *at, size_t count)
 {
@@ -49,14 +58,43 @@ bool take_syslog_time(const char *line, size_t length, size_t *at)
         line[n + 6] != ' ')
         return false;
     n += 7;
-    if (!take_clock(line, length, &n) || !take(line, length, &n, " "))
+    if (!take_clock(line, length, &n))
+        return false;
+    // journalctl -o short-precise's microseconds.
+    if (take(line, length, &n, ".") && !take_some_digits(line, length, &n))
+        return false;
+    if (!take(line, length, &n, " "))
         return false;
     *at = n;
     return true;
 }
 
-// "2021-06-01T08:13:11.077924-04:00 ": fractions and the zone optional.
-bool take_rfc3339_time(const char *line, size_t length, size_t *at)
+// journalctl -o short-full's "Tue 2021-06-01 08:13:11 UTC ".
+bool take_full_time(const char *line, size_t length, size_t *at)
+{
+    size_t n = *at;
+    if (n + 4 > length || !is_letter(line[n]) || !is_letter(line[n + 1]) ||
+        !is_letter(line[n + 2]) || line[n + 3] != ' ')
+        return false;
+    n += 4;
+    if (!take_digits(line, length, &n, 4) || !take(line, length, &n, "-") ||
+        !take_digits(line, length, &n, 2) || !take(line, length, &n, "-") ||
+        !take_digits(line, length, &n, 2) || !take(line, length, &n, " ") ||
+        !take_clock(line, length, &n) || !take(line, length, &n, " "))
+        return false;
+    const size_t zone = n;
+    while (n < length && (is_letter(line[n]) || line[n] == '+' || line[n] == '-' ||
+                          is_decimal_digit(line[n])))
+        n++;
+    if (n == zone || !take(line, length, &n, " "))
+        return false;
+    *at = n;
+    return true;
+}
+
+// "2021-06-01T08:13:11.077924-04:00 ": fractions and the zone optional;
+// dmesg --time-format=iso writes its fraction after a ',', and *comma says so.
+bool take_rfc3339_time(const char *line, size_t length, size_t *at, bool *comma)
 {
     size_t n = *at;
     if (!take_digits(line, length, &n, 4) || !take(line, length, &n, "-") ||
@@ -64,7 +102,8 @@ bool take_rfc3339_time(const char *line, size_t length, size_t *at)
         !take_digits(line, length, &n, 2) || !take(line, length, &n, "T") ||
         !take_clock(line, length, &n))
         return false;
-    if (take(line, length, &n, ".")) {
+    *comma = n < length && line[n] == ',';
+    if (take(line, length, &n, ".") || take(line, length, &n, ",")) {
         const size_t start = n;
         while (n < length && is_decimal_digit(line[n]))
             n++;
@@ -100,25 +139,100 @@ bool take_dmesg_human_time(const char *line, size_t length, size_t *at)
     return true;
 }
 
-// "[    1.234567] ", or dmesg -T's.
+// "    1.234567", blanks first, or dmesg -e's "  +0.000010".
+bool take_seconds(const char *line, size_t length, size_t *at, bool relative)
+{
+    size_t n = *at;
+    while (n < length && line[n] == ' ')
+        n++;
+    if (relative && !take(line, length, &n, "+"))
+        return false;
+    if (!take_some_digits(line, length, &n) || !take(line, length, &n, ".") ||
+        !take_some_digits(line, length, &n))
+        return false;
+    *at = n;
+    return true;
+}
+
+// dmesg -e's "[Dec18 02:32] ".
+bool take_dmesg_minute(const char *line, size_t length, size_t *at)
+{
+    size_t n = *at;
+    if (!take(line, length, &n, "[") || n + 3 > length || !is_letter(line[n]) ||
+        !is_letter(line[n + 1]) || !is_letter(line[n + 2]))
+        return false;
+    n += 3;
+    while (n < length && line[n] == ' ')
+        n++;
+    if (!take_some_digits(line, length, &n) || !take(line, length, &n, " ") ||
+        !take_digits(line, length, &n, 2) || !take(line, length, &n, ":") ||
+        !take_digits(line, length, &n, 2) || !take(line, length, &n, "] "))
+        return false;
+    *at = n;
+    return true;
+}
+
+// "[    1.234567] ", dmesg -d's "[    1.234567 <    0.000010>] ", dmesg
+// -e's "[  +0.000010] " or "[Dec18 02:32] ", or dmesg -T's.
 bool take_dmesg_time(const char *line, size_t length, size_t *at)
 {
-    if (take_dmesg_human_time(line, length, at))
+    if (take_dmesg_human_time(line, length, at) || take_dmesg_minute(line, length, at))
         return true;
     size_t n = *at;
     if (!take(line, length, &n, "["))
         return false;
-    while (n < length && line[n] == ' ')
-        n++;
-    const size_t seconds = n;
-    while (n < length && is_decimal_digit(line[n]))
-        n++;
-    if (n == seconds || !take(line, length, &n, "."))
+    if (!take_seconds(line, length, &n, false) && !take_seconds(line, length, &n, true))
         return false;
-    const size_t fraction = n;
-    while (n < length && is_decimal_digit(line[n]))
-        n++;
-    if (n == fraction || !take(line, length, &n, "] "))
+    if (take(line, length, &n, " <") &&
+        (!take_seconds(line, length, &n, false) || !take(line, length, &n, ">")))
+        return false;
+    if (!take(line, length, &n, "] "))
+        return false;
+    *at = n;
+    return true;
+}
+
+// dmesg -r's "<6>".
+bool take_raw_level(const char *line, size_t length, size_t *at)
+{
+    size_t n = *at;
+    if (!take(line, length, &n, "<") || !take_some_digits(line, length, &n) ||
+        !take(line, length, &n, ">"))
+        return false;
+    *at = n;
+    return true;
+}
+
+// One of names, padded with blanks to 6 characters, then ending.
+bool take_padded_name(const char *line, size_t length, size_t *at, const char *const *names,
+                      const char *ending)
+{
+    for (; *names != nullptr; names++) {
+        size_t n = *at;
+        if (!take(line, length, &n, *names))
+            continue;
+        while (n < length && n - *at < 6 && line[n] == ' ')
+            n++;
+        if (take(line, length, &n, ending)) {
+            *at = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+// dmesg -x's facility and level: "kern  :info  : ".
+bool take_decoded_level(const char *line, size_t length, size_t *at)
+{
+    static const char *const FACILITIES[] = {
+        "kern",   "user",   "mail",   "daemon", "auth",   "syslog", "lpr",    "news",
+        "uucp",   "cron",   "authpriv", "ftp",  "local0", "local1", "local2", "local3",
+        "local4", "local5", "local6", "local7", nullptr};
+    static const char *const LEVELS[] = {"emerg", "alert",  "crit", "err",  "warn",
+                                         "notice", "info", "debug", nullptr};
+    size_t n = *at;
+    if (!take_padded_name(line, length, &n, FACILITIES, ":") ||
+        !take_padded_name(line, length, &n, LEVELS, ": "))
         return false;
     *at = n;
     return true;
@@ -152,7 +266,13 @@ bool is_console_prompt(const char *line, size_t length)
 size_t log_wrapper_length(const char *line, size_t length)
 {
     size_t at = 0;
-    if (take_syslog_time(line, length, &at) || take_rfc3339_time(line, length, &at)) {
+    bool comma = false;
+    // dmesg --time-format=iso's time stands alone, before the message.
+    if (take_rfc3339_time(line, length, &at, &comma) && comma)
+        return at;
+    at = 0;
+    if (take_syslog_time(line, length, &at) || take_rfc3339_time(line, length, &at, &comma) ||
+        take_full_time(line, length, &at)) {
         // "kernel: ", after a host name or not.
         if (!take(line, length, &at, "kernel: ")) {
             while (at < length && line[at] != ' ')
@@ -162,6 +282,8 @@ size_t log_wrapper_length(const char *line, size_t length)
                 return LOG_LINE_OF_OTHER_PROGRAM;
         }
     }
+    if (!take_raw_level(line, length, &at))
+        take_decoded_level(line, length, &at);
     take_dmesg_time(line, length, &at);
     return at;
 }

@@ -14,6 +14,8 @@ namespace {
 constexpr row_grammar AUTO_GRAMMARS[] = {ROWS_FIXED, ROWS_XXD, ROWS_HD, ROWS_OD};
 constexpr const char *GRAMMAR_NAMES[] = {"fixed", "xxd", "hd", "od"};
 
+constexpr uint64_t LARGE_SQUEEZE_BYTES = 16 << 20;
+
 bool offsets_equal(const dump_reading &reading, uint64_t shown, uint64_t due)
 {
     // This tool's offsets have four digits and wrap.
@@ -141,6 +143,10 @@ bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line
             return fail(reading);
         }
     }
+    // A digit changed in the offset after a large '*' changes the bytes by
+    // as much, and nothing else can show it: the user is told.
+    if (hidden[base] * row_bytes > LARGE_SQUEEZE_BYTES && reading->squeeze_line > 0)
+        hold_large_squeeze_note(reading->squeeze_line, hidden[base] * row_bytes);
     // What a '*' hides may be far more than its dump: only a writer that
     // keeps the bytes is given them, row by row, until it gives up.
     if (writer == nullptr || writer->on_loss == WRITER_DISCARDS || reading->bad) {

@@ -18,6 +18,10 @@ bool standard_output_used = false;
 // A kernel log's notes, printed on standard error once its check passed.
 int64_t skipped_log_lines = 0;
 bool log_dump_without_offsets = false;
+// The '*' lines that stand for more than 16 MiB: how many, and the first.
+int64_t large_squeezes = 0;
+int64_t large_squeeze_line = 0;
+uint64_t large_squeeze_bytes = 0;
 // The layout of -l that a fixed dump's bad first line is a row of, or null.
 const char *first_line_layout = nullptr;
 
@@ -128,6 +132,7 @@ void start_run_messages(FILE *stream, bool quiet, const char *header_name)
     pending_header = header_name;
     skipped_log_lines = 0;
     log_dump_without_offsets = false;
+    large_squeezes = 0;
     first_line_layout = nullptr;
 }
 
@@ -201,6 +206,17 @@ void print_line_after_end(int64_t line_number)
 {
     end_open_line();
     std::fprintf(run_out(), "Error: hexdump line %" PRId64 " comes after the dump's end line.",
+                 line_number);
+    line_open = true;
+}
+
+void print_end_base_ambiguous(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " is an end line that reads as octal and as "
+                 "decimal, which would end the dump at other bytes: dump the bytes again "
+                 "with od -A x.",
                  line_number);
     line_open = true;
 }
@@ -302,6 +318,14 @@ void print_words_ambiguous(int64_t line_number)
     line_open = true;
 }
 
+void hold_large_squeeze_note(int64_t line_number, uint64_t bytes)
+{
+    if (large_squeezes++ == 0) {
+        large_squeeze_line = line_number;
+        large_squeeze_bytes = bytes;
+    }
+}
+
 void hold_log_notes(int64_t skipped_lines, bool without_offsets)
 {
     skipped_log_lines = skipped_lines;
@@ -365,7 +389,7 @@ void print_aborted(bool line_end_advice)
 
 void print_log_notes()
 {
-    if (skipped_log_lines == 0 && !log_dump_without_offsets)
+    if (skipped_log_lines == 0 && !log_dump_without_offsets && large_squeezes == 0)
         return;
     // Under several names, a note follows its own name's header.
     std::fflush(run_out());
@@ -375,8 +399,16 @@ void print_log_notes()
                      skipped_log_lines == 1 ? "was" : "were");
     if (log_dump_without_offsets)
         std::fputs("Warning: a dump without offsets: a lost line can't be seen\n", stderr);
+    if (large_squeezes > 0)
+        std::fprintf(stderr, "Note: line %" PRId64 "'s * stands for %" PRIu64 " bytes\n",
+                     large_squeeze_line, large_squeeze_bytes);
+    if (large_squeezes > 1)
+        std::fprintf(stderr, "Note: %" PRId64 " more * lines stand for more than 16 MiB each\n",
+                     large_squeezes - 1);
     skipped_log_lines = 0;
     log_dump_without_offsets = false;
+    large_squeezes = 0;
+    large_squeezes = 0;
     first_line_layout = nullptr;
 }
 

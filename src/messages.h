@@ -43,6 +43,9 @@ void print_short_row(int64_t line_number, size_t bytes, size_t row_bytes);
 void print_end_line_missing(int64_t line_number);
 void print_line_after_end(int64_t line_number);
 void print_offset_base_ambiguous(int64_t line_number);
+// od's end line after padded words reads as octal and as decimal, which
+// would end the dump at other bytes.
+void print_end_base_ambiguous(int64_t line_number);
 void print_no_layout(int64_t line_number);
 void print_line_ends_mixed(int64_t line_number, bool ends_in_cr_lf);
 void print_line_too_long(int64_t line_number, int64_t characters);
@@ -61,6 +64,10 @@ void print_words_ambiguous(int64_t line_number);
 // without offsets. Held until its check passes, then printed on standard
 // error after "OK." (quiet or not); dropped when a run starts.
 void hold_log_notes(int64_t skipped_lines, bool without_offsets);
+// A '*' that stands for more than 16 MiB, whose offset after it nothing
+// else checks: held as the log's notes are, the first named and the rest
+// counted.
+void hold_large_squeeze_note(int64_t line_number, uint64_t bytes);
 void print_log_notes();
 void print_check_read_error(int error, const char *input_name);
 // -l auto's layout, in the progress text before "OK.".

@@ -142,24 +142,40 @@ bool take_padded_end(dump_reading *reading, parsed_line *parsed, int64_t line_nu
 {
     const unsigned readable = reading->form.bases & parsed->bases;
     const size_t unit = reading->form.group_bytes;
-    size_t padding = 0;
-    if (readable != 0) {
-        const int base = first_base(readable);
-        padding = static_cast<size_t>((reading->due[base] - parsed->offset[base]) & (unit - 1));
-        for (uint64_t &offset : parsed->offset)
-            offset += padding;
-    }
-    bool passed = take_offsets(reading, *parsed, line_number, writer);
-    for (size_t k = unit - padding; k < unit && passed; k++)
-        if (reading->tail_count == unit && reading->tail[k] != 0) {
-            // The bytes it cuts off aren't padding.
-            for (uint64_t &offset : parsed->offset)
-                offset -= padding;
-            print_due_offset(*reading, line_number, *parsed, parsed->offset[first_base(readable)] + padding);
-            passed = fail(reading);
+    // Each base the offset reads in may cut its own padding off the last
+    // word, but only one that the last row shows (a '*' hides whole rows),
+    // and only zeros.
+    unsigned padded_bases = 0;
+    size_t padding[BASE_COUNT] = {};
+    for (int base = 0; base < BASE_COUNT; base++) {
+        if ((readable & base_bit(base)) == 0 || reading->state != dump_reading::AFTER_ROW ||
+            parsed->offset[base] > reading->due[base])
+            continue;
+        const uint64_t gap = reading->due[base] - parsed->offset[base];
+        bool zeros = gap < unit && (gap == 0 || reading->tail_count == unit);
+        for (size_t k = unit - static_cast<size_t>(gap); k < unit && zeros && gap > 0; k++)
+            zeros = reading->tail[k] == 0;
+        if (zeros) {
+            padded_bases |= base_bit(base);
+            padding[base] = static_cast<size_t>(gap);
         }
-    reading->bytes -= padding;
-    return put_tail(reading, writer, unit - padding) && passed;
+    }
+    size_t cut = 0;
+    if (padded_bases != 0) {
+        cut = padding[first_base(padded_bases)];
+        for (int base = 0; base < BASE_COUNT; base++)
+            if ((padded_bases & base_bit(base)) != 0 && padding[base] != cut) {
+                // Octal and decimal would end the dump at other bytes.
+                print_end_base_ambiguous(line_number);
+                return fail(reading);
+            }
+        parsed->bases = padded_bases;
+        for (uint64_t &offset : parsed->offset)
+            offset += cut;
+    }
+    const bool passed = take_offsets(reading, *parsed, line_number, writer);
+    reading->bytes -= cut;
+    return put_tail(reading, writer, unit - cut) && passed;
 }
 
 bool release_dump_bytes(dump_reading *reading, block_writer *writer)

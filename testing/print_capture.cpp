@@ -5,7 +5,9 @@
 //   print_capture uboot [unit=1|2|4|8] [gap=2|4] [unpadded] [chunk=BYTES]
 //                       [address=HEX] [little] [crlf]
 //   print_capture kernel [row=16|32] [group=1|2|4|8] [prefix=offset|address|none]
-//                        [caller=TEXT] [notext] [wrap=none|dmesg|human|syslog|journal]
+//                        [caller=TEXT] [notext]
+//                        [wrap=none|dmesg|human|syslog|journal|raw|decoded|iso|delta|
+//                              relative|precise|full]
 //                        [address=HEX] [hashed] [little] [noise=ROWS]
 // Words are in big-endian order unless little is given.
 #include <cstdint>
@@ -104,6 +106,38 @@ std::string wrapper(const settings &s, size_t row)
         out = "Jan  2 03:04:05 host kernel: ";
     else if (s.wrap == "journal")
         out = "2021-06-01T08:13:11.077924-04:00 kernel: ";
+    // dmesg -r, -x, --time-format=iso, -d and -e; journalctl -o
+    // short-precise and short-full: each time advances from line to line.
+    if (s.wrap == "raw")
+        out = "<7>";
+    else if (s.wrap == "decoded")
+        out = "kern  :debug : ";
+    if (s.wrap == "iso") {
+        std::snprintf(stamp, sizeof stamp, "2021-06-01T08:13:%02lu,%06lu+00:00 ", row / 1000 % 60,
+                      micros);
+        return stamp;
+    }
+    if (s.wrap == "precise") {
+        std::snprintf(stamp, sizeof stamp, "Jun 01 08:13:%02lu.%06lu host kernel: ",
+                      row / 1000 % 60, micros);
+        return stamp;
+    }
+    if (s.wrap == "full") {
+        std::snprintf(stamp, sizeof stamp, "Tue 2021-06-01 08:13:%02lu UTC host kernel: ",
+                      row % 60);
+        return stamp;
+    }
+    if (s.wrap == "delta") {
+        std::snprintf(stamp, sizeof stamp, "[%5lu.%06lu <%5lu.%06lu>] ", seconds, micros, 0ul,
+                      row % 1000);
+        return stamp;
+    }
+    if (s.wrap == "relative") {
+        if (row == 0)
+            return "[Jun 1 08:13] ";
+        std::snprintf(stamp, sizeof stamp, "[  +0.%06lu] ", row % 1000);
+        return stamp;
+    }
     if (s.wrap == "human") {
         // dmesg -T's.
         std::snprintf(stamp, sizeof stamp, "[Mon Jun  1 08:%02lu:%02lu 2021] ", row / 60 % 60,

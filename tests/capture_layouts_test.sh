@@ -79,7 +79,29 @@ cases=(
   "kernel|words.img|--endian=little|kernel group=4 little notext"
   "kernel|odd.img|--endian=big|kernel group=8 notext"
   "kernel|dots.img|--endian=little|kernel group=4 little"
+  "kernel|words.img||kernel wrap=raw"
+  "kernel|words.img||kernel wrap=decoded caller=mydrv:"
+  "kernel|words.img||kernel wrap=iso group=4 little"
+  "kernel|words.img||kernel wrap=delta"
+  "kernel|words.img||kernel wrap=relative"
+  "kernel|words.img||kernel wrap=precise"
+  "kernel|words.img||kernel wrap=full"
 )
+# A dump without offsets behind every wrapper whose time changes from line
+# to line: the time is the wrapper's, never part of the caller's prefix,
+# which would keep the first row alone.
+for wrap in dmesg human syslog journal raw decoded iso delta relative precise full; do
+  for layout in kernel auto; do
+    "${print_capture[@]}" kernel prefix=none wrap=$wrap < words.img > capture.txt
+    rm -f capture.bin
+    status=0
+    "${tool[@]}" -q -l $layout -o capture.bin capture.txt > messages.txt 2>&1 || status=$?
+    if [ "$status" != 0 ] || ! cmp -s capture.bin words.img; then
+      fail "-l $layout on DUMP_PREFIX_NONE behind wrap=$wrap: status $status"
+      head -3 messages.txt
+    fi
+  done
+done
 for entry in "${cases[@]}"; do
   IFS='|' read -r layout img asked settings <<<"$entry"
   # shellcheck disable=SC2086

@@ -105,6 +105,30 @@ deadline "${tool[@]}" -l od --endian=little -t words.txt > messages.txt 2>&1 || 
 [ "$status" -eq 1 ] && grep -qxF "Error: hexdump line 2 has offset 000003 where 000004 was due: a line is missing, doubled or out of order." messages.txt ||
   fail "od's end line cutting a byte that isn't padding: status $status: $(cat messages.txt)"
 
+# od's seven-digit offsets read as octal and as decimal: sizes from 1
+# to 256 bytes, of zeros (which od squeezes) and of bytes whose last word's
+# tail is zero, in words of 2, 4 and 8 with -A d and -A o, converts to its
+# bytes or is refused, never to other bytes; with -A x it always converts.
+for size in 1 2 3 6 12 14 16 18 20 26 30 32 256; do
+  for fill in zero tail; do
+    if [ $fill = zero ]; then head -c "$size" /dev/zero > sized.img
+    else { head -c $((size - size % 8)) /dev/urandom | tr '\000' '\001'; head -c $((size % 8)) /dev/zero; } > sized.img
+    fi
+    for command in "od -A d -t x2" "od -A o -t x4" "od -A d -t x4" "od -A o -t x8" "od -A d -t x8" "od -A x -t x4"; do
+      # shellcheck disable=SC2086
+      $command sized.img > words.txt
+      rm -f words.bin
+      status=0
+      deadline "${tool[@]}" -q -l od --endian=little -o words.bin words.txt > messages.txt 2>&1 || status=$?
+      if [ "$status" -eq 0 ] && ! cmp -s words.bin sized.img; then
+        fail "$command of $size bytes ($fill): other bytes with status 0"
+      elif [ "$status" -ne 0 ] && [ "${command#od -A x}" != "$command" ]; then
+        fail "$command of $size bytes ($fill): refused: $(head -1 messages.txt)"
+      fi
+    done
+  done
+done
+
 # This tool's own layout: -l fixed as without -l, but for the name rule;
 # -l auto as -s reads it, with CR LF and stripped trailing blanks too.
 head -c 4096 mixed.img > whole.img
