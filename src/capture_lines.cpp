@@ -288,6 +288,116 @@ size_t log_wrapper_length(const char *line, size_t length)
     return at;
 }
 
+namespace {
+
+bool is_letter_or_digit(char c)
+{
+    return is_letter(c) || is_decimal_digit(c);
+}
+
+// The hex digits from at on.
+size_t hex_digits_at(const char *text, size_t length, size_t at)
+{
+    size_t n = at;
+    while (n < length && is_hex_digit(static_cast<unsigned char>(text[n])))
+        n++;
+    return n - at;
+}
+
+} // namespace
+
+bool holds_dump_data(const char *text, size_t length, size_t unit)
+{
+    const size_t width = 2 * (unit == 0 ? 1 : unit);
+    const size_t least_run = unit <= 1 ? 3 : 2;
+    for (size_t at = 0; at < length; at++) {
+        if (at > 0 && is_letter_or_digit(text[at - 1]))
+            continue;
+        const size_t digits = hex_digits_at(text, length, at);
+        if (digits == 0)
+            continue;
+        // An offset and a group after it.
+        if (digits >= 4 && at + digits + 1 < length && text[at + digits] == ':' &&
+            text[at + digits + 1] == ' ') {
+            size_t next = at + digits + 1;
+            while (next < length && text[next] == ' ')
+                next++;
+            const size_t group = hex_digits_at(text, length, next);
+            if (group >= 2 && group % 2 == 0 &&
+                (next + group == length || !is_letter_or_digit(text[next + group])))
+                return true;
+        }
+        // A run of groups.
+        size_t run = 0;
+        size_t n = at;
+        while (hex_digits_at(text, length, n) == width &&
+               (n + width == length || text[n + width] == ' ' ||
+                !is_letter_or_digit(text[n + width]))) {
+            run++;
+            if (run >= least_run)
+                return true;
+            if (n + width + 1 >= length || text[n + width] != ' ')
+                break;
+            n += width + 1;
+        }
+    }
+    return false;
+}
+
+bool is_redacted_row(const char *text, size_t length, size_t *column)
+{
+    const size_t digits = hex_digits_at(text, length, 0);
+    if (digits < 8 || digits + 2 >= length || text[digits] != ':' || text[digits + 1] != ' ')
+        return false;
+    size_t at = digits + 2;
+    size_t width = 0;
+    size_t words = 0;
+    bool all_hex = true;
+    size_t first_other = 0;
+    while (at < length && text[at] != ' ') {
+        size_t end = at;
+        while (end < length && text[end] != ' ')
+            end++;
+        if (words > 0 && end - at != width)
+            break;
+        width = end - at;
+        for (size_t k = at; k < end && all_hex; k++)
+            if (!is_hex_digit(static_cast<unsigned char>(text[k]))) {
+                all_hex = false;
+                first_other = k;
+            }
+        words++;
+        if (end + 1 >= length || text[end] != ' ')
+            break;
+        at = end + 1;
+    }
+    if (words < 3 || all_hex)
+        return false;
+    *column = first_other + 1;
+    return true;
+}
+
+size_t offset_token_at_end(const char *prefix, size_t length)
+{
+    size_t end = length;
+    while (end > 0 && prefix[end - 1] == ' ')
+        end--;
+    if (end == 0 || prefix[end - 1] != ':')
+        return length;
+    size_t start = end - 1;
+    while (start > 0 && is_hex_digit(static_cast<unsigned char>(prefix[start - 1])))
+        start--;
+    if (end - 1 - start < 2)
+        return length;
+    if (start >= 2 && prefix[start - 2] == '0' && (prefix[start - 1] == 'x' || prefix[start - 1] == 'X'))
+        start -= 2;
+    // The token stands alone, after a blank: not a device's name such as
+    // "0000:00:1f.0:" or "ata1.00:".
+    if (start > 0 && prefix[start - 1] != ' ' && prefix[start - 1] != '\t')
+        return length;
+    return start;
+}
+
 bool starts_with_address(const char *text, size_t length)
 {
     size_t digits = 0;

@@ -29,3 +29,23 @@ size_t log_wrapper_length(const char *line, size_t length);
 // Whether the text starts as a row with an address does: 8 or more hex
 // digits, then ':'.
 bool starts_with_address(const char *text, size_t length);
+
+// Whether any part of text reads as a dump's data, for groups of unit
+// bytes: an offset (four or more hex digits and ':') followed by a blank
+// and a group, or a run of groups of 2 * unit hex digits between single
+// blanks, at least three of one byte or two of more, each standing apart
+// from any other letter or digit. Such a line is never skipped as no part
+// of the dump where it stands among the dump's rows or right after them.
+bool holds_dump_data(const char *text, size_t length, size_t unit);
+
+// Whether text is a row whose digits were hidden: an address of 8 or more
+// hex digits and ": ", then at least three words of one width between
+// single blanks, not all of hex digits ("00000000: xx xx xx ..."). Its
+// column: the first character that is no hex digit.
+bool is_redacted_row(const char *text, size_t length, size_t *column);
+
+// The offset-shaped token ("0x0010:", "0010:", hex digits and ':', and
+// the blanks after it) that a caller's prefix ends in: its start in
+// prefix, or length when it ends in none. A prefix that holds an offset
+// changes from row to row: such rows are another layout's.
+size_t offset_token_at_end(const char *prefix, size_t length);

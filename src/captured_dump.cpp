@@ -37,7 +37,15 @@ void note_line_between(dump_reading *reading, const input_line &line, int64_t li
 bool settle_lines_between(dump_reading *reading)
 {
     bool passed = true;
-    if (reading->lines_between > 0) {
+    bool data_alone = false;
+    if (reading->data_line_between != 0) {
+        print_data_outside_row(reading->data_line_between);
+        data_alone = reading->lines_between == 1 &&
+                     reading->first_line_between == reading->data_line_between;
+        reading->data_line_between = 0;
+        passed = fail(reading);
+    }
+    if (reading->lines_between > 0 && !data_alone) {
         print_lines_between_rows(reading->first_line_between, reading->last_line_between,
                                  reading->lines_between);
         passed = fail(reading);
@@ -62,6 +70,23 @@ bool settle_lines_between(dump_reading *reading)
     return passed;
 }
 
+// A line about to be skipped as no part of the dump: one that holds the
+// dump's data is a bad line right after a row, and one among the rows
+// once a row follows it. Returns false after the message.
+bool skipped_line_passes(dump_reading *reading, const char *text, size_t length,
+                         int64_t line_number)
+{
+    if (!reading->form_known || !holds_dump_data(text, length, reading->form.group_bytes))
+        return true;
+    if (reading->last_row_line == line_number - 1) {
+        print_data_outside_row(line_number);
+        return fail(reading);
+    }
+    if (reading->data_line_between == 0)
+        reading->data_line_between = line_number;
+    return true;
+}
+
 // Whether a line that no row's form passes still starts as a row does:
 // its address, ": " and a whole pair stand before its fault. Any other is
 // a line of the console or the log, such as an oops's "ffffffff81000000:".
@@ -79,7 +104,7 @@ bool starts_as_row(const row_fault &fault, const char *text, size_t length)
 // skipped; one that starts as a row but breaks is a bad line.
 bool take_first_captured_row(dump_reading *reading, const input_line &line, const char *text,
                              size_t length, size_t wrapper, int64_t line_number,
-                             block_writer *writer)
+                             block_writer *writer, bool no_offsets_allowed = true)
 {
     parsed_line &parsed = reading->parsed;
     row_form form = {};
@@ -87,6 +112,7 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
     size_t at = wrapper;
     bool found = false;
     bool broken = false;
+    size_t redacted_column = 0;
     if (reading->capture == CAPTURE_CONSOLE) {
         if (!starts_with_address(text, length))
             return true;
@@ -94,6 +120,11 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
                                     &parsed);
         found = fault.kind == row_fault::NONE;
         broken = !found && starts_as_row(fault, text, length);
+        // A row whose digits were hidden is no line of the console's.
+        if (!found && !broken && is_redacted_row(text, length, &redacted_column)) {
+            broken = true;
+            fault = {row_fault::LAYOUT, static_cast<int>(redacted_column), 0, nullptr, 0};
+        }
     } else {
         row_fault first_fault = fault;
         size_t first_at = 0;
@@ -109,14 +140,22 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
                     first_fault = fault;
                     first_at = at;
                 }
+                if (!found && !broken && is_redacted_row(rest, rest_length, &redacted_column)) {
+                    broken = true;
+                    first_fault = {row_fault::LAYOUT, static_cast<int>(redacted_column), 0,
+                                   nullptr, 0};
+                    first_at = at;
+                }
             }
-            // Without offsets, only the text column shows where the row is.
-            if (!found && rest_length > 2 &&
+            // Without offsets, only the text column shows where the row is,
+            // and only a full row shows the row's size.
+            if (!found && (no_offsets_allowed || at > wrapper) && rest_length > 2 &&
                 is_hex_digit(static_cast<unsigned char>(rest[0])) &&
                 (at == wrapper || rest[-1] == ' ' || rest[-1] == ':')) {
                 fault = read_first_word_row(WORD_ROWS_KERNEL_NO_OFFSETS, reading->asked_order,
                                             rest, rest_length, &form, &parsed);
-                found = fault.kind == row_fault::NONE && form.has_text;
+                found = fault.kind == row_fault::NONE && form.has_text &&
+                        parsed.count == form.row_bytes;
             }
             if (found)
                 break;
@@ -138,7 +177,24 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
     if (reading->capture == CAPTURE_LOG) {
         reading->prefix_length = at - wrapper;
         std::memcpy(reading->prefix, text + wrapper, reading->prefix_length);
-        reading->addresses = !form.no_offsets && parsed.offset[BASE_HEX] != 0;
+        const size_t token = offset_token_at_end(reading->prefix, reading->prefix_length);
+        if (token < reading->prefix_length) {
+            print_prefix_holds_offset(line_number, reading->prefix + token,
+                                      reading->prefix_length - token);
+            reading->no_layout = true;
+            return fail(reading);
+        }
+        // DUMP_PREFIX_OFFSET's eight digits count from 0; an address is
+        // a pointer's, far above the first 64 KiB. After a broken row, the
+        // dump's start was reported already.
+        const uint64_t first = parsed.offset[BASE_HEX];
+        if (!reading->bad && !form.no_offsets && form.offset_digits == 0 && first != 0 &&
+            first < 0x10000) {
+            print_offsets_start_late(line_number, parsed.offset_text, parsed.offset_width);
+            reading->no_layout = true;
+            return fail(reading);
+        }
+        reading->addresses = !form.no_offsets && first != 0;
     }
     const bool unpadded = form.short_unpadded;
     form.short_unpadded = false;
@@ -187,7 +243,7 @@ bool take_other_message(dump_reading *reading, const char *text, size_t length,
 {
     reading->other_messages++;
     if (!reading->form_known || reading->form.no_offsets)
-        return true;
+        return skipped_line_passes(reading, text, length, line_number);
     char due[40];
     size_t shown = format_due_offset(*reading, reading->due[first_base(reading->form.bases)], due);
     std::memcpy(due + shown, ": ", 2);
@@ -199,7 +255,7 @@ bool take_other_message(dump_reading *reading, const char *text, size_t length,
             return fail(reading);
         }
     }
-    return true;
+    return skipped_line_passes(reading, text, length, line_number);
 }
 
 } // namespace
@@ -219,27 +275,41 @@ void start_capture(dump_reading *reading, dump_capture capture)
 bool take_first_log_row(dump_reading *reading, const char *text, size_t length,
                         int64_t line_number, block_writer *writer)
 {
-    start_capture(reading, CAPTURE_LOG);
-    input_line line = {reinterpret_cast<const unsigned char *>(text),
-                       static_cast<int64_t>(length), false};
-    take_first_captured_row(reading, line, text, length, 0, line_number, writer);
-    if (reading->form_known || reading->bad)
-        return !reading->bad;
+    size_t digits = 0;
+    while (digits < length && is_hex_digit(static_cast<unsigned char>(text[digits])))
+        digits++;
+    // A line that starts with digits, as a row of xxd, hd or od does, is
+    // no log's: read as one, a damaged row would hide the caller's "prefix"
+    // in itself. Without a log's wrapper, a row without offsets needs a
+    // caller's prefix, for the same reason.
+    if (digits < 4) {
+        start_capture(reading, CAPTURE_LOG);
+        input_line line = {reinterpret_cast<const unsigned char *>(text),
+                           static_cast<int64_t>(length), false};
+        take_first_captured_row(reading, line, text, length, 0, line_number, writer, false);
+        if (reading->form_known || reading->bad)
+            return !reading->bad;
+    }
     // Nothing of a dump: a line of a capture before its first row, unless
     // it starts as a row would, with digits.
     reading->automatic = true;
     reading->capture = CAPTURE_NONE;
     reading->found_layout = nullptr;
     reading->other_messages = 0;
-    size_t digits = 0;
-    while (digits < length && is_hex_digit(static_cast<unsigned char>(text[digits])))
-        digits++;
     if (digits < 4) {
         if (reading->lines_before_rows++ == 0)
             reading->first_line_before_rows = line_number;
         return true;
     }
-    print_no_layout(line_number);
+    // A damaged first row, perhaps: the rows after it tell its layout.
+    if (reading->pending_line == 0) {
+        reading->pending_line = line_number;
+        reading->pending_length =
+            length < dump_reading::PENDING_TEXT ? length : dump_reading::PENDING_TEXT;
+        std::memcpy(reading->pending_text, text, reading->pending_length);
+        return true;
+    }
+    print_no_layout(reading->pending_line);
     reading->no_layout = true;
     return fail(reading);
 }
@@ -282,6 +352,8 @@ bool read_captured_line(dump_reading *reading, const input_line &line, int64_t l
     if (!row_like) {
         const bool prompt =
             reading->capture == CAPTURE_CONSOLE && is_console_prompt(text, body);
+        if (!prompt && !skipped_line_passes(reading, row, row_length, line_number))
+            return false;
         note_line_between(reading, line, line_number, prompt, cr);
         return true;
     }

@@ -173,6 +173,7 @@ bool take_row(dump_reading *reading, const parsed_line &parsed, const row_fault 
     passed = put_bytes(reading, writer, parsed.bytes, parsed.count) && passed;
     std::memcpy(reading->last_row, parsed.bytes, parsed.count);
     reading->last_row_bytes = parsed.count;
+    reading->last_row_line = line_number;
     reading->state = dump_reading::AFTER_ROW;
     if (parsed.count < reading->form.row_bytes) {
         reading->short_row_open = true;
@@ -222,6 +223,21 @@ bool take_broken_line(dump_reading *reading, const row_fault &fault, int64_t lin
 
 namespace {
 
+// -l auto's line before the first row that read as no layout's: a bad
+// line of the layout found after it, at its first wrong character.
+void report_pending_line(dump_reading *reading)
+{
+    row_form form;
+    static parsed_line parsed;
+    row_fault fault = read_first_row(reading->grammar, reading->pending_text,
+                                     reading->pending_length, &form, &parsed);
+    if (fault.kind == row_fault::NONE)
+        fault = {row_fault::LAYOUT, static_cast<int>(reading->pending_length) + 1, 0, nullptr, 0};
+    report_fault(*reading, fault, reading->pending_line);
+    reading->pending_line = 0;
+    fail(reading);
+}
+
 // The first line that isn't empty: its layout, or the one asked for,
 // gives the dump's form.
 bool take_first_line(dump_reading *reading, const char *text, size_t length, int64_t line_number,
@@ -262,6 +278,8 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
         if (!found)
             return take_first_log_row(reading, text, length, line_number, writer);
         reading->found_layout = GRAMMAR_NAMES[reading->grammar];
+        if (reading->pending_line != 0)
+            report_pending_line(reading);
     } else {
         fault = read_first_row(reading->grammar, text, length, &form, &parsed);
         if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::SQUEEZE) {
@@ -388,6 +406,10 @@ void dump_reading_start(dump_reading *reading, bool automatic, row_grammar gramm
     reading->prompt_ends_in_cr_lf = false;
     reading->short_row_unpadded = false;
     reading->other_messages = 0;
+    reading->last_row_line = 0;
+    reading->data_line_between = 0;
+    reading->pending_line = 0;
+    reading->pending_length = 0;
     reading->prefix_length = 0;
     reading->addresses = false;
     reading->column_shift = 0;
@@ -524,6 +546,7 @@ bool put_full_rows(dump_reading *reading, size_t count, int64_t first_line_numbe
     std::memcpy(reading->last_row, reading->run_bytes + (count - 1) * row_bytes, row_bytes);
     reading->last_row_bytes = row_bytes;
     reading->last_line = first_line_number + static_cast<int64_t>(count) - 1;
+    reading->last_row_line = reading->last_line;
     return put_bytes(reading, writer, reading->run_bytes, count * row_bytes);
 }
 
@@ -545,6 +568,11 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
         hold_log_notes(reading->other_messages, reading->form.no_offsets);
     if (!complete)
         return false;
+    if (!reading->form_known && reading->pending_line != 0) {
+        print_no_layout(reading->pending_line);
+        reading->no_layout = true;
+        return fail(reading);
+    }
     if (!reading->form_known && reading->lines_before_rows > 0) {
         print_no_layout(reading->first_line_before_rows);
         reading->no_layout = true;

@@ -55,6 +55,14 @@ struct dump_reading {
     bool prompt_ends_in_cr_lf;
     bool short_row_unpadded; // the oldest U-Boot's: it must be the last
     int64_t other_messages;  // a log's lines without the dump's prefix
+    int64_t last_row_line;   // the line of the last row taken
+    int64_t data_line_between; // the first skipped line that holds the dump's data
+    // -l auto's first line that read as nothing but starts with digits: a
+    // damaged row of the layout the lines after it show, or of none.
+    int64_t pending_line;
+    static constexpr size_t PENDING_TEXT = 512;
+    size_t pending_length;
+    char pending_text[PENDING_TEXT];
     static constexpr size_t MAX_PREFIX = 256;
     char prefix[MAX_PREFIX]; // a log's: what stands before each row's offset
     size_t prefix_length;

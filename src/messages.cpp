@@ -277,6 +277,37 @@ void print_lines_between_rows(int64_t first_line, int64_t last_line, int64_t lin
     line_open = true;
 }
 
+void print_data_outside_row(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " holds the dump's data but is no whole row: a "
+                 "wrapped or edited line?",
+                 line_number);
+    line_open = true;
+}
+
+void print_prefix_holds_offset(int64_t line_number, const char *token, size_t length)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " has its row behind '%.*s', an offset that "
+                 "changes from row to row: no prefix of print_hex_dump, but another tool's "
+                 "layout.",
+                 line_number, static_cast<int>(length), token);
+    line_open = true;
+}
+
+void print_offsets_start_late(int64_t line_number, const char *offset, int width)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " has offset %.*s, but print_hex_dump's offsets "
+                 "start at 00000000: the dump's first rows were lost.",
+                 line_number, width, offset);
+    line_open = true;
+}
+
 void print_row_behind_other_prefix(int64_t line_number)
 {
     end_open_line();

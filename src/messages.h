@@ -55,6 +55,13 @@ void print_address_not_due(int64_t line_number, const char *address, int width, 
 // rows before and after them.
 void print_lines_between_rows(int64_t first_line, int64_t last_line, int64_t lines);
 void print_no_rows(int64_t line_count);
+// A line among a dump's rows, or right after them, that holds its data.
+void print_data_outside_row(int64_t line_number);
+// Rows behind a caller's prefix that ends in an offset: another layout's.
+void print_prefix_holds_offset(int64_t line_number, const char *token, size_t length);
+// print_hex_dump's offsets start at 0: a dump that starts later lost its
+// first rows.
+void print_offsets_start_late(int64_t line_number, const char *offset, int width);
 // A kernel log's line of another message that holds the row due next.
 void print_row_behind_other_prefix(int64_t line_number);
 void print_byte_order_unknown(int64_t line_number);

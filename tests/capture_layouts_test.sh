@@ -87,6 +87,18 @@ cases=(
   "kernel|words.img||kernel wrap=precise"
   "kernel|words.img||kernel wrap=full"
 )
+# A log line that ends in digits before a dump without offsets is no row:
+# a first row without offsets must be a full one.
+for layout in kernel auto; do
+  "${print_capture[@]}" kernel prefix=none wrap=dmesg < words.img |
+    sed '1a [    1.100000] thermal: trip point temp 2020' > capture.txt
+  rm -f capture.bin
+  status=0
+  "${tool[@]}" -q -l $layout -o capture.bin capture.txt > messages.txt 2>&1 || status=$?
+  [ "$status" = 0 ] && cmp -s capture.bin words.img ||
+    fail "-l $layout: a log line ending in 2020 before a dump without offsets: status $status"
+done
+
 # A dump without offsets behind every wrapper whose time changes from line
 # to line: the time is the wrapper's, never part of the caller's prefix,
 # which would keep the first row alone.
@@ -180,6 +192,13 @@ damaged=(
   "foreign log line|fixed.img|kernel||kernel|9a usb 1-1: new device|Error: hexdump line 10 stands between two rows of the dump, but is no row."
   "no log order told|fixed.img|kernel||kernel group=4 little notext||Error: the words from hexdump line 2 on are in a byte order that their text doesn't tell: give --endian=little or --endian=big."
   "no rows|fixed.img|kernel||kernel|2,\$d|Error: none of the 1 lines is a row of the dump's layout."
+  "wrapped last row|fixed.img|kernel||kernel row=32 wrap=dmesg|/000004a0: /s/^\(.\{15\}000004a0: \([0-9a-f][0-9a-f] \)\{10\}[0-9a-f][0-9a-f]\) /\1\n/|Error: hexdump line 40 holds the dump's data but is no whole row: a wrapped or edited line?"
+  "wrapped row|fixed.img|kernel||kernel row=32 wrap=dmesg|/00000480: /s/^\(.\{15\}00000480: \([0-9a-f][0-9a-f] \)\{16\}[0-9a-f][0-9a-f]\) /\1\n/|Error: hexdump line 39 holds the dump's data but is no whole row: a wrapped or edited line?"
+  "elided rows|fixed.img|kernel|--endian=little|kernel group=4 little wrap=dmesg|3s/^\(.\{15\}00000010: [0-9a-f]* [0-9a-f]*\) .*/\1/;4,6s/.*/.../|Error: hexdump line 3 breaks the strict layout at character 43."
+  "redacted first row|fixed.img|kernel||kernel wrap=dmesg|2s/: .*/: xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx  ................/|Error: hexdump line 2 breaks the strict layout at character 26."
+  "redacted first md row|fixed.img|uboot||uboot|3s/: .*/: xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx  ................/|Error: hexdump line 3 breaks the strict layout at character 11."
+  "first log row lost|fixed.img|kernel||kernel wrap=dmesg|2d|Error: hexdump line 2 has offset 00000010, but print_hex_dump's offsets start at 00000000: the dump's first rows were lost."
+  "offset in the prefix|fixed.img|kernel||kernel prefix=none wrap=dmesg|2,\$s/\] /] 0x0000:  /|Error: hexdump line 2 has its row behind '0x0000:  ', an offset that changes from row to row: no prefix of print_hex_dump, but another tool's layout."
   "auto's words untold|dots.img|auto||kernel group=4 little|1d;\$d|Error: the words from hexdump line 1 on may be xxd's groups, in memory order, or the words of U-Boot's md or the kernel's print_hex_dump, in an order their text doesn't tell: give -l xxd, or --endian."
 )
 for entry in "${damaged[@]}"; do

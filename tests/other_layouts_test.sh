@@ -201,6 +201,16 @@ printf '00000000  41 c3 a9                                          |A\xc3\xa9|\
 damaged "high bytes printed raw" hd "Error: hexdump line 1 breaks the strict layout at character 63."
 printf '0000000 41 42\n0000002\n\n0000002\n' > damaged.txt
 damaged "an empty line inside" od "Error: hexdump line 3 breaks the strict layout at character 1."
+# A damaged first line of xxd's dump is a bad line of xxd's layout under
+# -l auto, never a log's row behind a "prefix" with the rest skipped.
+sed '1{N;s/\n//}' good.xxd > damaged.txt
+damaged "xxd's first line joined to the next" auto "Error: hexdump line 1 breaks the strict layout at character"
+sed '1s/^0//' good.xxd > damaged.txt
+damaged "xxd's first offset narrowed" auto "Error: hexdump line 1 breaks the strict layout at character 8."
+sed '1s/^\(.\{45\}\).*/\1/' good.xxd > damaged.txt
+damaged "xxd's first line cut" auto "Error: hexdump line 1 breaks the strict layout at character 46."
+sed '1s/^/[    1.000000] usb 1-1: hello /' good.xxd > damaged.txt
+damaged "a log line before xxd's first row" auto "Error: hexdump line 2 holds the dump's next row behind another prefix"
 
 # What is accepted besides: CR LF on every line, stripped trailing blanks,
 # no line feed at the end, empty lines after the end line.
