@@ -344,6 +344,23 @@ bool holds_dump_data(const char *text, size_t length, size_t unit)
     return false;
 }
 
+bool is_mm_line(const char *text, size_t length)
+{
+    const size_t digits = hex_digits_at(text, length, 0);
+    if (digits < 8 || digits + 2 >= length || text[digits] != ':' || text[digits + 1] != ' ')
+        return false;
+    const size_t value = hex_digits_at(text, length, digits + 2);
+    const size_t after = digits + 2 + value;
+    return (value == 2 || value == 4 || value == 8 || value == 16) && after + 1 < length &&
+           text[after] == ' ' && text[after + 1] == '?';
+}
+
+bool reads_as_no_part_of_dump(const char *text, size_t length, size_t unit)
+{
+    return length > 0 && text[0] != '*' && hex_digits_at(text, length, 0) < 4 &&
+           !holds_dump_data(text, length, unit);
+}
+
 bool is_redacted_row(const char *text, size_t length, size_t *column)
 {
     const size_t digits = hex_digits_at(text, length, 0);

@@ -38,6 +38,16 @@ bool starts_with_address(const char *text, size_t length);
 // of the dump where it stands among the dump's rows or right after them.
 bool holds_dump_data(const char *text, size_t length, size_t unit);
 
+// Whether text is a line of U-Boot's mm, which asks for each unit's new
+// value: "60100020: 6e ? ", with what was typed after it.
+bool is_mm_line(const char *text, size_t length);
+
+// Whether a line after a dump's rows reads as no part of any dump: no
+// data of groups of unit bytes (holds_dump_data), no '*', and no run of
+// four hex digits at its start, where a row's offset stands. A shell's
+// prompt, the next command, a console's line.
+bool reads_as_no_part_of_dump(const char *text, size_t length, size_t unit);
+
 // Whether text is a row whose digits were hidden: an address of 8 or more
 // hex digits and ": ", then at least three words of one width between
 // single blanks, not all of hex digits ("00000000: xx xx xx ..."). Its

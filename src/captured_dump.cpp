@@ -270,6 +270,15 @@ void start_capture(dump_reading *reading, dump_capture capture)
     reading->found_layout = capture == CAPTURE_CONSOLE ? "uboot" : "kernel";
 }
 
+bool is_older_uboot_row(dump_reading *reading, const char *text, size_t length)
+{
+    row_form form;
+    return read_first_word_row(WORD_ROWS_UBOOT, reading->asked_order, text, length, &form,
+                               &reading->parsed)
+                   .kind == row_fault::NONE &&
+           form.text_gap == 4;
+}
+
 // -l auto's first line that is no row of a layout of its own: the first
 // row of a kernel log, behind the caller's prefix, or no row.
 bool take_first_log_row(dump_reading *reading, const char *text, size_t length,
@@ -289,6 +298,14 @@ bool take_first_log_row(dump_reading *reading, const char *text, size_t length,
         take_first_captured_row(reading, line, text, length, 0, line_number, writer, false);
         if (reading->form_known || reading->bad)
             return !reading->bad;
+    }
+    // An older U-Boot's md row, with four blanks before its text, read
+    // without a prompt before it: xxd's rows have two.
+    if (digits >= 8 && is_older_uboot_row(reading, text, length)) {
+        start_capture(reading, CAPTURE_CONSOLE);
+        input_line line = {reinterpret_cast<const unsigned char *>(text),
+                           static_cast<int64_t>(length), false};
+        return take_first_captured_row(reading, line, text, length, 0, line_number, writer);
     }
     // Nothing of a dump: a line of a capture before its first row, unless
     // it starts as a row would, with digits.
@@ -348,7 +365,7 @@ bool read_captured_line(dump_reading *reading, const input_line &line, int64_t l
         reading->form.no_offsets
             ? row_length >= 2 && is_hex_digit(static_cast<unsigned char>(row[0])) &&
                   is_hex_digit(static_cast<unsigned char>(row[1]))
-            : starts_with_address(row, row_length);
+            : starts_with_address(row, row_length) && !is_mm_line(row, row_length);
     if (!row_like) {
         const bool prompt =
             reading->capture == CAPTURE_CONSOLE && is_console_prompt(text, body);

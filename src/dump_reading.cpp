@@ -255,6 +255,10 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
         // A row that passes wins; else one whose text alone is wrong.
         bool found = false;
         for (int pass = 0; pass < 2 && !found; pass++) {
+            // A row whose text alone is wrong in xxd's layout may be an
+            // older U-Boot's, whose text stands two blanks further.
+            if (pass == 1 && is_older_uboot_row(reading, text, length))
+                return take_first_log_row(reading, text, length, line_number, writer);
             for (row_grammar grammar : AUTO_GRAMMARS) {
                 fault = read_first_row(grammar, text, length, &form, &parsed);
                 const bool row = parsed.kind == parsed_line::ROW && parsed.bases != 0;
@@ -460,6 +464,13 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
     const bool empty = line.length == (line.has_line_feed ? 1 : 0) ||
                        (line.length == 2 && line.has_line_feed && line.text != nullptr &&
                         line.text[0] == '\r');
+    // -l auto: empty lines before the first row, as a console's banner
+    // prints them, are lines before the dump.
+    if (empty && reading->automatic && !reading->form_known) {
+        if (reading->lines_before_rows++ == 0)
+            reading->first_line_before_rows = line_number;
+        return true;
+    }
     if (empty && line.has_line_feed) {
         if (reading->empty_lines++ == 0)
             reading->first_empty_line = line_number;
@@ -467,6 +478,33 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
             reading->line_end = dump_reading::LINE_END_CR_LF;
         return true;
     }
+    // After the dump's rows, a line that reads as no part of it (a shell's
+    // prompt, the next command) and the empty lines before it are skipped,
+    // unless a row follows them.
+    if (reading->form_known && reading->state != dump_reading::NO_ROW_YET &&
+        line.text != nullptr) {
+        size_t body = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+        if (body > 0 && line.text[body - 1] == '\r')
+            body--;
+        if (reads_as_no_part_of_dump(reinterpret_cast<const char *>(line.text), body,
+                                     reading->form.group_bytes)) {
+            if (reading->lines_between == 0)
+                reading->first_line_between =
+                    reading->empty_lines > 0 ? reading->first_empty_line : line_number;
+            reading->lines_between += reading->empty_lines + 1;
+            reading->last_line_between = line_number;
+            reading->empty_lines = 0;
+            return true;
+        }
+    }
+    bool between_passed = true;
+    if (reading->lines_between > 0 && reading->state != dump_reading::AFTER_END) {
+        print_lines_between_rows(reading->first_line_between, reading->last_line_between,
+                                 reading->lines_between);
+        reading->lines_between = 0;
+        between_passed = fail(reading);
+    }
+    reading->lines_between = 0;
     for (int64_t n = 0; n < reading->empty_lines; n++)
         print_layout_broken(reading->first_empty_line + n, 1);
     if (reading->empty_lines > 0)
@@ -488,13 +526,13 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
         return fail(reading);
     }
     if (!reading->form_known)
-        return take_first_line(reading, text, length, line_number, writer);
+        return take_first_line(reading, text, length, line_number, writer) && between_passed;
 
     const byte_order order = reading->form.order;
     const row_fault fault = read_row_in_order(&reading->form, text, length, &reading->parsed);
-    bool passed = true;
+    bool passed = between_passed;
     if (order != reading->form.order)
-        passed = release_held_bytes(reading, writer);
+        passed = release_held_bytes(reading, writer) && passed;
     return take_known_row(reading, fault, line_number, writer) && passed;
 }
 
@@ -554,18 +592,20 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
 {
     if (reading->no_layout)
         return false;
+    // The lines after the last row are no part of the dump: the console's,
+    // the log's, a shell's.
+    reading->other_messages += reading->lines_between;
+    reading->lines_between = 0;
     if (reading->capture != CAPTURE_NONE) {
-        // The lines after the last row are the console's or the log's.
-        if (reading->capture == CAPTURE_LOG)
-            reading->other_messages += reading->lines_between;
         if (!reading->form_known && !reading->bad && line_count > 0) {
             print_no_rows(line_count);
             return fail(reading);
         }
     }
     const bool complete = release_dump_bytes(reading, writer);
-    if (!reading->bad && reading->capture == CAPTURE_LOG)
-        hold_log_notes(reading->other_messages, reading->form.no_offsets);
+    if (!reading->bad)
+        hold_log_notes(reading->other_messages,
+                       reading->capture == CAPTURE_LOG && reading->form.no_offsets);
     if (!complete)
         return false;
     if (!reading->form_known && reading->pending_line != 0) {

@@ -55,6 +55,9 @@ bool take_padded_end(dump_reading *reading, parsed_line *parsed, int64_t line_nu
 // captured_dump.cpp
 // -l auto finds the dump in a capture.
 void start_capture(dump_reading *reading, dump_capture capture);
+// Whether the line is a row of an older U-Boot's md, with four blanks
+// before its text, which no other layout prints.
+bool is_older_uboot_row(dump_reading *reading, const char *text, size_t length);
 // -l auto's first line that is no row of a layout of its own.
 bool take_first_log_row(dump_reading *reading, const char *text, size_t length,
                         int64_t line_number, block_writer *writer);

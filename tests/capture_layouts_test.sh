@@ -87,6 +87,29 @@ cases=(
   "kernel|words.img||kernel wrap=precise"
   "kernel|words.img||kernel wrap=full"
 )
+# A console's capture as users paste it: the banner's empty lines and
+# another command's output before md, an mm session after it, and an older
+# U-Boot's rows (four blanks before the text) without a prompt before them.
+surround() {
+  case $1 in
+    before) printf '\n\nU-Boot 2023.04\n=> scsi read 80000000 0 1\n\nSCSI read: device 0 block # 0, count 1 ... 1 blocks read: OK\n'
+            "${print_capture[@]}" uboot < words.img | tail -n +2 ;;
+    after) "${print_capture[@]}" uboot < words.img | sed '$d'
+           printf '=> mm.b 60100020\n60100020: 6e ? 00\n60100021: 6f ? q\n=> \n' ;;
+    older) "${print_capture[@]}" uboot gap=4 < words.img | sed '1,2d;$d' ;;
+  esac
+}
+for kind in before after older; do
+  for layout in uboot auto; do
+    surround $kind > capture.txt
+    rm -f capture.bin
+    status=0
+    "${tool[@]}" -q -l $layout -o capture.bin capture.txt > messages.txt 2>&1 || status=$?
+    [ "$status" = 0 ] && cmp -s capture.bin words.img ||
+      fail "-l $layout: md's rows $kind a console's other lines: status $status: $(head -2 messages.txt)"
+  done
+done
+
 # A log line that ends in digits before a dump without offsets is no row:
 # a first row without offsets must be a full one.
 for layout in kernel auto; do

@@ -277,9 +277,8 @@ TEST(OptionsAndStreams, StandardOutputCarriesTheBytesAndNothingElse)
     dumps dir;
     expect_shell(dir, "cat bad.hexdump | $U - > got",
                  {"",
-                  PROGRESS + "\nError: hexdump line 2 breaks the strict layout at character 1.\n"
-                             "Error: hexdump line 3 has offset 0010 where 0020 was due: a line is "
-                             "missing, doubled or out of order.\n"
+                  PROGRESS + "\nError: hexdump line 2 stands between two rows of the dump, but "
+                             "is no row.\n"
                              "Hexdump to binary conversion aborted: errors encountered.\n",
                   1});
     EXPECT_EQ(read_file(dir / "got"), "");

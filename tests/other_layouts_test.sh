@@ -175,8 +175,10 @@ sed '$d' good.od > damaged.txt
 damaged "od's end line lost" od "Error: the dump ends after line"
 { head -n 2 good.xxd; sed -n 3p good.xxd | sed 's/$/\r/'; tail -n +4 good.xxd; } > damaged.txt
 damaged "mixed line ends" xxd "Error: hexdump line 3 ends in CR LF where the lines before it end in LF."
-{ cat good.hd; echo extra; } > damaged.txt
-damaged "a line after the end line" hd "comes after the dump's end line."
+{ cat good.hd; head -n 1 good.hd; } > damaged.txt
+damaged "a row after the end line" hd "comes after the dump's end line."
+{ head -n 3 good.xxd; echo 'user@host:~$ ls'; tail -n +4 good.xxd; } > damaged.txt
+damaged "a prompt between rows" xxd "Error: hexdump line 4 stands between two rows of the dump, but is no row."
 { head -n 2 good.hd; echo '*'; tail -n +3 good.hd; } > damaged.txt
 damaged "a '*' after a row that the next doesn't repeat" hd "Error: hexdump line 4 has offset"
 printf '*\n' > damaged.txt
@@ -211,6 +213,19 @@ sed '1s/^\(.\{45\}\).*/\1/' good.xxd > damaged.txt
 damaged "xxd's first line cut" auto "Error: hexdump line 1 breaks the strict layout at character 46."
 sed '1s/^/[    1.000000] usb 1-1: hello /' good.xxd > damaged.txt
 damaged "a log line before xxd's first row" auto "Error: hexdump line 2 holds the dump's next row behind another prefix"
+
+# After the end line or the last row, lines that are no part of a dump (a
+# shell's prompt, the next command, empty lines before them) are skipped
+# and counted in a note.
+for dump in good.hd good.xxd good.od; do
+  { cat "$dump"; echo; echo 'user@host:~$ ls -l'; } > followed.txt
+  rm -f followed.bin
+  status=0
+  deadline "${tool[@]}" -q -l auto -o followed.bin followed.txt > messages.txt 2>&1 || status=$?
+  [ "$status" -eq 0 ] && cmp -s followed.bin mixed.img &&
+    [ "$(cat messages.txt)" = "Note: 2 lines of other messages were skipped" ] ||
+    fail "$dump followed by a prompt: status $status: $(head -c 300 messages.txt)"
+done
 
 # What is accepted besides: CR LF on every line, stripped trailing blanks,
 # no line feed at the end, empty lines after the end line.
