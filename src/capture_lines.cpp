@@ -344,6 +344,16 @@ bool holds_dump_data(const char *text, size_t length, size_t unit)
     return false;
 }
 
+size_t quote_length_of(const char *text, size_t length)
+{
+    size_t n = 0;
+    if (length > 0 && text[0] == '+')
+        n = 1;
+    while (n < length && (text[n] == '>' || text[n] == ' ' || text[n] == '\t'))
+        n++;
+    return n;
+}
+
 bool is_mm_line(const char *text, size_t length)
 {
     const size_t digits = hex_digits_at(text, length, 0);

@@ -38,6 +38,11 @@ bool starts_with_address(const char *text, size_t length);
 // of the dump where it stands among the dump's rows or right after them.
 bool holds_dump_data(const char *text, size_t length, size_t unit);
 
+// The quote or indentation a pasted line starts with: a mail's quote
+// marks ("> ", ">> ", "> > > "), a diff's '+', or blanks and tabs. No row
+// of any layout starts with one of these.
+size_t quote_length_of(const char *text, size_t length);
+
 // Whether text is a line of U-Boot's mm, which asks for each unit's new
 // value: "60100020: 6e ? ", with what was typed after it.
 bool is_mm_line(const char *text, size_t length);

@@ -48,7 +48,7 @@ bool take_first_form(dump_reading *reading, const row_form &form, const parsed_l
 // A fault's characters are counted from the line's start, before its row.
 void report_fault(const dump_reading &reading, const row_fault &fault, int64_t line_number)
 {
-    const int shift = static_cast<int>(reading.column_shift);
+    const int shift = static_cast<int>(reading.column_shift + reading.line_quote);
     if (fault.kind == row_fault::TEXT)
         print_text_wrong(line_number, static_cast<unsigned char>(fault.shown),
                          fault.character + shift, fault.pair_character + shift,
@@ -417,6 +417,9 @@ void dump_reading_start(dump_reading *reading, bool automatic, row_grammar gramm
     reading->prefix_length = 0;
     reading->addresses = false;
     reading->column_shift = 0;
+    reading->quote_known = false;
+    reading->quote_length = 0;
+    reading->line_quote = 0;
     reading->held_count = 0;
     reading->held_in_groups = 0;
     reading->first_undecided_line = 0;
@@ -442,11 +445,11 @@ void dump_reading_start(dump_reading *reading, bool automatic, row_grammar gramm
     reading->last_row_bytes = 0;
 }
 
-bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_number,
-                    block_writer *writer)
+namespace {
+
+bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t line_number,
+                        block_writer *writer)
 {
-    if (reading->no_layout)
-        return false;
     // -l auto: a prompt or a log's wrapper before any row shows a capture.
     if (reading->automatic && !reading->form_known && line.text != nullptr) {
         const char *text = reinterpret_cast<const char *>(line.text);
@@ -464,9 +467,17 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
     const bool empty = line.length == (line.has_line_feed ? 1 : 0) ||
                        (line.length == 2 && line.has_line_feed && line.text != nullptr &&
                         line.text[0] == '\r');
-    // -l auto: empty lines before the first row, as a console's banner
-    // prints them, are lines before the dump.
-    if (empty && reading->automatic && !reading->form_known) {
+    // Before the first row, empty lines (a console's banner prints them)
+    // and lines that are no part of a dump (a mail's "... wrote:") are
+    // lines before the dump, skipped and counted.
+    size_t before_body = line.text == nullptr ? 0 : static_cast<size_t>(line.length) -
+                                                        (line.has_line_feed ? 1 : 0);
+    if (before_body > 0 && line.text[before_body - 1] == '\r')
+        before_body--;
+    if (!reading->form_known &&
+        (empty || (!reading->automatic && line.text != nullptr &&
+                   reads_as_no_part_of_dump(reinterpret_cast<const char *>(line.text),
+                                            before_body, 1)))) {
         if (reading->lines_before_rows++ == 0)
             reading->first_line_before_rows = line_number;
         return true;
@@ -536,6 +547,62 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
     return take_known_row(reading, fault, line_number, writer) && passed;
 }
 
+} // namespace
+
+// A pasted dump may be quoted or indented: the first row's line tells how,
+// and every line of the dump after it must start alike. A line without
+// it that reads as no part of the dump is read as it is, and skipped as
+// such; any other is a bad line.
+bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_number,
+                    block_writer *writer)
+{
+    if (reading->no_layout)
+        return false;
+    reading->line_quote = 0;
+    if (line.text == nullptr)
+        return read_unquoted_line(reading, line, line_number, writer);
+    const char *text = reinterpret_cast<const char *>(line.text);
+    size_t body = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+    if (body > 0 && text[body - 1] == '\r')
+        body--;
+    size_t quote = 0;
+    if (!reading->quote_known) {
+        quote = quote_length_of(text, body);
+        if (quote > dump_reading::MAX_QUOTE)
+            quote = 0;
+    } else if (reading->quote_length > 0) {
+        size_t bare = reading->quote_length;
+        while (bare > 0 && reading->quote[bare - 1] == ' ')
+            bare--;
+        if (body >= reading->quote_length &&
+            std::memcmp(text, reading->quote, reading->quote_length) == 0) {
+            quote = reading->quote_length;
+        } else if (body >= bare && body <= reading->quote_length &&
+                   std::memcmp(text, reading->quote, body) == 0) {
+            // A quoted empty line, its blanks stripped.
+            quote = body;
+        } else if (body > 0 && !reads_as_no_part_of_dump(text, body, reading->form.group_bytes)) {
+            print_quote_missing(line_number, reading->quote, reading->quote_length);
+            // The offsets go on past it, as past any other line reported.
+            for (uint64_t &due : reading->due)
+                due += reading->form.row_bytes;
+            return fail(reading);
+        }
+    }
+    const bool form_was_known = reading->form_known;
+    reading->line_quote = quote;
+    const input_line unquoted = {line.text + quote, line.length - static_cast<int64_t>(quote),
+                                 line.has_line_feed};
+    const bool passed = read_unquoted_line(reading, unquoted, line_number, writer);
+    if (!form_was_known && reading->form_known && !reading->quote_known) {
+        reading->quote_known = true;
+        reading->quote_length = quote;
+        std::memcpy(reading->quote, text, quote);
+    }
+    reading->line_quote = 0;
+    return passed;
+}
+
 size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lines,
                       const unsigned char **first)
 {
@@ -544,7 +611,7 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
     // A run goes on from a row, in a base already decided, with line ends
     // known, and no empty line waiting.
     if (!reading->form_known || reading->state != dump_reading::AFTER_ROW ||
-        reading->lines_between != 0 ||
+        reading->lines_between != 0 || reading->quote_length != 0 ||
         reading->prompt_between ||
         reading->short_row_open || reading->empty_lines != 0 ||
         reading->line_end == dump_reading::LINE_END_UNKNOWN || bases == 0 ||
@@ -593,8 +660,10 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
     if (reading->no_layout)
         return false;
     // The lines after the last row are no part of the dump: the console's,
-    // the log's, a shell's.
+    // the log's, a shell's; and so are a dump's alone before its first row.
     reading->other_messages += reading->lines_between;
+    if (reading->capture == CAPTURE_NONE && reading->form_known)
+        reading->other_messages += reading->lines_before_rows;
     reading->lines_between = 0;
     if (reading->capture != CAPTURE_NONE) {
         if (!reading->form_known && !reading->bad && line_count > 0) {
@@ -611,6 +680,11 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
     if (!reading->form_known && reading->pending_line != 0) {
         print_no_layout(reading->pending_line);
         reading->no_layout = true;
+        return fail(reading);
+    }
+    if (!reading->form_known && reading->lines_before_rows > 0 && !reading->automatic &&
+        !reading->bad) {
+        print_no_rows(line_count);
         return fail(reading);
     }
     if (!reading->form_known && reading->lines_before_rows > 0) {

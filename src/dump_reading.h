@@ -68,6 +68,13 @@ struct dump_reading {
     size_t prefix_length;
     bool addresses; // a log's rows show addresses, which the kernel may hash
     size_t column_shift; // the line's characters before its row, for messages
+    // The quote or indentation every line of the dump starts with, taken
+    // from the first row's line, and the part of it the current line had.
+    static constexpr size_t MAX_QUOTE = 64;
+    bool quote_known;
+    size_t quote_length;
+    char quote[MAX_QUOTE];
+    size_t line_quote;
     // The bytes of rows whose words are in an order no text has told yet,
     // as their digits show them; those in whole groups come first.
     static constexpr size_t HELD_BYTES = 1 << 20;

@@ -277,6 +277,22 @@ void print_lines_between_rows(int64_t first_line, int64_t last_line, int64_t lin
     line_open = true;
 }
 
+void print_quote_missing(int64_t line_number, const char *quote, size_t length)
+{
+    end_open_line();
+    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " lacks the '", line_number);
+    for (size_t k = 0; k < length; k++) {
+        if (quote[k] == '\t')
+            std::fputs("\\t", run_out());
+        else
+            std::fputc(quote[k], run_out());
+    }
+    std::fputs("' that the dump's lines start with: a quoted or indented dump is quoted or "
+               "indented alike on every line.",
+               run_out());
+    line_open = true;
+}
+
 void print_data_outside_row(int64_t line_number)
 {
     end_open_line();

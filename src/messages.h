@@ -57,6 +57,8 @@ void print_lines_between_rows(int64_t first_line, int64_t last_line, int64_t lin
 void print_no_rows(int64_t line_count);
 // A line among a dump's rows, or right after them, that holds its data.
 void print_data_outside_row(int64_t line_number);
+// A line of a quoted or indented dump without its quote or indentation.
+void print_quote_missing(int64_t line_number, const char *quote, size_t length);
 // Rows behind a caller's prefix that ends in an offset: another layout's.
 void print_prefix_holds_offset(int64_t line_number, const char *token, size_t length);
 // print_hex_dump's offsets start at 0: a dump that starts later lost its

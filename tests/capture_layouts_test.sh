@@ -110,6 +110,20 @@ for kind in before after older; do
   done
 done
 
+# A console's capture and a log, quoted in a mail.
+for settings in "uboot" "kernel wrap=dmesg caller=mydrv:" "kernel prefix=none wrap=dmesg"; do
+  layout=${settings%% *}
+  for asked in $layout auto; do
+    # shellcheck disable=SC2086
+    "${print_capture[@]}" $settings < words.img | sed 's/^/> /' > capture.txt
+    rm -f capture.bin
+    status=0
+    "${tool[@]}" -q -l $asked -o capture.bin capture.txt > messages.txt 2>&1 || status=$?
+    [ "$status" = 0 ] && cmp -s capture.bin words.img ||
+      fail "-l $asked: $settings quoted: status $status: $(head -2 messages.txt)"
+  done
+done
+
 # A log line that ends in digits before a dump without offsets is no row:
 # a first row without offsets must be a full one.
 for layout in kernel auto; do

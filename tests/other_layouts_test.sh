@@ -227,6 +227,27 @@ for dump in good.hd good.xxd good.od; do
     fail "$dump followed by a prompt: status $status: $(head -c 300 messages.txt)"
 done
 
+# A dump quoted in a mail's reply or indented by a document reads as its
+# own layout, with the mail's lines before and after it skipped; a line of
+# it without the quote is a bad line.
+for quote in '> ' '>> ' '> > > ' '+' '    ' "$(printf '\t')"; do
+  for pair in "good.xxd xxd" "good.hd hd" "good.od od"; do
+    read -r dump layout <<<"$pair"
+    { echo 'On Monday, someone wrote:'; sed "s/^/$quote/" "$dump"; echo "$quote" | sed 's/ *$//'; echo; echo 'Thanks'; } > quoted.txt
+    for asked in "$layout" auto; do
+      rm -f quoted.bin
+      status=0
+      deadline "${tool[@]}" -l "$asked" -o quoted.bin quoted.txt > messages.txt 2>&1 || status=$?
+      want="OK."
+      [ "$asked" = auto ] && want="layout $layout: OK."
+      [ "$status" -eq 0 ] && cmp -s quoted.bin mixed.img && grep -qF "$want" messages.txt ||
+        fail "$dump quoted with '$quote', -l $asked: status $status: $(head -c 300 messages.txt)"
+    done
+  done
+done
+sed 's/^/> /' good.xxd | sed '5s/^> //' > damaged.txt
+damaged "a quoted dump's line without its quote" auto "Error: hexdump line 5 lacks the '> ' that the dump's lines start with: a quoted or indented dump is quoted or indented alike on every line."
+
 # What is accepted besides: CR LF on every line, stripped trailing blanks,
 # no line feed at the end, empty lines after the end line.
 for blanks in 'AB  ' 'ABCDEFGHIJKLMN  OP' '    '; do
