@@ -263,6 +263,69 @@ bool is_console_prompt(const char *line, size_t length)
     return false;
 }
 
+namespace {
+
+// A hex number, "0x" first or not, ending at a blank or the line's end.
+bool take_hex_number(const char *line, size_t length, size_t *at, uint64_t *value)
+{
+    size_t n = *at;
+    if (n + 1 < length && line[n] == '0' && (line[n + 1] == 'x' || line[n + 1] == 'X'))
+        n += 2;
+    const size_t start = n;
+    uint64_t result = 0;
+    while (n < length && is_hex_digit(static_cast<unsigned char>(line[n])) && n - start < 16) {
+        result = result * 16 + DIGIT_VALUE[static_cast<unsigned char>(line[n])];
+        n++;
+    }
+    if (n == start || (n < length && line[n] != ' '))
+        return false;
+    *at = n;
+    *value = result;
+    return true;
+}
+
+// Moves past a word that is no number, such as a variable.
+void skip_word(const char *line, size_t length, size_t *at)
+{
+    while (*at < length && line[*at] != ' ')
+        (*at)++;
+}
+
+} // namespace
+
+bool read_md_command(const char *line, size_t length, md_command *command)
+{
+    for (size_t at = 0; at + 1 < length; at++) {
+        size_t n = at;
+        if (!take(line, length, &n, "=>") && !take(line, length, &n, "> "))
+            continue;
+        while (n < length && line[n] == ' ')
+            n++;
+        if (!take(line, length, &n, "md"))
+            continue;
+        size_t unit = 4;
+        if (n < length && line[n] == '.') {
+            if (n + 1 >= length || std::strchr("bwlq", line[n + 1]) == nullptr)
+                continue;
+            unit = line[n + 1] == 'b' ? 1 : line[n + 1] == 'w' ? 2 : line[n + 1] == 'l' ? 4 : 8;
+            n += 2;
+        }
+        if (n < length && line[n] != ' ')
+            continue;
+        *command = {unit, false, 0, false, 0};
+        while (n < length && line[n] == ' ')
+            n++;
+        if (n < length && !(command->has_address = take_hex_number(line, length, &n, &command->address)))
+            skip_word(line, length, &n);
+        while (n < length && line[n] == ' ')
+            n++;
+        if (n < length && !(command->has_count = take_hex_number(line, length, &n, &command->count)))
+            skip_word(line, length, &n);
+        return true;
+    }
+    return false;
+}
+
 size_t log_wrapper_length(const char *line, size_t length)
 {
     size_t at = 0;

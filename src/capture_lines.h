@@ -13,9 +13,25 @@ inline bool is_decimal_digit(char c)
     return c >= '0' && c <= '9';
 }
 
+#include <cstdint>
+
 // Whether the line is a board's prompt ("=> ", "U-Boot> ", "ZynqMP> "),
 // bare or followed by an md, md.b, md.w, md.l or md.q command.
 bool is_console_prompt(const char *line, size_t length);
+
+// An md command as a prompt echoes it: its unit's bytes (md alone is
+// md.l), and its address and count of units where it gives them as hex
+// numbers, not as a variable ($loadaddr) or not at all.
+struct md_command {
+    size_t unit;
+    bool has_address;
+    uint64_t address;
+    bool has_count;
+    uint64_t count;
+};
+
+// Reads the md command of a prompt's line; false for a line without one.
+bool read_md_command(const char *line, size_t length, md_command *command);
 
 // The characters of a log line's wrappers: a syslog header ("Jan  2
 // 03:04:05 host kernel: ") or a journal's (an RFC 3339 time, then

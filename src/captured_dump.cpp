@@ -331,9 +331,10 @@ bool take_first_log_row(dump_reading *reading, const char *text, size_t length,
     return fail(reading);
 }
 
-// A line of a console's capture or a kernel log.
-bool read_captured_line(dump_reading *reading, const input_line &line, int64_t line_number,
-                        block_writer *writer)
+namespace {
+
+bool read_line_of_capture(dump_reading *reading, const input_line &line, int64_t line_number,
+                          block_writer *writer)
 {
     if (line.text == nullptr) {
         // Longer than any row: a line of the console or the log.
@@ -385,6 +386,56 @@ bool read_captured_line(dump_reading *reading, const input_line &line, int64_t l
     if (order != reading->form.order)
         passed = release_held_bytes(reading, writer) && passed;
     return take_known_row(reading, fault, line_number, writer) && passed;
+}
+
+} // namespace
+
+bool close_md_chunk(dump_reading *reading)
+{
+    if (!reading->md_open)
+        return true;
+    reading->md_open = false;
+    if (!reading->md.has_count || reading->bad)
+        return true;
+    const uint64_t asked = reading->md.count * reading->md.unit;
+    const uint64_t held = reading->bytes - reading->md_chunk_start;
+    if (held == asked)
+        return true;
+    print_md_count_not_met(reading->md_line, asked, held);
+    return fail(reading);
+}
+
+// A line of a console's capture or a kernel log. In a console's, an md
+// command's address and count are held against the rows after it.
+bool read_captured_line(dump_reading *reading, const input_line &line, int64_t line_number,
+                        block_writer *writer)
+{
+    bool passed = true;
+    md_command command;
+    if (reading->capture == CAPTURE_CONSOLE && line.text != nullptr) {
+        const char *text = reinterpret_cast<const char *>(line.text);
+        size_t body = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+        if (body > 0 && text[body - 1] == '\r')
+            body--;
+        if (read_md_command(text, body, &command)) {
+            passed = close_md_chunk(reading);
+            reading->md_open = true;
+            reading->md_first_row_due = true;
+            reading->md_line = line_number;
+            reading->md = command;
+            reading->md_chunk_start = reading->bytes;
+        }
+    }
+    passed = read_line_of_capture(reading, line, line_number, writer) && passed;
+    if (reading->md_open && reading->md_first_row_due && reading->last_row_line == line_number) {
+        reading->md_first_row_due = false;
+        const uint64_t shown = reading->parsed.offset[BASE_HEX];
+        if (reading->md.has_address && shown != reading->md.address && !reading->bad) {
+            print_md_address_not_met(line_number, reading->md_line, shown, reading->md.address);
+            passed = fail(reading);
+        }
+    }
+    return passed;
 }
 
 bool lead_of_log_run(const dump_reading &reading, const char *line, size_t available,

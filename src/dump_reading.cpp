@@ -411,6 +411,10 @@ void dump_reading_start(dump_reading *reading, bool automatic, row_grammar gramm
     reading->short_row_unpadded = false;
     reading->other_messages = 0;
     reading->last_row_line = 0;
+    reading->md_open = false;
+    reading->md_first_row_due = false;
+    reading->md_line = 0;
+    reading->md_chunk_start = 0;
     reading->data_line_between = 0;
     reading->pending_line = 0;
     reading->pending_length = 0;
@@ -665,6 +669,8 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
     if (reading->capture == CAPTURE_NONE && reading->form_known)
         reading->other_messages += reading->lines_before_rows;
     reading->lines_between = 0;
+    if (reading->capture == CAPTURE_CONSOLE && !close_md_chunk(reading))
+        return false;
     if (reading->capture != CAPTURE_NONE) {
         if (!reading->form_known && !reading->bad && line_count > 0) {
             print_no_rows(line_count);

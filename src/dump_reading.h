@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "block_writer.h"
+#include "capture_lines.h"
 #include "dump_rows.h"
 #include "line_reader.h"
 
@@ -55,6 +56,14 @@ struct dump_reading {
     bool prompt_ends_in_cr_lf;
     bool short_row_unpadded; // the oldest U-Boot's: it must be the last
     int64_t other_messages;  // a log's lines without the dump's prefix
+    // U-Boot's md command before a chunk of rows, at line md_line: where
+    // the chunk starts and how many units it holds, where it says; and the
+    // dump's bytes before the chunk.
+    bool md_open;
+    bool md_first_row_due;
+    int64_t md_line;
+    md_command md;
+    uint64_t md_chunk_start;
     int64_t last_row_line;   // the line of the last row taken
     int64_t data_line_between; // the first skipped line that holds the dump's data
     // -l auto's first line that read as nothing but starts with digits: a

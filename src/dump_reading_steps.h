@@ -61,6 +61,9 @@ bool is_older_uboot_row(dump_reading *reading, const char *text, size_t length);
 // -l auto's first line that is no row of a layout of its own.
 bool take_first_log_row(dump_reading *reading, const char *text, size_t length,
                         int64_t line_number, block_writer *writer);
+// After a console's chunk of rows, at the next md command or the end:
+// the rows must hold what its count asked for. False after the message.
+bool close_md_chunk(dump_reading *reading);
 // A line of a console's capture or a kernel log.
 bool read_captured_line(dump_reading *reading, const input_line &line, int64_t line_number,
                         block_writer *writer);

@@ -293,6 +293,28 @@ void print_quote_missing(int64_t line_number, const char *quote, size_t length)
     line_open = true;
 }
 
+void print_md_count_not_met(int64_t md_line, uint64_t asked, uint64_t held)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: the md command on hexdump line %" PRId64 " asked for %" PRIu64
+                 " bytes, but the rows after it hold %" PRIu64 ": a row was lost or added.",
+                 md_line, asked, held);
+    line_open = true;
+}
+
+void print_md_address_not_met(int64_t line_number, int64_t md_line, uint64_t shown,
+                              uint64_t asked)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " has address %08" PRIx64
+                 ", but the md command on line %" PRId64 " asked for %08" PRIx64
+                 ": the chunk's first rows were lost.",
+                 line_number, shown, md_line, asked);
+    line_open = true;
+}
+
 void print_data_outside_row(int64_t line_number)
 {
     end_open_line();

@@ -57,6 +57,10 @@ void print_lines_between_rows(int64_t first_line, int64_t last_line, int64_t lin
 void print_no_rows(int64_t line_count);
 // A line among a dump's rows, or right after them, that holds its data.
 void print_data_outside_row(int64_t line_number);
+// U-Boot's md command at line md_line asked for other rows than follow it.
+void print_md_count_not_met(int64_t md_line, uint64_t asked, uint64_t held);
+void print_md_address_not_met(int64_t line_number, int64_t md_line, uint64_t shown,
+                              uint64_t asked);
 // A line of a quoted or indented dump without its quote or indentation.
 void print_quote_missing(int64_t line_number, const char *quote, size_t length);
 // Rows behind a caller's prefix that ends in an offset: another layout's.
