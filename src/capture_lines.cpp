@@ -417,6 +417,35 @@ size_t quote_length_of(const char *text, size_t length)
     return n;
 }
 
+const char *paste_damage_of(const char *text, size_t length, bool first_row, bool prints_text,
+                            bool prints_double_blank, size_t fault_character)
+{
+    bool quoted_printable = length > 0 && text[length - 1] == '=';
+    for (size_t at = 0; at + 2 < length && !quoted_printable; at++)
+        quoted_printable = text[at] == '=' && is_hex_digit(static_cast<unsigned char>(text[at + 1])) &&
+                           is_hex_digit(static_cast<unsigned char>(text[at + 2])) &&
+                           !(text[at + 1] >= 'a' && text[at + 1] <= 'f') &&
+                           !(text[at + 2] >= 'a' && text[at + 2] <= 'f');
+    if (quoted_printable)
+        return "the text is quoted-printable (a mail's encoding): decode it first";
+    // A line cut short breaks at its end; one whose blanks were collapsed
+    // breaks where the second blank was due.
+    if (prints_double_blank && fault_character <= length) {
+        bool double_blank = false;
+        for (size_t at = 0; at + 1 < length && !double_blank; at++)
+            double_blank = text[at] == ' ' && text[at + 1] == ' ';
+        if (!double_blank)
+            return "runs of blanks were collapsed to one: copy the dump as it was printed";
+    }
+    size_t bare = length;
+    while (bare > 0 && text[bare - 1] == ' ')
+        bare--;
+    if (first_row && prints_text && fault_character > bare && fault_character <= length + 1 &&
+        bare > 0 && is_hex_digit(static_cast<unsigned char>(text[bare - 1])))
+        return "the text column is missing, and this layout always prints one";
+    return nullptr;
+}
+
 bool is_mm_line(const char *text, size_t length)
 {
     const size_t digits = hex_digits_at(text, length, 0);

@@ -59,6 +59,13 @@ bool holds_dump_data(const char *text, size_t length, size_t unit);
 // of any layout starts with one of these.
 size_t quote_length_of(const char *text, size_t length);
 
+// What a paste did to a line that breaks its layout, where the line shows
+// it, as the end of the message: quoted-printable text, a removed text
+// column (first_row: the line that shows a dump's form, which lacks it),
+// runs of blanks collapsed to one; or null. fault_character counts from 1.
+const char *paste_damage_of(const char *text, size_t length, bool first_row, bool prints_text,
+                            bool prints_double_blank, size_t fault_character);
+
 // Whether text is a line of U-Boot's mm, which asks for each unit's new
 // value: "60100020: 6e ? ", with what was typed after it.
 bool is_mm_line(const char *text, size_t length);

@@ -6,6 +6,7 @@
 #include "capture_lines.h"
 #include "dump_reading_steps.h"
 #include "full_rows.h"
+#include "hex_digits.h"
 #include "messages.h"
 
 namespace {
@@ -45,6 +46,24 @@ bool take_first_form(dump_reading *reading, const row_form &form, const parsed_l
     return !order_never_told(*reading);
 }
 
+namespace {
+
+// What a paste did to the line being read, by the layout's own habits.
+const char *paste_damage(const dump_reading &reading, const row_fault &fault)
+{
+    if (reading.line_text == nullptr)
+        return nullptr;
+    const row_grammar grammar = reading.form_known ? reading.form.grammar : reading.grammar;
+    const bool log = reading.capture == CAPTURE_LOG;
+    const bool text_always = !log && grammar != ROWS_OD && !reading.automatic;
+    const bool double_blank = !log && grammar != ROWS_OD && (reading.form_known || !reading.automatic);
+    return paste_damage_of(reading.line_text, reading.line_length, !reading.form_known,
+                           text_always, double_blank,
+                           static_cast<size_t>(fault.character) + reading.column_shift);
+}
+
+} // namespace
+
 // A fault's characters are counted from the line's start, before its row.
 void report_fault(const dump_reading &reading, const row_fault &fault, int64_t line_number)
 {
@@ -54,7 +73,7 @@ void report_fault(const dump_reading &reading, const row_fault &fault, int64_t l
                          fault.character + shift, fault.pair_character + shift,
                          reinterpret_cast<const unsigned char *>(fault.pair));
     else
-        print_layout_broken(line_number, fault.character + shift);
+        print_layout_broken(line_number, fault.character + shift, paste_damage(reading, fault));
 }
 
 bool fail(dump_reading *reading)
@@ -213,6 +232,13 @@ bool take_squeeze(dump_reading *reading, int64_t line_number)
 bool take_broken_line(dump_reading *reading, const row_fault &fault, int64_t line_number)
 {
     report_fault(*reading, fault, line_number);
+    // Broken at its end, inside its hex: a row cut short, which, last,
+    // is a paste cut.
+    const size_t at = static_cast<size_t>(fault.character) + reading->column_shift;
+    if (reading->form_known && reading->line_text != nullptr && at == reading->line_length + 1 &&
+        reading->line_length > 0 &&
+        is_hex_digit(static_cast<unsigned char>(reading->line_text[reading->line_length - 1])))
+        reading->cut_line = line_number;
     if (reading->form_known)
         for (uint64_t &due : reading->due)
             due += reading->form.row_bytes;
@@ -424,6 +450,9 @@ void dump_reading_start(dump_reading *reading, bool automatic, row_grammar gramm
     reading->quote_known = false;
     reading->quote_length = 0;
     reading->line_quote = 0;
+    reading->line_text = nullptr;
+    reading->line_length = 0;
+    reading->cut_line = 0;
     reading->held_count = 0;
     reading->held_in_groups = 0;
     reading->first_undecided_line = 0;
@@ -563,6 +592,8 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
     if (reading->no_layout)
         return false;
     reading->line_quote = 0;
+    reading->line_text = nullptr;
+    reading->line_length = 0;
     if (line.text == nullptr)
         return read_unquoted_line(reading, line, line_number, writer);
     const char *text = reinterpret_cast<const char *>(line.text);
@@ -595,6 +626,8 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
     }
     const bool form_was_known = reading->form_known;
     reading->line_quote = quote;
+    reading->line_text = text + quote;
+    reading->line_length = body - quote;
     const input_line unquoted = {line.text + quote, line.length - static_cast<int64_t>(quote),
                                  line.has_line_feed};
     const bool passed = read_unquoted_line(reading, unquoted, line_number, writer);
@@ -604,6 +637,8 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
         std::memcpy(reading->quote, text, quote);
     }
     reading->line_quote = 0;
+    reading->line_text = nullptr;
+    reading->line_length = 0;
     return passed;
 }
 
@@ -663,6 +698,9 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
 {
     if (reading->no_layout)
         return false;
+    if (reading->cut_line != 0 && reading->cut_line == reading->last_line &&
+        reading->lines_between == 0)
+        print_paste_cut();
     // The lines after the last row are no part of the dump: the console's,
     // the log's, a shell's; and so are a dump's alone before its first row.
     reading->other_messages += reading->lines_between;

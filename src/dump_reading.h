@@ -84,6 +84,10 @@ struct dump_reading {
     size_t quote_length;
     char quote[MAX_QUOTE];
     size_t line_quote;
+    // The line being read, after its quote: what a message may say of it.
+    const char *line_text;
+    size_t line_length;
+    int64_t cut_line; // a row broken at its end, inside its hex
     // The bytes of rows whose words are in an order no text has told yet,
     // as their digits show them; those in whole groups come first.
     static constexpr size_t HELD_BYTES = 1 << 20;

@@ -154,11 +154,21 @@ void print_bad_line(int64_t line_number, int64_t characters, size_t line_charact
     line_open = true;
 }
 
-void print_layout_broken(int64_t line_number, int character)
+void print_layout_broken(int64_t line_number, int character, const char *reason)
 {
     end_open_line();
-    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " breaks the strict layout at character %d.",
+    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " breaks the strict layout at character %d",
                  line_number, character);
+    if (reason != nullptr)
+        std::fprintf(run_out(), ": %s", reason);
+    std::fputc('.', run_out());
+    line_open = true;
+}
+
+void print_paste_cut()
+{
+    end_open_line();
+    std::fputs("Error: the dump ends inside a row: the paste may have been cut.", run_out());
     line_open = true;
 }
 

@@ -33,7 +33,10 @@ void print_bad_line(int64_t line_number, int64_t characters, size_t line_charact
 // The strict check's: a well-formed line that breaks the layout at a
 // character, shows another offset than the one due, or shows a text
 // character (at text_character) that its pair (at pair_character) contradicts.
-void print_layout_broken(int64_t line_number, int character);
+// reason, where given, says what a paste did to the line.
+void print_layout_broken(int64_t line_number, int character, const char *reason = nullptr);
+// A dump whose last line is a row cut inside its hex.
+void print_paste_cut();
 void print_offset_wrong(int64_t line_number, const char *offset, int width, const char *due);
 void print_text_wrong(int64_t line_number, unsigned char shown, int text_character,
                       int pair_character, const unsigned char *pair);

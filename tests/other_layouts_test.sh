@@ -227,6 +227,16 @@ for dump in good.hd good.xxd good.od; do
     fail "$dump followed by a prompt: status $status: $(head -c 300 messages.txt)"
 done
 
+# What a paste did to a dump, where its lines show it.
+sed 's/ \(.\{16\}\)$/=20\1/' good.xxd > damaged.txt
+damaged "quoted-printable" xxd "Error: hexdump line 1 breaks the strict layout at character 51: the text is quoted-printable (a mail's encoding): decode it first."
+tr -s ' ' < good.hd > damaged.txt
+damaged "blanks collapsed" hd "Error: hexdump line 1 breaks the strict layout at character 12: runs of blanks were collapsed to one: copy the dump as it was printed."
+cut -c 1-49 good.xxd > damaged.txt
+damaged "the text column removed" xxd "Error: hexdump line 1 breaks the strict layout at character 50: the text column is missing, and this layout always prints one."
+head -n 5 good.xxd | sed '$s/^\(.\{29\}\).*/\1/' > damaged.txt
+damaged "a paste cut inside a row" xxd "Error: the dump ends inside a row: the paste may have been cut."
+
 # A dump quoted in a mail's reply or indented by a document reads as its
 # own layout, with the mail's lines before and after it skipped; a line of
 # it without the quote is a bad line.
