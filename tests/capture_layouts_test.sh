@@ -213,6 +213,7 @@ Warning: a dump without offsets: a lost line can't be seen" ] ||
 # The rows start at line 3 of U-Boot's captures, at line 2 of the logs.
 # NAME|IMAGE|LAYOUT|ASKED|SETTINGS|DAMAGE (a sed script)|MESSAGE
 damaged=(
+  "first chunk an unpadded short row|fixed.img|uboot||uboot unpadded chunk=4||Error: hexdump line 3 holds 4 bytes where a row holds 16: only the last row may be short."
   "lost first md row|fixed.img|uboot||uboot|3d|Error: hexdump line 3 has address 00000010, but the md command on line 2 asked for 00000000: the chunk's first rows were lost."
   "lost last md row|fixed.img|uboot||uboot|N;\$!P;\$!D;\$s/^[^\n]*\n//|Error: the md command on hexdump line 2 asked for 4109 bytes, but the rows after it hold 4096: a row was lost or added."
   "lost row|fixed.img|uboot||uboot|5d|Error: hexdump line 5 has offset 00000030 where 00000020 was due: a line is missing, doubled or out of order."

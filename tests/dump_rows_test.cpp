@@ -332,6 +332,16 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
             changed[at] = changed[at] == '0' ? 'F' : '0';
             texts.push_back(changed);
         }
+        // A fixed blank with its high bit set, as a paste's no-break space.
+        for (size_t at = 0, changes = 0; at < rest.size() && changes < 8; at++) {
+            if (rest[at] != ' ')
+                continue;
+            std::string changed = rest;
+            changed[at] = '\xa0';
+            texts.push_back(changed);
+            changes++;
+            at += 97;
+        }
         for (const std::string &text : texts) {
             for (size_t cut = 0; cut < 200 && cut < text.size(); cut += 13) {
                 const size_t available = text.size() - cut;

@@ -227,6 +227,53 @@ for dump in good.hd good.xxd good.od; do
     fail "$dump followed by a prompt: status $status: $(head -c 300 messages.txt)"
 done
 
+# Behaviours pinned one by one: each case fails when its rule is taken out.
+converts() {
+  local name=$1 layout=$2 dump=$3 image=$4
+  rm -f pinned.bin
+  deadline "${tool[@]}" -q -l "$layout" -o pinned.bin "$dump" > messages.txt 2>&1 && cmp -s pinned.bin "$image" ||
+    fail "$name: $(head -c 300 messages.txt)"
+}
+# Words whose order no text tells, held to the end of a second pass into
+# standard output: xxd's are in memory order.
+head -c 64 /dev/zero | tr '\000' '\001' > dots.img
+xxd -g4 dots.img > dots.txt
+deadline "${tool[@]}" -q -l xxd -o - dots.txt > pinned.bin && cmp -s pinned.bin dots.img ||
+  fail "held words written at the end of a second pass to standard output"
+# xxd -e -g2: rows of dots wait for the row whose text tells the order, and
+# a row of zeros between them doesn't overtake them.
+{ head -c 32 dots.img; head -c 16 /dev/zero; printf 'ABCDEFGHIJKLMNOP'; } > told.img
+xxd -e -g2 told.img > told.txt
+converts "held rows of dots before the row that tells their order" xxd told.txt told.img
+converts "held rows of dots before the row that tells their order, under auto" auto told.txt told.img
+# -l auto reads this tool's own layout past 64 KiB, where its four-digit
+# offsets wrap.
+head -c 70000 mixed.img > wrap.img
+hexdump -v -e '"%08_ax: " 16/1 "%02x "' -e '"  " 16/1 "%_p" "\n"' wrap.img | cut -b 5- > wrap.txt
+converts "the fixed layout past 64 KiB under auto" auto wrap.txt wrap.img
+{ head -n 1 good.xxd; echo '00000010: '; tail -n +3 good.xxd; } > damaged.txt
+damaged "a row with no pairs" xxd "Error: hexdump line 2 breaks the strict layout at character"
+head -c 64 /dev/zero | hexdump -C | sed 's/^\*$/*junk/' > damaged.txt
+damaged "only '*' alone squeezes" hd "Error: hexdump line 2 breaks the strict layout at character"
+od -A o -t x1 -v mixed.img | sed '2s/^0000020/0000018/' > damaged.txt
+damaged "an octal offset with an 8" od "Error: hexdump line 2 has offset 0000018"
+sed '100s/^\(.\{9\}\) /\1\xa0/' good.xxd > damaged.txt
+damaged "a blank with its high bit set, in a run of rows" xxd "Error: hexdump line 100 breaks the strict layout at character 10."
+sed '1s/: /:/' good.xxd > damaged.txt
+damaged "the column of a missing blank after ':'" xxd "Error: hexdump line 1 breaks the strict layout at character 10."
+sed 3d good.xxd > damaged.txt
+rm -f damaged.bin
+deadline "${tool[@]}" -q -l xxd -o damaged.bin damaged.txt > messages.txt 2>&1 || true
+[ "$(grep -c '^Error' messages.txt)" -eq 1 ] || fail "a lost row gives one message: $(head -c 300 messages.txt)"
+for name in xxq ke auto2 ''; do
+  status=0
+  deadline "${tool[@]}" -l "$name" -t good.xxd > messages.txt 2>&1 || status=$?
+  [ "$status" -eq 1 ] || fail "-l '$name' was taken as a layout"
+done
+status=0
+true | { sleep 0.2; deadline "${tool[@]}" -q - > pinned.bin; } || status=$?
+[ "$status" -eq 0 ] && [ ! -s pinned.bin ] || fail "an empty, closed pipe is no empty dump: status $status"
+
 # What a paste did to a dump, where its lines show it.
 sed 's/ \(.\{16\}\)$/=20\1/' good.xxd > damaged.txt
 damaged "quoted-printable" xxd "Error: hexdump line 1 breaks the strict layout at character 51: the text is quoted-printable (a mail's encoding): decode it first."

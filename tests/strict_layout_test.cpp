@@ -25,7 +25,7 @@ namespace {
 // gives a digit, which a fast offset check that folds case by OR-ing in 0x20
 // must still refuse.
 const std::string REPLACEMENTS =
-    std::string("0 9aAfFgG:.~\x7f\x1f\x10\x19\n\t+-") + '\0' + "\x80\xff";
+    std::string("0 9aAfFgG:.~\x7f\x1f\x10\x19\n\t+-") + '\0' + "\x80\xff\xa0";
 
 struct judged {
     size_t passing;
