@@ -8,6 +8,7 @@
 #include "decoder.h"
 #include "hex_digits.h"
 #include "row_columns.h"
+#include "strict_layout.h"
 
 // Rows of up to 16 bytes are checked by vector where the decoder takes a
 // vector path; the decoder's forced portable path keeps them plain too.
@@ -470,10 +471,38 @@ bool full_row_path_supported(full_row_path path)
     return path == FULL_ROWS_BY_TABLE;
 }
 
+namespace {
+
+// This tool's own layout, which -l auto reads as -s does: runs of lines of
+// 71 characters and a line feed, decoded and judged on the decoder's path
+// by -s's own judge (strict_layout.h), its offsets of four digits wrapping.
+size_t fixed_rows_passing(uint64_t due, const unsigned char *lines, size_t available,
+                          size_t max_rows, unsigned char *bytes, size_t *line_stride)
+{
+    *line_stride = HEXDUMP_LINE_BYTES;
+    size_t count = available / HEXDUMP_LINE_BYTES;
+    if (count > max_rows)
+        count = max_rows;
+    size_t whole = 0;
+    while (whole < count && lines[whole * HEXDUMP_LINE_BYTES + HEXDUMP_LINE_BYTES - 1] == '\n')
+        whole++;
+    const size_t decoded = decode_digit_lines(lines, whole, bytes);
+    offset_reference reference = {true, 0, static_cast<unsigned>((due - BYTES_PER_LINE) & 0xFFFF)};
+    return strict_decoded_lines_passing(&reference, lines, bytes, decoded, 1);
+}
+
+} // namespace
+
 size_t full_rows_passing(const row_form &form, int base, uint64_t due, const unsigned char *lines,
                          size_t available, size_t line_end_bytes, size_t max_rows,
                          unsigned char *bytes, size_t *line_stride, size_t lead)
 {
+    if (form.grammar == ROWS_FIXED) {
+        *line_stride = 0;
+        return line_end_bytes == 1 && lead == 0
+                   ? fixed_rows_passing(due, lines, available, max_rows, bytes, line_stride)
+                   : 0;
+    }
     return full_rows_passing_on(chosen_full_row_path(), form, base, due, lines, available,
                                 line_end_bytes, max_rows, bytes, line_stride, lead);
 }

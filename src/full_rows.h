@@ -30,6 +30,7 @@ bool full_row_path_supported(full_row_path path);
 // with room for 16 bytes from the last row's start, and *line_stride is how
 // far apart the lines stand. Given a lead, each row stands that many
 // characters into its line, after what the caller checks: a log's wrappers.
+// This tool's own layout takes -s's judge of runs, on LF line ends alone.
 size_t full_rows_passing(const row_form &form, int base, uint64_t due, const unsigned char *lines,
                          size_t available, size_t line_end_bytes, size_t max_rows,
                          unsigned char *bytes, size_t *line_stride, size_t lead = 0);

@@ -19,6 +19,7 @@
 #include "file_calls.h"
 #include "kept_warnings.h"
 #include "scripted_io.h"
+#include "test_support.h"
 
 namespace {
 
@@ -279,6 +280,52 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
         }
     }
     unlink(name.c_str());
+}
+
+// -l auto reads this tool's own layout as -s does, its runs by -s's judge:
+// every change of a character, at a seeded place in each line of a dump
+// past 64 KiB, lost, doubled and swapped lines, and case, check as the
+// lines alone do, whatever the reads. A failure prints its seed.
+TEST(DumpRows, RunsOfTheFixedLayoutCheckAsEveryLineAlone)
+{
+    const unsigned seed = 71;
+    const std::string data = random_bytes(16 * 4200, seed);
+    const std::string dump = make_hexdump(data, false);
+    const size_t line = HEXDUMP_LINE_BYTES;
+    std::vector<std::string> inputs = {dump, make_hexdump(data, true)};
+    const std::string replacements = std::string("0 9aAfFg:.~\x7f\n") + "\xa0\xff";
+    for (size_t n = 0; n < 60; n++) {
+        std::string changed = dump;
+        const size_t at = (n * 4099 + seed) % (dump.size() - 1);
+        changed[at] = replacements[n % replacements.size()];
+        inputs.push_back(changed);
+    }
+    inputs.push_back(dump.substr(0, 300 * line) + dump.substr(301 * line));
+    inputs.push_back(dump.substr(0, 301 * line) + dump.substr(300 * line));
+    inputs.push_back(dump.substr(0, 300 * line) + dump.substr(301 * line, line) +
+                     dump.substr(300 * line, line) + dump.substr(302 * line));
+    dump_layout plain = AUTO_LAYOUT;
+    plain.take_full_lines = no_runs;
+    const std::vector<std::vector<size_t>> cuts = {{}, {7, 1, 333}, {999, 2}};
+    for (size_t n = 0; n < inputs.size(); n++) {
+        for (const auto &cut : cuts) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", input " + std::to_string(n) +
+                         ", reads of " + std::to_string(cut.empty() ? 0 : cut[0]));
+            const checked_dump fast = check_dump(inputs[n], &AUTO_LAYOUT, cut);
+            const checked_dump alone = check_dump(inputs[n], &plain, cut);
+            EXPECT_EQ(fast.result, alone.result);
+            EXPECT_EQ(fast.lines, alone.lines);
+            EXPECT_EQ(fast.blocks, alone.blocks);
+            EXPECT_EQ(fast.messages, alone.messages);
+            EXPECT_EQ(fast.copy, alone.copy);
+            if (n < 2) {
+                EXPECT_EQ(fast.result, ALL_LINES_WELL_FORMED) << fast.messages;
+                EXPECT_EQ(fast.copy, data);
+            } else if (n >= inputs.size() - 3) {
+                EXPECT_EQ(fast.result, BAD_LINES_FOUND);
+            }
+        }
+    }
 }
 
 // Every path of the check of runs of full rows against the table's, on
