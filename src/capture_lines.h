@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The lines around a dump in a capture: a serial console's, with U-Boot's
 // prompts between chunks of md, or a kernel log's, each line behind its
-// syslog or journal header and dmesg timestamp.
+// syslog or journal header and dmesg timestamp; and what tells a line that
+// holds a dump's data, or a paste's quote or damage, from any other.
 //
 // A line here is its characters without its line end.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 inline bool is_decimal_digit(char c)
 {
     return c >= '0' && c <= '9';
 }
-
-#include <cstdint>
 
 // Whether the line is a board's prompt ("=> ", "U-Boot> ", "ZynqMP> "),
 // bare or followed by an md, md.b, md.w, md.l or md.q command.
@@ -37,7 +37,8 @@ bool read_md_command(const char *line, size_t length, md_command *command);
 // 03:04:05 host kernel: ") or a journal's (an RFC 3339 time, then
 // "kernel: ", after an optional host name), then a dmesg timestamp
 // ("[    1.234567] ", or dmesg -T's "[Mon Jun  1 08:13:11 2021] "), each
-// optional. LOG_LINE_OF_OTHER_PROGRAM for a
+// optional; also dmesg -r's "<7>", -x's "kern  :info  : ", -d's, -e's and
+// --time-format=iso's times, and journalctl's short-precise and short-full. LOG_LINE_OF_OTHER_PROGRAM for a
 // header of a message that isn't the kernel's.
 constexpr size_t LOG_LINE_OF_OTHER_PROGRAM = static_cast<size_t>(-1);
 size_t log_wrapper_length(const char *line, size_t length);
@@ -82,8 +83,9 @@ bool reads_as_no_part_of_dump(const char *text, size_t length, size_t unit);
 // column: the first character that is no hex digit.
 bool is_redacted_row(const char *text, size_t length, size_t *column);
 
-// The offset-shaped token ("0x0010:", "0010:", hex digits and ':', and
-// the blanks after it) that a caller's prefix ends in: its start in
+// The offset-shaped token ("0x0010:", "0010:", two or more hex digits and
+// ':', after a blank or at the start, and the blanks after it) that a
+// caller's prefix ends in: its start in
 // prefix, or length when it ends in none. A prefix that holds an offset
 // changes from row to row: such rows are another layout's.
 size_t offset_token_at_end(const char *prefix, size_t length);

@@ -274,6 +274,21 @@ status=0
 true | { sleep 0.2; deadline "${tool[@]}" -q - > pinned.bin; } || status=$?
 [ "$status" -eq 0 ] && [ ! -s pinned.bin ] || fail "an empty, closed pipe is no empty dump: status $status"
 
+# od without offsets reads as no layout: never as a log's rows behind a
+# "prefix" with the rest skipped.
+printf 'a text file of a few lines, dumped\nwithout its offsets, in words of two\nbytes each: 2020\n' |
+  od -A n -t x2 > damaged.txt
+damaged "od -A n of a text file" auto "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, od)."
+# Under several names, each note follows its own name's header.
+{ cat good.xxd; echo 'user@host:~$'; } > noted1.txt
+cp noted1.txt noted2.txt
+rm -f noted1.bin noted2.bin
+deadline "${tool[@]}" -l auto noted1.txt noted2.txt > messages.txt 2>&1 || fail "notes under several names: status $?"
+[ "$(grep -c '^Note: 1 line of other messages was skipped$' messages.txt)" -eq 2 ] &&
+  [ "$(sed -n 3p messages.txt)" = "Note: 1 line of other messages was skipped" ] &&
+  [ "$(sed -n 6p messages.txt)" = "==> noted2.txt <==" ] ||
+  fail "notes under several names: $(cat messages.txt)"
+
 # What a paste did to a dump, where its lines show it.
 sed 's/ \(.\{16\}\)$/=20\1/' good.xxd > damaged.txt
 damaged "quoted-printable" xxd "Error: hexdump line 1 breaks the strict layout at character 51: the text is quoted-printable (a mail's encoding): decode it first."
