@@ -12,7 +12,7 @@ second_pass_result convert_hexdump_file(line_reader *reader, int64_t lines_check
                                         block_writer *writer, const dump_layout *layout)
 {
     bool complete = true;
-    start_dump_reading(*layout, &converted_reading);
+    start_dump_reading(*layout, &converted_reading, true);
     int64_t line_number = 0;
     input_line line;
     read_result result = LINE_READ;

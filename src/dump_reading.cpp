@@ -5,6 +5,7 @@
 
 #include "capture_lines.h"
 #include "dump_reading_steps.h"
+#include "decoder.h"
 #include "full_rows.h"
 #include "hex_digits.h"
 #include "messages.h"
@@ -425,6 +426,7 @@ void dump_reading_start(dump_reading *reading, bool automatic, row_grammar gramm
                         dump_capture capture, byte_order order)
 {
     reading->automatic = automatic;
+    reading->checked = false;
     reading->grammar = grammar;
     reading->capture = capture;
     reading->asked_order = order;
@@ -669,6 +671,21 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
         !lead_of_log_run(*reading, reinterpret_cast<const char *>(*first), available, &wrapper,
                          &lead))
         return 0;
+    // This tool's own lines, checked as -s checks them, are decoded alone
+    // in the second pass, as a NAME.hexdump's are.
+    if (reading->checked && reading->form.grammar == ROWS_FIXED) {
+        size_t count = available / HEXDUMP_LINE_BYTES;
+        const size_t most = max_lines < room ? max_lines : room;
+        if (count > most)
+            count = most;
+        size_t whole = 0;
+        while (whole < count && reading->line_end == dump_reading::LINE_END_LF &&
+               (*first)[whole * HEXDUMP_LINE_BYTES + HEXDUMP_LINE_BYTES - 1] == '\n')
+            whole++;
+        const size_t rows = decode_digit_lines(*first, whole, reading->run_bytes);
+        reader->start += rows * HEXDUMP_LINE_BYTES;
+        return rows;
+    }
     size_t stride = 0;
     size_t rows = full_rows_passing(reading->form, base, reading->due[base], *first, available,
                                     line_end_bytes, max_lines < room ? max_lines : room,

@@ -18,6 +18,7 @@ enum dump_capture : unsigned char { CAPTURE_NONE, CAPTURE_CONSOLE, CAPTURE_LOG }
 
 struct dump_reading {
     bool automatic;      // -l auto: the first row's layout is the dump's
+    bool checked;        // the second pass, of a dump whose check passed
     row_grammar grammar; // the layout asked for, or found
     dump_capture capture;
     byte_order asked_order; // --endian's, or ORDER_UNKNOWN

@@ -103,10 +103,14 @@ inline bool takes_byte_order(const dump_layout &layout)
 // The layout -l names, or null for none.
 const dump_layout *find_layout(const char *name);
 
-// Starts a reading of the layout's rows; nothing for a layout of lines.
-inline void start_dump_reading(const dump_layout &layout, dump_reading *reading)
+// Starts a reading of the layout's rows, in the check or, checked, in the
+// second pass; nothing for a layout of lines.
+inline void start_dump_reading(const dump_layout &layout, dump_reading *reading,
+                               bool checked = false)
 {
-    if (layout.reads_rows)
+    if (layout.reads_rows) {
         dump_reading_start(reading, layout.automatic, layout.grammar, layout.capture,
                            layout.order);
+        reading->checked = checked;
+    }
 }

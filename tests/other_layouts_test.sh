@@ -251,6 +251,8 @@ converts "held rows of dots before the row that tells their order, under auto" a
 head -c 70000 mixed.img > wrap.img
 hexdump -v -e '"%08_ax: " 16/1 "%02x "' -e '"  " 16/1 "%_p" "\n"' wrap.img | cut -b 5- > wrap.txt
 converts "the fixed layout past 64 KiB under auto" auto wrap.txt wrap.img
+deadline "${tool[@]}" -q - < wrap.txt > pinned.bin && cmp -s pinned.bin wrap.img ||
+  fail "the fixed layout under auto, its bytes given in a second pass"
 { head -n 1 good.xxd; echo '00000010: '; tail -n +3 good.xxd; } > damaged.txt
 damaged "a row with no pairs" xxd "Error: hexdump line 2 breaks the strict layout at character"
 head -c 64 /dev/zero | hexdump -C | sed 's/^\*$/*junk/' > damaged.txt
