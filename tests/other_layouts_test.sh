@@ -183,6 +183,13 @@ damaged "a prompt between rows" xxd "Error: hexdump line 4 stands between two ro
 damaged "a '*' after a row that the next doesn't repeat" hd "Error: hexdump line 4 has offset"
 printf '*\n' > damaged.txt
 damaged "a '*' first" hd "Error: hexdump line 1 is a '*' out of place"
+{ echo '*'; cat good.hd; } > damaged.txt
+damaged "a '*' first, under auto" auto "Error: hexdump line 1 is a '*' out of place"
+: > empty.img
+od empty.img > empty.od
+rm -f empty.bin
+deadline "${tool[@]}" -q -l auto empty.od && [ -e empty.bin ] && [ ! -s empty.bin ] ||
+  fail "od's dump of an empty file under auto"
 printf '00000000: 0102  ..\n*\n00000004: 0000  ..\n' > damaged.txt
 damaged "xxd's '*' after a row not of zeros" xxd "Error: hexdump line 2 is a '*' out of place"
 printf '00000000  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  |................|\n*\n*\n00000030\n' > damaged.txt
