@@ -420,12 +420,21 @@ size_t quote_length_of(const char *text, size_t length)
 const char *paste_damage_of(const char *text, size_t length, bool first_row, bool prints_text,
                             bool prints_double_blank, size_t fault_character)
 {
-    bool quoted_printable = length > 0 && text[length - 1] == '=';
-    for (size_t at = 0; at + 2 < length && !quoted_printable; at++)
-        quoted_printable = text[at] == '=' && is_hex_digit(static_cast<unsigned char>(text[at + 1])) &&
-                           is_hex_digit(static_cast<unsigned char>(text[at + 2])) &&
-                           !(text[at + 1] >= 'a' && text[at + 1] <= 'f') &&
-                           !(text[at + 2] >= 'a' && text[at + 2] <= 'f');
+    // Quoted-printable text explains the fault only where it stands: an
+    // escape ("=20", "=3D": '=' and two upper-case hex digits) at the wrong
+    // character, or a soft line break ('=' last) where the line ends too
+    // soon. An escape elsewhere may be a dump's own text.
+    const auto is_escape = [&](size_t at) {
+        return at + 2 < length && text[at] == '=' &&
+               is_hex_digit(static_cast<unsigned char>(text[at + 1])) &&
+               is_hex_digit(static_cast<unsigned char>(text[at + 2])) &&
+               !(text[at + 1] >= 'a' && text[at + 1] <= 'f') &&
+               !(text[at + 2] >= 'a' && text[at + 2] <= 'f');
+    };
+    const size_t fault = fault_character == 0 ? 0 : fault_character - 1;
+    bool quoted_printable = length > 0 && text[length - 1] == '=' && fault + 1 >= length;
+    for (size_t back = 0; back < 3 && back <= fault && !quoted_printable; back++)
+        quoted_printable = is_escape(fault - back);
     if (quoted_printable)
         return "the text is quoted-printable (a mail's encoding): decode it first";
     // A line cut short breaks at its end; one whose blanks were collapsed

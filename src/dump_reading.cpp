@@ -260,7 +260,17 @@ void report_pending_line(dump_reading *reading)
                                      reading->pending_length, &form, &parsed);
     if (fault.kind == row_fault::NONE)
         fault = {row_fault::LAYOUT, static_cast<int>(reading->pending_length) + 1, 0, nullptr, 0};
+    // Its message speaks of its own text, not of the line being read.
+    const char *line_text = reading->line_text;
+    const size_t line_length = reading->line_length;
+    const size_t line_quote = reading->line_quote;
+    reading->line_text = reading->pending_text;
+    reading->line_length = reading->pending_length;
+    reading->line_quote = 0;
     report_fault(*reading, fault, reading->pending_line);
+    reading->line_text = line_text;
+    reading->line_length = line_length;
+    reading->line_quote = line_quote;
     reading->pending_line = 0;
     fail(reading);
 }

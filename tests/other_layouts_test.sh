@@ -301,6 +301,10 @@ deadline "${tool[@]}" -l auto noted1.txt noted2.txt > messages.txt 2>&1 || fail 
 # What a paste did to a dump, where its lines show it.
 sed 's/ \(.\{16\}\)$/=20\1/' good.xxd > damaged.txt
 damaged "quoted-printable" xxd "Error: hexdump line 1 breaks the strict layout at character 51: the text is quoted-printable (a mail's encoding): decode it first."
+# A dump's own text may hold what looks like an escape: only one at the
+# fault explains it, on the line at fault.
+printf 'AB=3DCD=20xyz=41!!and more text' | xxd | sed '1s/^0//' > damaged.txt
+damaged "an escape in a dump's own text" auto "Error: hexdump line 1 breaks the strict layout at character 8."
 tr -s ' ' < good.hd > damaged.txt
 damaged "blanks collapsed" hd "Error: hexdump line 1 breaks the strict layout at character 12: runs of blanks were collapsed to one: copy the dump as it was printed."
 cut -c 1-49 good.xxd > damaged.txt
