@@ -472,6 +472,14 @@ bool reads_as_no_part_of_dump(const char *text, size_t length, size_t unit)
            !holds_dump_data(text, length, unit);
 }
 
+bool reads_as_no_part_of_any_dump(const char *text, size_t length)
+{
+    for (const size_t unit : {1, 2, 4, 8})
+        if (!reads_as_no_part_of_dump(text, length, unit))
+            return false;
+    return true;
+}
+
 bool is_redacted_row(const char *text, size_t length, size_t *column)
 {
     const size_t digits = hex_digits_at(text, length, 0);

@@ -76,6 +76,8 @@ bool is_mm_line(const char *text, size_t length);
 // four hex digits at its start, where a row's offset stands. A shell's
 // prompt, the next command, a console's line.
 bool reads_as_no_part_of_dump(const char *text, size_t length, size_t unit);
+// The same before a dump's form is known: no part of a dump of any unit.
+bool reads_as_no_part_of_any_dump(const char *text, size_t length);
 
 // Whether text is a row whose digits were hidden: an address of 8 or more
 // hex digits and ": ", then at least three words of one width between

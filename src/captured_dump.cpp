@@ -313,7 +313,8 @@ bool take_first_log_row(dump_reading *reading, const char *text, size_t length,
     reading->capture = CAPTURE_NONE;
     reading->found_layout = nullptr;
     reading->other_messages = 0;
-    if (digits < 4) {
+    // A line that holds a dump's data is a damaged row, never skipped.
+    if (digits < 4 && reads_as_no_part_of_any_dump(text, length)) {
         if (reading->lines_before_rows++ == 0)
             reading->first_line_before_rows = line_number;
         return true;

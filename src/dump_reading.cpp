@@ -521,8 +521,8 @@ bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t l
         before_body--;
     if (!reading->form_known &&
         (empty || (!reading->automatic && line.text != nullptr &&
-                   reads_as_no_part_of_dump(reinterpret_cast<const char *>(line.text),
-                                            before_body, 1)))) {
+                   reads_as_no_part_of_any_dump(reinterpret_cast<const char *>(line.text),
+                                                before_body)))) {
         if (reading->lines_before_rows++ == 0)
             reading->first_line_before_rows = line_number;
         return true;

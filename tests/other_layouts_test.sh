@@ -218,6 +218,9 @@ sed '1s/^0//' good.xxd > damaged.txt
 damaged "xxd's first offset narrowed" auto "Error: hexdump line 1 breaks the strict layout at character 8."
 sed '1s/^\(.\{45\}\).*/\1/' good.xxd > damaged.txt
 damaged "xxd's first line cut" auto "Error: hexdump line 1 breaks the strict layout at character 46."
+sed '1s/^0/O/' good.xxd > damaged.txt
+damaged "xxd's first offset with a letter, which holds the dump's data" xxd "Error: hexdump line 1 breaks the strict layout at character 1."
+damaged "xxd's first offset with a letter, under auto" auto "Error: hexdump line"
 sed '1s/^/[    1.000000] usb 1-1: hello /' good.xxd > damaged.txt
 damaged "a log line before xxd's first row" auto "Error: hexdump line 2 holds the dump's next row behind another prefix"
 
