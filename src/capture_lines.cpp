@@ -468,8 +468,12 @@ bool is_mm_line(const char *text, size_t length)
 
 bool reads_as_no_part_of_dump(const char *text, size_t length, size_t unit)
 {
+    // An offset whose first character was damaged still reads as one.
+    const size_t after_first = hex_digits_at(text, length, 1);
+    const bool damaged_offset =
+        after_first >= 4 && 1 + after_first < length && text[1 + after_first] == ':';
     return length > 0 && text[0] != '*' && hex_digits_at(text, length, 0) < 4 &&
-           !holds_dump_data(text, length, unit);
+           !damaged_offset && !holds_dump_data(text, length, unit);
 }
 
 bool reads_as_no_part_of_any_dump(const char *text, size_t length)

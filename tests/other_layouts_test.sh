@@ -221,6 +221,8 @@ damaged "xxd's first line cut" auto "Error: hexdump line 1 breaks the strict lay
 sed '1s/^0/O/' good.xxd > damaged.txt
 damaged "xxd's first offset with a letter, which holds the dump's data" xxd "Error: hexdump line 1 breaks the strict layout at character 1."
 damaged "xxd's first offset with a letter, under auto" auto "Error: hexdump line"
+printf 'ABCDEFGHIJKLMNOPQ' | xxd -g1 | sed '2s/^0/O/' > damaged.txt
+damaged "a one-byte last row whose offset has a letter" xxd "Error: hexdump line 2 breaks the strict layout at character 1."
 sed '1s/^/[    1.000000] usb 1-1: hello /' good.xxd > damaged.txt
 damaged "a log line before xxd's first row" auto "Error: hexdump line 2 holds the dump's next row behind another prefix"
 
