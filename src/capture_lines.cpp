@@ -41,6 +41,25 @@ bool take_digits(const char *line, size_t length, size_t *at, size_t count)
     return true;
 }
 
+// A day's or a month's name of three letters, and a blank: "Tue ".
+bool take_day_name(const char *line, size_t length, size_t *at)
+{
+    const size_t n = *at;
+    if (n + 4 > length || !is_letter(line[n]) || !is_letter(line[n + 1]) ||
+        !is_letter(line[n + 2]) || line[n + 3] != ' ')
+        return false;
+    *at = n + 4;
+    return true;
+}
+
+// "2021-06-01".
+bool take_date(const char *line, size_t length, size_t *at)
+{
+    return take_digits(line, length, at, 4) && take(line, length, at, "-") &&
+           take_digits(line, length, at, 2) && take(line, length, at, "-") &&
+           take_digits(line, length, at, 2);
+}
+
 bool take_clock(const char *line, size_t length, size_t *at)
 {
     return take_digits(line, length, at, 2) && take(line, length, at, ":") &&
@@ -73,14 +92,9 @@ bool take_syslog_time(const char *line, size_t length, size_t *at)
 bool take_full_time(const char *line, size_t length, size_t *at)
 {
     size_t n = *at;
-    if (n + 4 > length || !is_letter(line[n]) || !is_letter(line[n + 1]) ||
-        !is_letter(line[n + 2]) || line[n + 3] != ' ')
-        return false;
-    n += 4;
-    if (!take_digits(line, length, &n, 4) || !take(line, length, &n, "-") ||
-        !take_digits(line, length, &n, 2) || !take(line, length, &n, "-") ||
-        !take_digits(line, length, &n, 2) || !take(line, length, &n, " ") ||
-        !take_clock(line, length, &n) || !take(line, length, &n, " "))
+    if (!take_day_name(line, length, &n) || !take_date(line, length, &n) ||
+        !take(line, length, &n, " ") || !take_clock(line, length, &n) ||
+        !take(line, length, &n, " "))
         return false;
     const size_t zone = n;
     while (n < length && (is_letter(line[n]) || line[n] == '+' || line[n] == '-' ||
@@ -97,19 +111,13 @@ bool take_full_time(const char *line, size_t length, size_t *at)
 bool take_rfc3339_time(const char *line, size_t length, size_t *at, bool *comma)
 {
     size_t n = *at;
-    if (!take_digits(line, length, &n, 4) || !take(line, length, &n, "-") ||
-        !take_digits(line, length, &n, 2) || !take(line, length, &n, "-") ||
-        !take_digits(line, length, &n, 2) || !take(line, length, &n, "T") ||
+    if (!take_date(line, length, &n) || !take(line, length, &n, "T") ||
         !take_clock(line, length, &n))
         return false;
     *comma = n < length && line[n] == ',';
-    if (take(line, length, &n, ".") || take(line, length, &n, ",")) {
-        const size_t start = n;
-        while (n < length && is_decimal_digit(line[n]))
-            n++;
-        if (n == start)
-            return false;
-    }
+    if ((take(line, length, &n, ".") || take(line, length, &n, ",")) &&
+        !take_some_digits(line, length, &n))
+        return false;
     if (!take(line, length, &n, "Z") && n < length && (line[n] == '+' || line[n] == '-')) {
         n++;
         if (!take_digits(line, length, &n, 2))
@@ -128,11 +136,8 @@ bool take_rfc3339_time(const char *line, size_t length, size_t *at, bool *comma)
 bool take_dmesg_human_time(const char *line, size_t length, size_t *at)
 {
     size_t n = *at;
-    if (!take(line, length, &n, "[") || n + 4 > length || !is_letter(line[n]) ||
-        !is_letter(line[n + 1]) || !is_letter(line[n + 2]) || line[n + 3] != ' ')
-        return false;
-    n += 4;
-    if (!take_syslog_time(line, length, &n) || !take_digits(line, length, &n, 4) ||
+    if (!take(line, length, &n, "[") || !take_day_name(line, length, &n) ||
+        !take_syslog_time(line, length, &n) || !take_digits(line, length, &n, 4) ||
         !take(line, length, &n, "] "))
         return false;
     *at = n;

@@ -413,19 +413,14 @@ bool read_captured_line(dump_reading *reading, const input_line &line, int64_t l
 {
     bool passed = true;
     md_command command;
-    if (reading->capture == CAPTURE_CONSOLE && line.text != nullptr) {
-        const char *text = reinterpret_cast<const char *>(line.text);
-        size_t body = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
-        if (body > 0 && text[body - 1] == '\r')
-            body--;
-        if (read_md_command(text, body, &command)) {
-            passed = close_md_chunk(reading);
-            reading->md_open = true;
-            reading->md_first_row_due = true;
-            reading->md_line = line_number;
-            reading->md = command;
-            reading->md_chunk_start = reading->bytes;
-        }
+    if (reading->capture == CAPTURE_CONSOLE && reading->line_text != nullptr &&
+        read_md_command(reading->line_text, reading->line_length, &command)) {
+        passed = close_md_chunk(reading);
+        reading->md_open = true;
+        reading->md_first_row_due = true;
+        reading->md_line = line_number;
+        reading->md = command;
+        reading->md_chunk_start = reading->bytes;
     }
     passed = read_line_of_capture(reading, line, line_number, writer) && passed;
     if (reading->md_open && reading->md_first_row_due && reading->last_row_line == line_number) {

@@ -5,7 +5,6 @@
 
 #include "capture_lines.h"
 #include "dump_reading_steps.h"
-#include "decoder.h"
 #include "full_rows.h"
 #include "hex_digits.h"
 #include "messages.h"
@@ -515,14 +514,9 @@ bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t l
     // Before the first row, empty lines (a console's banner prints them)
     // and lines that are no part of a dump (a mail's "... wrote:") are
     // lines before the dump, skipped and counted.
-    size_t before_body = line.text == nullptr ? 0 : static_cast<size_t>(line.length) -
-                                                        (line.has_line_feed ? 1 : 0);
-    if (before_body > 0 && line.text[before_body - 1] == '\r')
-        before_body--;
     if (!reading->form_known &&
-        (empty || (!reading->automatic && line.text != nullptr &&
-                   reads_as_no_part_of_any_dump(reinterpret_cast<const char *>(line.text),
-                                                before_body)))) {
+        (empty || (!reading->automatic && reading->line_text != nullptr &&
+                   reads_as_no_part_of_any_dump(reading->line_text, reading->line_length)))) {
         if (reading->lines_before_rows++ == 0)
             reading->first_line_before_rows = line_number;
         return true;
@@ -538,11 +532,8 @@ bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t l
     // prompt, the next command) and the empty lines before it are skipped,
     // unless a row follows them.
     if (reading->form_known && reading->state != dump_reading::NO_ROW_YET &&
-        line.text != nullptr) {
-        size_t body = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
-        if (body > 0 && line.text[body - 1] == '\r')
-            body--;
-        if (reads_as_no_part_of_dump(reinterpret_cast<const char *>(line.text), body,
+        reading->line_text != nullptr) {
+        if (reads_as_no_part_of_dump(reading->line_text, reading->line_length,
                                      reading->form.group_bytes)) {
             if (reading->lines_between == 0)
                 reading->first_line_between =
@@ -636,6 +627,7 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
             return fail(reading);
         }
     }
+    // The line less its quote, as every step after this one reads it.
     const bool form_was_known = reading->form_known;
     reading->line_quote = quote;
     reading->line_text = text + quote;
@@ -684,15 +676,11 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
     // This tool's own lines, checked as -s checks them, are decoded alone
     // in the second pass, as a NAME.hexdump's are.
     if (reading->checked && reading->form.grammar == ROWS_FIXED) {
-        size_t count = available / HEXDUMP_LINE_BYTES;
-        const size_t most = max_lines < room ? max_lines : room;
-        if (count > most)
-            count = most;
-        size_t whole = 0;
-        while (whole < count && reading->line_end == dump_reading::LINE_END_LF &&
-               (*first)[whole * HEXDUMP_LINE_BYTES + HEXDUMP_LINE_BYTES - 1] == '\n')
-            whole++;
-        const size_t rows = decode_digit_lines(*first, whole, reading->run_bytes);
+        const size_t rows =
+            reading->line_end == dump_reading::LINE_END_LF
+                ? fixed_rows_decoded(*first, available, max_lines < room ? max_lines : room,
+                                     reading->run_bytes)
+                : 0;
         reader->start += rows * HEXDUMP_LINE_BYTES;
         return rows;
     }

@@ -471,6 +471,18 @@ bool full_row_path_supported(full_row_path path)
     return path == FULL_ROWS_BY_TABLE;
 }
 
+size_t fixed_rows_decoded(const unsigned char *lines, size_t available, size_t max_rows,
+                          unsigned char *bytes)
+{
+    size_t count = available / HEXDUMP_LINE_BYTES;
+    if (count > max_rows)
+        count = max_rows;
+    size_t whole = 0;
+    while (whole < count && lines[whole * HEXDUMP_LINE_BYTES + HEXDUMP_LINE_BYTES - 1] == '\n')
+        whole++;
+    return decode_digit_lines(lines, whole, bytes);
+}
+
 namespace {
 
 // This tool's own layout, which -l auto reads as -s does: runs of lines of
@@ -480,13 +492,7 @@ size_t fixed_rows_passing(uint64_t due, const unsigned char *lines, size_t avail
                           size_t max_rows, unsigned char *bytes, size_t *line_stride)
 {
     *line_stride = HEXDUMP_LINE_BYTES;
-    size_t count = available / HEXDUMP_LINE_BYTES;
-    if (count > max_rows)
-        count = max_rows;
-    size_t whole = 0;
-    while (whole < count && lines[whole * HEXDUMP_LINE_BYTES + HEXDUMP_LINE_BYTES - 1] == '\n')
-        whole++;
-    const size_t decoded = decode_digit_lines(lines, whole, bytes);
+    const size_t decoded = fixed_rows_decoded(lines, available, max_rows, bytes);
     offset_reference reference = {true, 0, static_cast<unsigned>((due - BYTES_PER_LINE) & 0xFFFF)};
     return strict_decoded_lines_passing(&reference, lines, bytes, decoded, 1);
 }

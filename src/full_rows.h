@@ -35,6 +35,13 @@ size_t full_rows_passing(const row_form &form, int base, uint64_t due, const uns
                          size_t available, size_t line_end_bytes, size_t max_rows,
                          unsigned char *bytes, size_t *line_stride, size_t lead = 0);
 
+// This tool's own layout in a second pass, its lines checked already: how
+// many of the lines at lines, at most max_rows, are whole lines of 71
+// characters and a line feed whose pairs are all digits, their bytes
+// decoded into bytes.
+size_t fixed_rows_decoded(const unsigned char *lines, size_t available, size_t max_rows,
+                          unsigned char *bytes);
+
 // The same on path, which this processor must support.
 size_t full_rows_passing_on(full_row_path path, const row_form &form, int base, uint64_t due,
                             const unsigned char *lines, size_t available, size_t line_end_bytes,
