@@ -71,12 +71,14 @@ bool settle_lines_between(dump_reading *reading)
 }
 
 // A line about to be skipped as no part of the dump: one that holds the
-// dump's data is a bad line right after a row, and one among the rows
-// once a row follows it. Returns false after the message.
+// dump's data, or is a '*', which print_hex_dump and md never print, is a
+// bad line right after a row, and one among the rows once a row follows it. Returns false after the message.
 bool skipped_line_passes(dump_reading *reading, const char *text, size_t length,
                          int64_t line_number)
 {
-    if (!reading->form_known || !holds_dump_data(text, length, reading->form.group_bytes))
+    const bool squeeze = length == 1 && text[0] == '*';
+    if (!reading->form_known ||
+        (!squeeze && !holds_dump_data(text, length, reading->form.group_bytes)))
         return true;
     if (reading->last_row_line == line_number - 1) {
         print_data_outside_row(line_number);

@@ -238,6 +238,7 @@ damaged=(
   "redacted first row|fixed.img|kernel||kernel wrap=dmesg|2s/: .*/: xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx  ................/|Error: hexdump line 2 breaks the strict layout at character 26."
   "redacted first md row|fixed.img|uboot||uboot|3s/: .*/: xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx  ................/|Error: hexdump line 3 breaks the strict layout at character 11."
   "first log row lost|fixed.img|kernel||kernel wrap=dmesg|2d|Error: hexdump line 2 has offset 00000010, but print_hex_dump's offsets start at 00000000: the dump's first rows were lost."
+  "a squeeze after a log's row|fixed.img|kernel||kernel wrap=dmesg caller=foo:|3s/.*/*/|Error: hexdump line 3 holds the dump's data but is no whole row: a wrapped or edited line?"
   "offset in the prefix|fixed.img|kernel||kernel prefix=none wrap=dmesg|2,\$s/\] /] 0x0000:  /|Error: hexdump line 2 has its row behind '0x0000:  ', an offset that changes from row to row: no prefix of print_hex_dump, but another tool's layout."
   "auto's words untold|dots.img|auto||kernel group=4 little|1d;\$d|Error: the words from hexdump line 1 on may be xxd's groups, in memory order, or the words of U-Boot's md or the kernel's print_hex_dump, in an order their text doesn't tell: give -l xxd, or --endian."
 )
