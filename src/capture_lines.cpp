@@ -460,6 +460,12 @@ const char *paste_damage_of(const char *text, size_t length, bool first_row, boo
     return nullptr;
 }
 
+bool continues_a_row(const char *text, size_t length, size_t unit)
+{
+    const size_t width = 2 * (unit == 0 ? 1 : unit);
+    return hex_digits_at(text, length, 0) == width && (width == length || text[width] == ' ');
+}
+
 bool is_mm_line(const char *text, size_t length)
 {
     const size_t digits = hex_digits_at(text, length, 0);

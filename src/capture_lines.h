@@ -67,6 +67,11 @@ size_t quote_length_of(const char *text, size_t length);
 const char *paste_damage_of(const char *text, size_t length, bool first_row, bool prints_text,
                             bool prints_double_blank, size_t fault_character);
 
+// Whether text starts as the rest of a row wrapped after its first groups
+// does: a group of 2 * unit hex digits, then a blank or the line's end
+// ("d3  ..hL....").
+bool continues_a_row(const char *text, size_t length, size_t unit);
+
 // Whether text is a line of U-Boot's mm, which asks for each unit's new
 // value: "60100020: 6e ? ", with what was typed after it.
 bool is_mm_line(const char *text, size_t length);

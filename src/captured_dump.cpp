@@ -72,15 +72,21 @@ bool settle_lines_between(dump_reading *reading)
 
 // A line about to be skipped as no part of the dump: one that holds the
 // dump's data, or is a '*', which print_hex_dump and md never print, is a
-// bad line right after a row, and one among the rows once a row follows it. Returns false after the message.
+// bad line right after a row, and so is one that starts as the rest of a
+// wrapped row; one that holds data among the rows, once a row follows it. Returns false after the message.
 bool skipped_line_passes(dump_reading *reading, const char *text, size_t length,
                          int64_t line_number)
 {
-    const bool squeeze = length == 1 && text[0] == '*';
-    if (!reading->form_known ||
-        (!squeeze && !holds_dump_data(text, length, reading->form.group_bytes)))
+    if (!reading->form_known)
         return true;
-    if (reading->last_row_line == line_number - 1) {
+    const size_t unit = reading->form.group_bytes;
+    const bool after_row = reading->last_row_line == line_number - 1;
+    const bool squeeze = length == 1 && text[0] == '*';
+    // Right after a row, the rest of a wrapped row may hold a group alone.
+    if (!squeeze && !holds_dump_data(text, length, unit) &&
+        !(after_row && continues_a_row(text, length, unit)))
+        return true;
+    if (after_row) {
         print_data_outside_row(line_number);
         return fail(reading);
     }

@@ -124,6 +124,17 @@ for settings in "uboot" "kernel wrap=dmesg caller=mydrv:" "kernel prefix=none wr
   done
 done
 
+# A one-row dump wrapped by a mail client at 72 columns, before its last
+# pair: the rest of the row, a pair and the text, is no other message.
+head -c 16 fixed.img > one-row.img
+"${print_capture[@]}" kernel wrap=dmesg < one-row.img | fold -s -w 72 | sed 's/ *$//' > capture.txt
+rm -f capture.bin
+status=0
+"${tool[@]}" -l kernel -o capture.bin capture.txt > messages.txt 2>&1 || status=$?
+[ "$status" = 1 ] && [ ! -e capture.bin ] &&
+  grep -qxF "Error: hexdump line 3 holds the dump's data but is no whole row: a wrapped or edited line?" messages.txt ||
+  fail "a one-row dump wrapped before its last pair: status $status: $(head -3 messages.txt)"
+
 # A log line that ends in digits before a dump without offsets is no row:
 # a first row without offsets must be a full one.
 for layout in kernel auto; do
