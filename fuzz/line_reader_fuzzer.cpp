@@ -28,12 +28,12 @@
 #include <string>
 #include <vector>
 
-#include "check_pass.h"
-#include "decoder.h"
-#include "decoder_paths.h"
-#include "hexdump_format.h"
+#include "passes/check_pass.h"
+#include "kernels/decoder.h"
+#include "kernels/decoder_paths.h"
+#include "kernels/hexdump_format.h"
 #include "line_model.h"
-#include "line_reader.h"
+#include "io/line_reader.h"
 #include "pair_model.h"
 #include "scripted_io.h"
 

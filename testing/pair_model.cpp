@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "hexdump_format.h"
+#include "kernels/hexdump_format.h"
 
 bool sscanf_pair(unsigned char c0, unsigned char c1, unsigned char *value)
 {

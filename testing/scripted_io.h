@@ -9,7 +9,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "file_calls.h"
+#include "io/file_calls.h"
 
 // A scripted world for the run: one input, one output name, and standard
 // output and error, each with an identity the test chooses. SCRIPTED_FILE_CALLS

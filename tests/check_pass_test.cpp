@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "check_pass.h"
+#include "passes/check_pass.h"
 #include "scripted_io.h"
 #include "test_support.h"
 

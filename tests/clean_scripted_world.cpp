@@ -4,7 +4,7 @@
 // run that is neither quiet nor one of several names.
 #include <gtest/gtest.h>
 
-#include "messages.h"
+#include "report/messages.h"
 #include "scripted_io.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "convert_pass.h"
-#include "input.h"
-#include "output.h"
-#include "run.h"
-#include "line_reader.h"
+#include "passes/convert_pass.h"
+#include "io/input.h"
+#include "io/output.h"
+#include "cli/run.h"
+#include "io/line_reader.h"
 #include "scripted_io.h"
 #include "test_support.h"
 

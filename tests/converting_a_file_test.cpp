@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "hexdump_format.h"
+#include "kernels/hexdump_format.h"
 #include "test_support.h"
 #include "version.h"
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "decoder.h"
-#include "decoder_paths.h"
-#include "hexdump_format.h"
+#include "kernels/decoder.h"
+#include "kernels/decoder_paths.h"
+#include "kernels/hexdump_format.h"
 #include "pair_model.h"
 #include "test_support.h"
 

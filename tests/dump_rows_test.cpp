@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "capture_lines.h"
-#include "check_pass.h"
-#include "dump_rows.h"
-#include "full_rows.h"
-#include "file_calls.h"
-#include "kept_warnings.h"
+#include "rows/capture/capture_lines.h"
+#include "passes/check_pass.h"
+#include "rows/dump_rows.h"
+#include "rows/full_rows.h"
+#include "io/file_calls.h"
+#include "io/kept_warnings.h"
 #include "scripted_io.h"
 #include "test_support.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "hexdump_format.h"
-#include "kept_warnings.h"
-#include "line_conversion.h"
+#include "kernels/hexdump_format.h"
+#include "io/kept_warnings.h"
+#include "layouts/line_conversion.h"
 #include "scripted_io.h"
 #include "test_support.h"
 

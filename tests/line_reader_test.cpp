@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "line_model.h"
-#include "line_reader.h"
+#include "io/line_reader.h"
 #include "scripted_io.h"
 #include "test_support.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "name_rule.h"
+#include "io/name_rule.h"
 
 TEST(NameRule, SuffixRule)
 {

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "hexdump_format.h"
+#include "kernels/hexdump_format.h"
 #include "test_support.h"
 #include "version.h"
 

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "hexdump_format.h"
+#include "kernels/hexdump_format.h"
 #include "test_support.h"
 
 namespace {

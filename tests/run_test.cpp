@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "check_pass.h"
-#include "line_conversion.h"
-#include "hexdump_format.h"
-#include "run.h"
+#include "passes/check_pass.h"
+#include "layouts/line_conversion.h"
+#include "kernels/hexdump_format.h"
+#include "cli/run.h"
 #include "scripted_io.h"
 #include "test_support.h"
 

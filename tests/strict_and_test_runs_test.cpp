@@ -9,7 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "hexdump_format.h"
+#include "kernels/hexdump_format.h"
 #include "test_support.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "check_pass.h"
-#include "decoder_paths.h"
-#include "hexdump_format.h"
-#include "line_reader.h"
-#include "messages.h"
+#include "passes/check_pass.h"
+#include "kernels/decoder_paths.h"
+#include "kernels/hexdump_format.h"
+#include "io/line_reader.h"
+#include "report/messages.h"
 #include "scripted_io.h"
-#include "strict_layout.h"
+#include "kernels/strict_layout.h"
 #include "test_support.h"
 
 namespace {

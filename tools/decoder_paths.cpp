@@ -3,7 +3,7 @@
 // runs, best first, one a line, for the benchmark to build and time each.
 #include <cstdio>
 
-#include "decoder_paths.h"
+#include "kernels/decoder_paths.h"
 
 int main()
 {

@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: MIT
+#include "cli/command_line.h"
+
+#include <cstring>
+
+#include "report/messages.h"
+#include "io/name_rule.h"
+
+namespace {
+
+bool is(const char *argument, const char *word)
+{
+    return std::strcmp(argument, word) == 0;
+}
+
+bool starts_with(const char *argument, const char *prefix)
+{
+    return std::strncmp(argument, prefix, std::strlen(prefix)) == 0;
+}
+
+// A command line refused after its message.
+command_line refused(command_line line)
+{
+    line.action = command_line::REFUSED;
+    return line;
+}
+
+// Whether a command line with these names and this output is refused as
+// soon as it has them, after the message.
+bool names_refused(const command_line &line, bool standard_input_named)
+{
+    if (line.output != nullptr && line.name_count > 1) {
+        print_output_takes_one_name();
+        return true;
+    }
+    if (standard_input_named && line.name_count > 1) {
+        print_standard_input_alone();
+        return true;
+    }
+    return false;
+}
+
+// Takes one letter of a short option, or of a bundle of them, other than o
+// and h. Returns false for a letter that is no option.
+bool take_letter(char letter, command_line *line)
+{
+    switch (letter) {
+    case 'q':
+        line->quiet = true;
+        return true;
+    case 's':
+        line->strict = true;
+        return true;
+    case 't':
+        line->test_only = true;
+        return true;
+    case 'f':
+        line->force = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The argument after argv[*n], the value of option, taken: null, after the
+// message, when there is none or it is empty, since an empty name would only
+// fail at the open, after the input was read.
+const char *next_value(int argc, char **argv, int *n, const char *option)
+{
+    if (*n + 1 == argc || argv[*n + 1][0] == '\0') {
+        print_option_needs_value(option);
+        return nullptr;
+    }
+    return argv[++*n];
+}
+
+// Takes -l's value, the name of a layout. Returns false after the message
+// for a name that is none.
+bool take_layout(const char *name, const char *option, command_line *line)
+{
+    const dump_layout *layout = find_layout(name);
+    if (layout == nullptr) {
+        print_unknown_layout(option, name);
+        return false;
+    }
+    line->layout = layout;
+    return true;
+}
+
+// Takes --endian's value. Returns false after the message for one that
+// is neither little nor big.
+bool take_byte_order(const char *name, command_line *line)
+{
+    if (is(name, "little") || is(name, "big")) {
+        line->order = is(name, "little") ? ORDER_LITTLE : ORDER_BIG;
+        return true;
+    }
+    print_unknown_byte_order(name);
+    return false;
+}
+
+// Whether every name is read as -l auto reads it, without -l.
+bool reads_any_layout(const command_line &line)
+{
+    for (int n = 0; n < line.name_count; n++)
+        if (!reads_any_layout_by_default(line.names[n], line.output != nullptr))
+            return false;
+    return line.name_count > 0;
+}
+
+} // namespace
+
+// Not getopt: it would take a file named -x.hexdump for options.
+command_line read_command_line(int argc, char **argv)
+{
+    command_line line = {command_line::CONVERT, false, false, false, false, false, nullptr,
+                         nullptr, argv + 1, 0};
+    bool options_ended = false;
+    bool standard_input_named = false;
+    for (int n = 1; n < argc; n++) {
+        const char *argument = argv[n];
+        const char *output = nullptr;
+        if (options_ended || argument[0] != '-' || is_standard_stream(argument) ||
+            has_input_suffix(argument)) {
+            // Names gather at the front: the slot is one already read.
+            line.names[line.name_count++] = argv[n];
+            standard_input_named = standard_input_named || is_standard_stream(argument);
+        } else if (is(argument, "--")) {
+            options_ended = true;
+        } else if (is(argument, "--quiet")) {
+            line.quiet = true;
+        } else if (is(argument, "--strict")) {
+            line.strict = true;
+        } else if (is(argument, "--test")) {
+            line.test_only = true;
+        } else if (is(argument, "--force")) {
+            line.force = true;
+        } else if (is(argument, "--append")) {
+            line.append = true;
+        } else if (is(argument, "--help")) {
+            line.action = command_line::SHOW_HELP;
+            return line;
+        } else if (is(argument, "--version")) {
+            line.action = command_line::SHOW_VERSION;
+            return line;
+        } else if (is(argument, "--output")) {
+            if ((output = next_value(argc, argv, &n, argument)) == nullptr)
+                return refused(line);
+        } else if (starts_with(argument, "--output=")) {
+            output = argument + std::strlen("--output=");
+            if (*output == '\0') {
+                print_option_needs_value("--output");
+                return refused(line);
+            }
+        } else if (is(argument, "--layout") || starts_with(argument, "--layout=")) {
+            const char *name = argument[8] == '=' ? argument + 9 : next_value(argc, argv, &n, argument);
+            if (name == nullptr || !take_layout(name, "--layout", &line))
+                return refused(line);
+        } else if (is(argument, "--endian") || starts_with(argument, "--endian=")) {
+            const char *name = argument[8] == '=' ? argument + 9 : next_value(argc, argv, &n, argument);
+            if (name == nullptr || !take_byte_order(name, &line))
+                return refused(line);
+        } else if (argument[1] != '-') {
+            // Short options, one or bundled (-qs): o and l take the rest of
+            // the argument as their value when anything follows, else the next.
+            // Any unknown letter refuses the whole argument.
+            command_line taken = line;
+            bool help = false;
+            const char *letter = argument + 1;
+            for (; *letter != '\0' && *letter != 'o' && *letter != 'l'; letter++) {
+                if (*letter == 'h') {
+                    help = true;
+                } else if (!take_letter(*letter, &taken)) {
+                    print_unknown_option(argument);
+                    return refused(line);
+                }
+            }
+            if (help) {
+                line.action = command_line::SHOW_HELP;
+                return line;
+            }
+            line = taken;
+            if (*letter == 'l') {
+                const char *name = letter[1] != '\0' ? letter + 1 : next_value(argc, argv, &n, "-l");
+                if (name == nullptr || !take_layout(name, "-l", &line))
+                    return refused(line);
+            } else if (*letter == 'o' && letter[1] != '\0') {
+                output = letter + 1;
+            } else if (*letter == 'o' && (output = next_value(argc, argv, &n, "-o")) == nullptr) {
+                return refused(line);
+            }
+        } else {
+            print_unknown_option(argument);
+            return refused(line);
+        }
+        if (output != nullptr) {
+            if (line.output != nullptr) {
+                print_output_given_twice();
+                return refused(line);
+            }
+            line.output = output;
+        }
+        if (names_refused(line, standard_input_named))
+            return refused(line);
+        if (line.test_only && line.output != nullptr) {
+            print_test_with_output();
+            return refused(line);
+        }
+    }
+    // Only words have a byte order: the fixed layout and hexdump -C's show bytes.
+    if (line.order != ORDER_UNKNOWN &&
+        (line.layout != nullptr ? !takes_byte_order(*line.layout) : !reads_any_layout(line))) {
+        print_endian_without_layout();
+        return refused(line);
+    }
+    if (line.append && line.force) {
+        print_append_with_force();
+        return refused(line);
+    }
+    return line;
+}

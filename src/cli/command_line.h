@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "layouts/layout.h"
+#include "io/name_rule.h"
+
+// What the command line asks for. The arguments are read left to right, and
+// the first problem met ends the reading: it has been reported on standard
+// error, with a pointer to --help.
+struct command_line {
+    enum action { CONVERT, SHOW_HELP, SHOW_VERSION, REFUSED } action;
+    bool quiet;
+    bool strict;    // -s: the check also judges each line's layout, offset and text
+    bool test_only; // -t: the check alone, no output
+    bool force;     // -f: an existing output is replaced, not appended to
+    bool append;    // --append: under -l, an existing output is appended to
+    const char *output; // -o's value, or null for the name made from the input
+    const dump_layout *layout; // -l's, or null for none given
+    // The input names in the order given, "-" for standard input. They are
+    // gathered at the front of argv, which the reader reorders as GNU
+    // getopt does.
+    char **names;
+    int name_count;
+    byte_order order = ORDER_UNKNOWN; // --endian's: of the words of -l's rows
+};
+
+
+command_line read_command_line(int argc, char **argv);
+
+// Whether the bytes go to standard output: "-o -", or "-" without -o, and
+// not a test.
+inline bool sends_bytes_to_standard_output(const command_line &line)
+{
+    if (line.test_only)
+        return false;
+    if (line.output != nullptr)
+        return is_standard_stream(line.output);
+    return line.name_count == 1 && is_standard_stream(line.names[0]);
+}

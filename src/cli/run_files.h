@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "io/file_calls.h"
+#include "io/file_identity.h"
+#include "io/input.h"
+#include "layouts/layout.h"
+#include "io/output.h"
+
+// What a run works on, and the calls it works through.
+struct run_files {
+    const file_calls *calls;
+    const dump_layout *layout; // of the input's lines
+    bool strict; // the check judges the strict layout too
+    bool force;  // an existing output is replaced
+    standard_files standard; // descriptors 1 and 2 as they were when the run started
+    input_file input;
+    run_output output;
+};

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "io/block_writer.h"
+#include "rows/dump_reading.h"
+#include "io/kept_warnings.h"
+#include "io/line_reader.h"
+#include "kernels/strict_layout.h"
+
+// A strict judge of a run of lines decoded into blocks: how many pass, in a
+// row from the first (strict_layout.h).
+using decoded_lines_judge = size_t(offset_reference *reference, const unsigned char *lines,
+                                   const unsigned char *blocks, size_t count,
+                                   int64_t first_line_number);
+
+// What the check carries from line to line: the copy of the one read and
+// its warnings, whether any line was bad, and what the strict judges need.
+struct line_check {
+    bool strict;
+    block_writer *copy;  // the one read's, or null
+    kept_warnings *kept; // where the copy keeps its warnings
+    bool bad_lines;
+    offset_reference reference;
+    decoded_lines_judge *judge_decoded_lines; // of runs decoded into the copy
+    dump_reading *reading; // a layout of rows': the dump read so far
+};
+
+// Whether the check still copies into the one read's copy: it has one, no
+// line was bad, no write failed, and every warning was kept.
+inline bool copying(const line_check &check)
+{
+    return check.copy != nullptr && !check.bad_lines && !writer_gave_up(check.copy) &&
+           !check.kept->overflowed;
+}
+
+// A layout of dump lines, one entry of the table of layouts: what the line
+// reader keeps of a line, the runs of full lines it hands out together, and
+// how each pass takes a run and any other line.
+struct dump_layout {
+    const char *name;
+    // The reader keeps a line this long, its line feed included, whole.
+    size_t longest_kept_line;
+    // The bytes of a block, the writer's unit: a line's, when every line
+    // holds as many, else 1.
+    size_t block_bytes;
+    // A layout of rows (dump_rows.h), read as a whole dump by a
+    // dump_reading of grammar, or of the first row's grammar when automatic.
+    bool reads_rows;
+    bool automatic;
+    row_grammar grammar;
+    // The full lines that lie whole in the reader's buffer, at most
+    // max_lines of them, handed out together: *first is the first. A
+    // layout of rows takes only rows that go on from the reading's last.
+    size_t (*take_full_lines)(line_reader *reader, dump_reading *reading, size_t max_lines,
+                              const unsigned char **first);
+    // The check of such a run, the first of them line first_line_number, and
+    // of any other line: each reports the lines that fail, marks the check's
+    // bad lines, and copies what passes while the check copies.
+    void (*check_full_lines)(line_check *check, const unsigned char *lines, size_t count,
+                             int64_t first_line_number);
+    void (*check_line)(line_check *check, const input_line &line, int64_t line_number);
+    // After the last of line_count lines: reports a dump that can't end there.
+    void (*check_end)(line_check *check, int64_t line_count);
+    // The second pass's: hands the bytes to writer, counting the lines in
+    // *line_number, or the one line's. Each returns false when some bytes
+    // were lost, or the line no longer is as it was checked, after the message.
+    bool (*convert_full_lines)(block_writer *writer, dump_reading *reading,
+                               const unsigned char *lines, size_t count, int64_t *line_number);
+    bool (*convert_line)(block_writer *writer, dump_reading *reading, const input_line &line,
+                         int64_t line_number);
+    // After the second pass's last line: hands writer the bytes still
+    // held; false when some were lost. Null for a layout that holds none.
+    bool (*convert_end)(block_writer *writer, dump_reading *reading);
+    // A layout of rows': where they stand, and the order of their words:
+    // --endian's, which a run sets, or unknown.
+    dump_capture capture;
+    byte_order order;
+};
+
+// This tool's own layout: lines of 71 characters and a line feed, 16 bytes
+// each as pairs at fixed columns (hexdump_format.h), strictly as
+// strict_layout.h says.
+extern const dump_layout FIXED_LAYOUT;
+// The layouts of rows: xxd's, hexdump -C's, od -t x1's, U-Boot md's in a
+// console's capture, the kernel's print_hex_dump in a log, and the one the
+// first row shows.
+extern const dump_layout XXD_LAYOUT;
+extern const dump_layout HD_LAYOUT;
+extern const dump_layout OD_LAYOUT;
+extern const dump_layout UBOOT_LAYOUT;
+extern const dump_layout KERNEL_LAYOUT;
+extern const dump_layout AUTO_LAYOUT;
+
+// Whether --endian means anything to the layout: one whose rows may hold words.
+inline bool takes_byte_order(const dump_layout &layout)
+{
+    return layout.reads_rows && layout.grammar != ROWS_HD;
+}
+
+// The layout -l names, or null for none.
+const dump_layout *find_layout(const char *name);
+
+// Starts a reading of the layout's rows, in the check or, checked, in the
+// second pass; nothing for a layout of lines.
+inline void start_dump_reading(const dump_layout &layout, dump_reading *reading,
+                               bool checked = false)
+{
+    if (layout.reads_rows) {
+        dump_reading_start(reading, layout.automatic, layout.grammar, layout.capture,
+                           layout.order);
+        reading->checked = checked;
+    }
+}

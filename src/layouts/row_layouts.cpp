@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// The layouts of rows in the table of layouts: runs of full rows that go
+// on from the row before are taken together, any other line alone, each by
+// the dump's reading (dump_reading.h), always strictly.
+#include <cstring>
+
+#include "layouts/layout.h"
+#include "report/messages.h"
+
+namespace {
+
+void check_full_rows(line_check *check, const unsigned char *, size_t count,
+                     int64_t first_line_number)
+{
+    put_full_rows(check->reading, count, first_line_number,
+                  copying(*check) ? check->copy : nullptr);
+}
+
+void check_row_line(line_check *check, const input_line &line, int64_t line_number)
+{
+    block_writer *copy = copying(*check) ? check->copy : nullptr;
+    if (!read_dump_line(check->reading, line, line_number, copy) && check->reading->bad)
+        check->bad_lines = true;
+}
+
+void check_rows_end(line_check *check, int64_t line_count)
+{
+    block_writer *copy = copying(*check) ? check->copy : nullptr;
+    if (!finish_dump_reading(check->reading, line_count, copy) && check->reading->bad)
+        check->bad_lines = true;
+    else if (check->reading->found_layout != nullptr)
+        print_layout_found(check->reading->found_layout);
+}
+
+bool convert_full_rows(block_writer *writer, dump_reading *reading, const unsigned char *,
+                       size_t count, int64_t *line_number)
+{
+    const bool complete = put_full_rows(reading, count, *line_number + 1, writer);
+    *line_number += static_cast<int64_t>(count);
+    return complete;
+}
+
+bool convert_row_line(block_writer *writer, dump_reading *reading, const input_line &line,
+                      int64_t line_number)
+{
+    if (read_dump_line(reading, line, line_number, writer))
+        return true;
+    // Messages come in line order, as for the fixed layout's.
+    flush_blocks(writer);
+    return false;
+}
+
+bool convert_rows_end(block_writer *writer, dump_reading *reading)
+{
+    return release_dump_bytes(reading, writer);
+}
+
+constexpr dump_layout rows_layout(const char *name, bool automatic, row_grammar grammar,
+                                  dump_capture capture = CAPTURE_NONE)
+{
+    return {name,           LONGEST_ROW_LINE, 1,
+            true,           automatic,        grammar,
+            take_full_rows, check_full_rows,  check_row_line,
+            check_rows_end, convert_full_rows, convert_row_line,
+            convert_rows_end, capture,        ORDER_UNKNOWN};
+}
+
+} // namespace
+
+const dump_layout XXD_LAYOUT = rows_layout("xxd", false, ROWS_XXD);
+const dump_layout HD_LAYOUT = rows_layout("hd", false, ROWS_HD);
+const dump_layout OD_LAYOUT = rows_layout("od", false, ROWS_OD);
+const dump_layout UBOOT_LAYOUT = rows_layout("uboot", false, ROWS_XXD, CAPTURE_CONSOLE);
+const dump_layout KERNEL_LAYOUT = rows_layout("kernel", false, ROWS_XXD, CAPTURE_LOG);
+const dump_layout AUTO_LAYOUT = rows_layout("auto", true, ROWS_FIXED);
+
+const dump_layout *find_layout(const char *name)
+{
+    static const dump_layout *const LAYOUTS[] = {&FIXED_LAYOUT, &XXD_LAYOUT,    &HD_LAYOUT,
+                                                 &OD_LAYOUT,    &UBOOT_LAYOUT, &KERNEL_LAYOUT,
+                                                 &AUTO_LAYOUT};
+    for (const dump_layout *layout : LAYOUTS)
+        if (std::strcmp(layout->name, name) == 0)
+            return layout;
+    return nullptr;
+}

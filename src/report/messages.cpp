@@ -1,0 +1,768 @@
+// SPDX-License-Identifier: MIT
+#include "report/messages.h"
+
+#include <cinttypes>
+#include <cstring>
+
+namespace {
+
+FILE *run_stream = stdout;
+bool quiet_run = false;
+// Whether the last check text ended without a line feed, so that the next
+// message starts with one.
+bool line_open = false;
+// The name to head the run's first message on standard output with, until
+// it is printed; and whether any run has printed there yet.
+const char *pending_header = nullptr;
+bool standard_output_used = false;
+// A kernel log's notes, printed on standard error once its check passed.
+int64_t skipped_log_lines = 0;
+bool log_dump_without_offsets = false;
+// The '*' lines that stand for more than 16 MiB: how many, and the first.
+int64_t large_squeezes = 0;
+int64_t large_squeeze_line = 0;
+uint64_t large_squeeze_bytes = 0;
+// The layout of -l that a fixed dump's bad first line is a row of, or null.
+const char *first_line_layout = nullptr;
+
+// The run's stream, once the run's header is on it.
+FILE *run_out()
+{
+    if (run_stream != stdout)
+        return run_stream;
+    if (pending_header != nullptr) {
+        std::fprintf(stdout, "%s==> %s <==\n", standard_output_used ? "\n" : "", pending_header);
+        pending_header = nullptr;
+    }
+    standard_output_used = true;
+    return stdout;
+}
+
+void end_open_line()
+{
+    if (line_open)
+        std::fputc('\n', run_out());
+    line_open = false;
+}
+
+void print_try_help()
+{
+    std::fputs("Try 'unhexdump --help' for more information.\n", stderr);
+}
+
+// Flushed, so that a failed write shows here and not at the exit.
+bool print_to_standard_output(const char *text)
+{
+    return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+}
+
+constexpr char USAGE[] =
+    "Usage: unhexdump [-q] [-s] [-f] NAME.hexdump...\n"
+    "       unhexdump [-q] [-s] [-f] -o OUTPUT NAME\n"
+    "       unhexdump [-q] [-s] [-f] [-o OUTPUT] -\n"
+    "       unhexdump -t [-q] [-s] NAME... | -\n"
+    "       unhexdump -l LAYOUT [--endian=ORDER] [--append] [OPTION]... NAME... | -\n"
+    "       unhexdump -h | --help | --version\n"
+    "Turn hexdump text back into the bytes it shows.\n"
+    "\n"
+    "NAME.hexdump holds lines of 72 bytes (71 characters and a line feed, or\n"
+    "72 characters for a last line without one), each carrying 16 bytes as\n"
+    "hexadecimal pairs in characters 7-8, 10-11, ... 52-53. Every\n"
+    "line's length is checked first; only when all lines pass are the bytes\n"
+    "appended to the output file, whose name is NAME.hexdump cut before its\n"
+    "first \".hexdump\", with \".bin\" added: data.hexdump gives data.bin.\n"
+    "The output is appended to, never truncated, unless -f replaces it.\n"
+    "Several names are converted one after the other. \"-\" reads the dump\n"
+    "from standard input and, without -o, writes the bytes to standard output,\n"
+    "where nothing is written before every line has passed; the messages then\n"
+    "go to standard error. With -o, the input's name may be any. Standard\n"
+    "input, and a name without \".hexdump\" given -o, are read as -l auto\n"
+    "reads them, and so is every name with -l: such a run refuses an existing\n"
+    "output unless --append or -f is given.\n"
+    "\n"
+    "  -o, --output=OUTPUT  write the bytes to OUTPUT (\"-\": standard output)\n"
+    "                       in place of the name made from NAME.hexdump\n"
+    "  -s, --strict         also check each line's layout: a 4-digit offset,\n"
+    "                       \": \", 16 pairs of two digits between blanks, two\n"
+    "                       blanks and 16 characters of text that agree with\n"
+    "                       the pairs; offsets 0x10 apart, so that a line\n"
+    "                       lost, doubled or swapped between two others fails,\n"
+    "                       and so does a changed digit of a byte that the\n"
+    "                       text shows as itself, not as '.'\n"
+    "  -l, --layout=LAYOUT  read LAYOUT: fixed (NAME.hexdump's, as above), xxd,\n"
+    "                       hd (hexdump -C), od (od -t x1 to x8, z or not),\n"
+    "                       uboot (md in a console's capture), kernel\n"
+    "                       (print_hex_dump in a log) or auto (the first\n"
+    "                       row's, and the default for - and for a name\n"
+    "                       given -o); every layout but fixed is checked\n"
+    "                       strictly, character by character, and any NAME\n"
+    "                       makes NAME less its extension, with \".bin\"\n"
+    "      --endian=ORDER   with -l: words (md.l, xxd -e, od -t x4) are\n"
+    "                       little- or big-endian; by default their text tells\n"
+    "  -t, --test           check only, any NAME: write no output\n"
+    "  -f, --force          replace an existing output, all or nothing\n"
+    "      --append         with a layout, append to an existing output\n"
+    "  -q, --quiet          print only what went wrong\n"
+    "  -h, --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
+    "  --                   end the options: every argument after it is a name\n"
+    "\n"
+    "Messages go to standard output, except when standard output carries the\n"
+    "bytes or is itself at fault: it may not be the input or the output file.\n"
+    "\n"
+    "Examples:\n"
+    "  unhexdump data.hexdump               data.hexdump into data.bin\n"
+    "  unhexdump - < x.txt > x.bin          a filter of any layout, as xxd -r is\n"
+    "  some-command | unhexdump -o x.bin -  a dump from a pipe into x.bin\n"
+    "  unhexdump -s -t console.log          check a saved dump strictly\n"
+    "  unhexdump -f -o fw.img capture.txt   replace fw.img with the bytes\n"
+    "  unhexdump -l auto capture.txt        xxd, hexdump -C or od: capture.bin\n"
+    "\n"
+    "Exit status: 0 when every line's bytes reached the output of every name\n"
+    "(with -t, when every line passed), 1 when a run was refused, any line\n"
+    "failed or an input changed.\n";
+
+} // namespace
+
+void start_run_messages(FILE *stream, bool quiet, const char *header_name)
+{
+    run_stream = stream;
+    quiet_run = quiet;
+    line_open = false;
+    pending_header = header_name;
+    skipped_log_lines = 0;
+    log_dump_without_offsets = false;
+    large_squeezes = 0;
+    first_line_layout = nullptr;
+}
+
+void print_progress()
+{
+    if (quiet_run)
+        return;
+    std::fputs("Performing hexdump file format initial check ... ", run_out());
+    // Flushed so that a terminal or a log shows it while a large file is checked.
+    std::fflush(run_out());
+    line_open = true;
+}
+
+void print_bad_line(int64_t line_number, int64_t characters, size_t line_characters)
+{
+    end_open_line();
+    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " has %" PRId64 " characters instead of %zu.",
+                 line_number, characters, line_characters);
+    line_open = true;
+}
+
+void print_layout_broken(int64_t line_number, int character, const char *reason)
+{
+    end_open_line();
+    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " breaks the strict layout at character %d",
+                 line_number, character);
+    if (reason != nullptr)
+        std::fprintf(run_out(), ": %s", reason);
+    std::fputc('.', run_out());
+    line_open = true;
+}
+
+void print_paste_cut()
+{
+    end_open_line();
+    std::fputs("Error: the dump ends inside a row: the paste may have been cut.", run_out());
+    line_open = true;
+}
+
+void print_offset_wrong(int64_t line_number, const char *offset, int width, const char *due)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " has offset %.*s where %s was due: a line is "
+                 "missing, doubled or out of order.",
+                 line_number, width, offset, due);
+    line_open = true;
+}
+
+void print_squeeze_out_of_place(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " is a '*' out of place: it must follow a full row "
+                 "(of zeros, in xxd's layout) and come before a row or the end line.",
+                 line_number);
+    line_open = true;
+}
+
+void print_short_row(int64_t line_number, size_t bytes, size_t row_bytes)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " holds %zu bytes where a row holds %zu: only the "
+                 "last row may be short.",
+                 line_number, bytes, row_bytes);
+    line_open = true;
+}
+
+void print_end_line_missing(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: the dump ends after line %" PRId64 " without its end line, the offset "
+                 "alone: it may have lost its end.",
+                 line_number);
+    line_open = true;
+}
+
+void print_line_after_end(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " comes after the dump's end line.",
+                 line_number);
+    line_open = true;
+}
+
+void print_end_base_ambiguous(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " is an end line that reads as octal and as "
+                 "decimal, which would end the dump at other bytes: dump the bytes again "
+                 "with od -A x.",
+                 line_number);
+    line_open = true;
+}
+
+void print_offset_base_ambiguous(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " has an offset that reads as octal and as "
+                 "decimal, and the rows that the '*' before it hides differ between the two: "
+                 "dump the bytes again with od -v or od -A x.",
+                 line_number);
+    line_open = true;
+}
+
+void print_no_layout(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " is a row of no layout that -l auto knows "
+                 "(fixed, xxd, hd, od).",
+                 line_number);
+    line_open = true;
+}
+
+void print_line_ends_mixed(int64_t line_number, bool ends_in_cr_lf)
+{
+    end_open_line();
+    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " ends in %s where the lines before it end in %s.",
+                 line_number, ends_in_cr_lf ? "CR LF" : "LF", ends_in_cr_lf ? "LF" : "CR LF");
+    line_open = true;
+}
+
+void print_address_not_due(int64_t line_number, const char *address, int width, const char *due)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " has address %.*s where %s was due: a line is "
+                 "missing, doubled or out of order, or the kernel hashed the addresses (%%p); "
+                 "print the dump with DUMP_PREFIX_OFFSET.",
+                 line_number, width, address, due);
+    line_open = true;
+}
+
+void print_lines_between_rows(int64_t first_line, int64_t last_line, int64_t lines)
+{
+    end_open_line();
+    if (lines == 1)
+        std::fprintf(run_out(),
+                     "Error: hexdump line %" PRId64 " stands between two rows of the dump, but "
+                     "is no row.",
+                     first_line);
+    else
+        std::fprintf(run_out(),
+                     "Error: hexdump lines %" PRId64 " to %" PRId64 " hold %" PRId64 " lines "
+                     "between two rows of the dump that are no rows.",
+                     first_line, last_line, lines);
+    line_open = true;
+}
+
+void print_quote_missing(int64_t line_number, const char *quote, size_t length)
+{
+    end_open_line();
+    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " lacks the '", line_number);
+    for (size_t k = 0; k < length; k++) {
+        if (quote[k] == '\t')
+            std::fputs("\\t", run_out());
+        else
+            std::fputc(quote[k], run_out());
+    }
+    std::fputs("' that the dump's lines start with: a quoted or indented dump is quoted or "
+               "indented alike on every line.",
+               run_out());
+    line_open = true;
+}
+
+void print_md_count_not_met(int64_t md_line, uint64_t asked, uint64_t held)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: the md command on hexdump line %" PRId64 " asked for %" PRIu64
+                 " bytes, but the rows after it hold %" PRIu64 ": a row was lost or added.",
+                 md_line, asked, held);
+    line_open = true;
+}
+
+void print_md_address_not_met(int64_t line_number, int64_t md_line, uint64_t shown,
+                              uint64_t asked)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " has address %08" PRIx64
+                 ", but the md command on line %" PRId64 " asked for %08" PRIx64
+                 ": the chunk's first rows were lost.",
+                 line_number, shown, md_line, asked);
+    line_open = true;
+}
+
+void print_data_outside_row(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " holds the dump's data but is no whole row: a "
+                 "wrapped or edited line?",
+                 line_number);
+    line_open = true;
+}
+
+void print_prefix_holds_offset(int64_t line_number, const char *token, size_t length)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " has its row behind '%.*s', an offset that "
+                 "changes from row to row: no prefix of print_hex_dump, but another tool's "
+                 "layout.",
+                 line_number, static_cast<int>(length), token);
+    line_open = true;
+}
+
+void print_offsets_start_late(int64_t line_number, const char *offset, int width)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " has offset %.*s, but print_hex_dump's offsets "
+                 "start at 00000000: the dump's first rows were lost.",
+                 line_number, width, offset);
+    line_open = true;
+}
+
+void print_row_behind_other_prefix(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " holds the dump's next row behind another "
+                 "prefix than its first row's: a timestamp or prefix that changes from line to "
+                 "line would lose the rows after it.",
+                 line_number);
+    line_open = true;
+}
+
+void print_no_rows(int64_t line_count)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: none of the %" PRId64 " lines is a row of the dump's layout.",
+                 line_count);
+    line_open = true;
+}
+
+void print_byte_order_unknown(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: the words from hexdump line %" PRId64 " on are in a byte order that "
+                 "their text doesn't tell: give --endian=little or --endian=big.",
+                 line_number);
+    line_open = true;
+}
+
+void print_words_ambiguous(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: the words from hexdump line %" PRId64 " on may be xxd's groups, in "
+                 "memory order, or the words of U-Boot's md or the kernel's print_hex_dump, in "
+                 "an order their text doesn't tell: give -l xxd, or --endian.",
+                 line_number);
+    line_open = true;
+}
+
+void hold_large_squeeze_note(int64_t line_number, uint64_t bytes)
+{
+    if (large_squeezes++ == 0) {
+        large_squeeze_line = line_number;
+        large_squeeze_bytes = bytes;
+    }
+}
+
+void hold_log_notes(int64_t skipped_lines, bool without_offsets)
+{
+    skipped_log_lines = skipped_lines;
+    log_dump_without_offsets = without_offsets;
+}
+
+void print_line_too_long(int64_t line_number, int64_t characters)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " has %" PRId64 " characters, more than a row of "
+                 "any layout.",
+                 line_number, characters);
+    line_open = true;
+}
+
+void print_text_wrong(int64_t line_number, unsigned char shown, int text_character,
+                      int pair_character, const unsigned char *pair)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " shows '%c' at character %d, but the pair at "
+                 "character %d is %.2s.",
+                 line_number, shown, text_character, pair_character,
+                 reinterpret_cast<const char *>(pair));
+    line_open = true;
+}
+
+void print_layout_found(const char *layout)
+{
+    if (quiet_run || !line_open)
+        return;
+    std::fprintf(run_out(), "layout %s: ", layout);
+}
+
+void print_check_read_error(int error, const char *input_name)
+{
+    end_open_line();
+    print_read_error(error, input_name);
+}
+
+void hold_first_line_hint(const char *layout_name)
+{
+    first_line_layout = layout_name;
+}
+
+void print_aborted(bool line_end_advice)
+{
+    end_open_line();
+    std::fputs("Hexdump to binary conversion aborted: errors encountered.\n", run_out());
+    if (line_end_advice)
+        std::fputs("Please check hexdump file, make sure EOL is UNIX style (LF and NOT CR+LF)\n",
+                   run_out());
+    if (first_line_layout != nullptr) {
+        std::fflush(run_out());
+        std::fprintf(stderr, "Hint: line 1 is an %s row: give -l %s or -l auto\n",
+                     first_line_layout, first_line_layout);
+    }
+    first_line_layout = nullptr;
+}
+
+void print_log_notes()
+{
+    if (skipped_log_lines == 0 && !log_dump_without_offsets && large_squeezes == 0)
+        return;
+    // Under several names, a note follows its own name's header.
+    std::fflush(run_out());
+    if (skipped_log_lines > 0)
+        std::fprintf(stderr, "Note: %" PRId64 " line%s of other messages %s skipped\n",
+                     skipped_log_lines, skipped_log_lines == 1 ? "" : "s",
+                     skipped_log_lines == 1 ? "was" : "were");
+    if (log_dump_without_offsets)
+        std::fputs("Warning: a dump without offsets: a lost line can't be seen\n", stderr);
+    if (large_squeezes > 0)
+        std::fprintf(stderr, "Note: line %" PRId64 "'s * stands for %" PRIu64 " bytes\n",
+                     large_squeeze_line, large_squeeze_bytes);
+    if (large_squeezes > 1)
+        std::fprintf(stderr, "Note: %" PRId64 " more * lines stand for more than 16 MiB each\n",
+                     large_squeezes - 1);
+    skipped_log_lines = 0;
+    log_dump_without_offsets = false;
+    large_squeezes = 0;
+    large_squeezes = 0;
+    first_line_layout = nullptr;
+}
+
+void print_check_passed()
+{
+    line_open = false;
+    if (quiet_run) {
+        print_log_notes();
+        return;
+    }
+    std::fputs("OK.\n", run_out());
+    // Flushed so that a log shows the check passed while the output is made.
+    std::fflush(run_out());
+    print_log_notes();
+}
+
+void print_open_error(int error, const char *input_name)
+{
+    std::fprintf(run_out(), "Error %d opening file %s: %s\n", error, input_name,
+                 std::strerror(error));
+}
+
+void print_read_error(int error, const char *input_name)
+{
+    std::fprintf(run_out(), "Error %d reading file %s: %s\n", error, input_name,
+                 std::strerror(error));
+}
+
+void print_rewind_error(int error, const char *input_name)
+{
+    std::fprintf(run_out(), "Error %d rewinding file %s: %s\n", error, input_name,
+                 std::strerror(error));
+}
+
+void print_holding_error(int error, const char *input_name, const char *folder)
+{
+    std::fprintf(run_out(), "Error %d holding %s in %s: %s\n", error,
+                 std::strcmp(input_name, "-") == 0 ? "standard input" : input_name, folder,
+                 std::strerror(error));
+}
+
+void print_fifo_without_writer(const char *input_name)
+{
+    std::fprintf(run_out(), "Error: FIFO %s has no writer\n", input_name);
+}
+
+void print_name_without_suffix()
+{
+    std::fputs("Hexdump textfile name must end in .hexdump\n", run_out());
+}
+
+void print_create_error(int error, const char *output_name)
+{
+    if (output_name == nullptr)
+        std::fprintf(run_out(), "Error %d creating output file: %s\n", error, std::strerror(error));
+    else
+        std::fprintf(run_out(), "Error %d creating output file %s: %s\n", error, output_name,
+                     std::strerror(error));
+}
+
+void print_output_exists(const char *output_name)
+{
+    std::fprintf(run_out(), "Error: %s exists: give -f to replace it, or --append\n", output_name);
+}
+
+void print_input_gives_no_name(const char *input_name)
+{
+    std::fprintf(run_out(), "Error: %s is no regular file, so it gives no output name: give -o OUTPUT\n",
+                 input_name);
+}
+
+void print_close_error(int error)
+{
+    std::fprintf(run_out(), "Error %d closing output file: %s\n", error, std::strerror(error));
+}
+
+void print_file_write_error(int error, const char *output_name)
+{
+    std::fprintf(run_out(), "Error %d writing file %s: %s\n", error, output_name,
+                 std::strerror(error));
+}
+
+void print_output_is_input(const char *output_name)
+{
+    std::fprintf(run_out(), "Error: output file %s is the input file\n", output_name);
+}
+
+void print_write_error(int error)
+{
+    std::fprintf(run_out(), "WRITE ERROR %d: %s\n", error, std::strerror(error));
+}
+
+void print_non_hex_warning(int64_t line_number, int pairs)
+{
+    std::fprintf(run_out(),
+                 "Warning: hexdump line %" PRId64 " has %d non-hexadecimal pairs, written as 00\n",
+                 line_number, pairs);
+}
+
+void print_changed_line_length(int64_t line_number, int64_t length, size_t line_bytes)
+{
+    std::fprintf(run_out(), "Error: hexdump line %" PRId64 " has %" PRId64 " characters instead of %zu\n",
+                 line_number, length, line_bytes);
+}
+
+void print_input_shrank(const char *input_name, int64_t lines_read, int64_t lines_checked)
+{
+    std::fprintf(run_out(),
+                 "Error: hexdump file %s ended after %" PRId64 " of the %" PRId64
+                 " lines checked\n",
+                 input_name, lines_read, lines_checked);
+}
+
+void print_input_changed(const char *input_name)
+{
+    std::fprintf(run_out(), "Error: hexdump file %s changed while it was converted\n", input_name);
+}
+
+void print_incomplete(const char *output_name)
+{
+    std::fprintf(run_out(), "Hexdump to binary conversion failed: file %s is incomplete.\n",
+                 output_name);
+}
+
+void print_not_created(const char *output_name)
+{
+    std::fprintf(run_out(), "Hexdump to binary conversion failed: no file %s was created.\n",
+                 output_name);
+}
+
+void print_left_as_it_was(const char *output_name)
+{
+    std::fprintf(run_out(), "Hexdump to binary conversion failed: file %s was left as it was.\n",
+                 output_name);
+}
+
+void print_replace_error(int error, const char *output_name)
+{
+    std::fprintf(run_out(), "Error %d replacing file %s: %s\n", error, output_name,
+                 std::strerror(error));
+}
+
+void print_replaces_only_regular(const char *output_name)
+{
+    std::fprintf(run_out(), "Error: -f replaces only a regular file: %s\n", output_name);
+}
+
+void print_created(const char *output_name)
+{
+    if (!quiet_run)
+        std::fprintf(run_out(), "File %s successfully created.\n", output_name);
+}
+
+void print_missing_argument()
+{
+    std::fputs("Argument missing, please specify hexdump file name\n", run_out());
+}
+
+void print_output_is_other_input(const char *output_name, const char *input_name)
+{
+    std::fprintf(run_out(), "Error: output file %s is the input file %s\n", output_name, input_name);
+}
+
+void print_standard_output_is(standard_output_clash clash, const char *name)
+{
+    if (clash == STANDARD_OUTPUT_IS_INPUT)
+        std::fprintf(stderr, "Error: standard output is the input file %s\n", name);
+    else
+        std::fprintf(stderr, "Error: standard output is the output file %s\n", name);
+}
+
+void print_standard_output_error(int error)
+{
+    std::fprintf(stderr, "Error %d writing standard output: %s\n", error, std::strerror(error));
+}
+
+void print_cut_block_kept(size_t bytes)
+{
+    std::fprintf(stderr, "Error: standard output keeps %zu bytes of a cut block\n", bytes);
+}
+
+void print_comparing_error(int error)
+{
+    std::fprintf(stderr, "Error %d comparing the files of the command: %s\n", error,
+                 std::strerror(error));
+}
+
+void print_terminal_refused()
+{
+    std::fputs("Error: the bytes are not written to a terminal: redirect standard output, "
+               "or name a file with -o\n",
+               stderr);
+}
+
+void print_decoder_missing(const char *path)
+{
+    std::fprintf(stderr, "unhexdump: built to decode with %s, which this processor lacks\n", path);
+}
+
+void print_unknown_option(const char *argument)
+{
+    std::fprintf(stderr, "unhexdump: unknown option %s\n", argument);
+    print_try_help();
+}
+
+void print_option_needs_value(const char *option)
+{
+    std::fprintf(stderr, "unhexdump: option %s needs a value\n", option);
+    print_try_help();
+}
+
+void print_unknown_layout(const char *option, const char *name)
+{
+    std::fprintf(stderr, "unhexdump: %s %s: no such layout; the layouts are fixed, xxd, hd, od, uboot, kernel and auto\n",
+                 option, name);
+    print_try_help();
+}
+
+void print_endian_without_layout()
+{
+    std::fputs("unhexdump: --endian needs -l auto, uboot, kernel, xxd or od\n", stderr);
+    print_try_help();
+}
+
+void print_unknown_byte_order(const char *name)
+{
+    std::fprintf(stderr, "unhexdump: --endian=%s: no such byte order; it is little or big\n",
+                 name);
+    print_try_help();
+}
+
+void print_output_given_twice()
+{
+    std::fputs("unhexdump: -o given twice\n", stderr);
+    print_try_help();
+}
+
+void print_output_takes_one_name()
+{
+    std::fputs("unhexdump: -o takes one input name\n", stderr);
+    print_try_help();
+}
+
+void print_standard_input_alone()
+{
+    std::fputs("unhexdump: - must be the only input name\n", stderr);
+    print_try_help();
+}
+
+void print_append_with_force()
+{
+    std::fputs("unhexdump: -f and --append can't be given together\n", stderr);
+    print_try_help();
+}
+
+void print_test_with_output()
+{
+    std::fputs("unhexdump: -t and -o can't be given together\n", stderr);
+    print_try_help();
+}
+
+bool print_usage()
+{
+    return print_to_standard_output(USAGE);
+}
+
+bool print_version(const char *version)
+{
+    return std::printf("unhexdump %s\n", version) >= 0 && std::fflush(stdout) == 0;
+}
+
+void print_descriptor_unsafe(int fd, int error, bool output_closed, bool error_closed)
+{
+    FILE *sink = !error_closed ? stderr : !output_closed ? stdout : nullptr;
+    if (sink != nullptr)
+        std::fprintf(sink, "unhexdump: descriptor %d is closed and /dev/null can't be opened: %s\n",
+                     fd, std::strerror(error));
+}

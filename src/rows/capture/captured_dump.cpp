@@ -1,0 +1,483 @@
+// SPDX-License-Identifier: MIT
+// A dump among other lines: U-Boot's rows in a serial console's capture,
+// with prompts between chunks, and the kernel's in a log, behind each
+// line's wrappers and the caller's prefix.
+#include <cstring>
+
+#include "rows/capture/capture_lines.h"
+#include "rows/dump_reading_steps.h"
+#include "kernels/hex_digits.h"
+#include "report/messages.h"
+
+namespace {
+
+// A log's wrappers that runs of rows are taken behind, at most.
+constexpr size_t MAX_RUN_WRAPPER = 128;
+
+// A capture's line after a row that is no row: a prompt, or any other.
+void note_line_between(dump_reading *reading, const input_line &line, int64_t line_number,
+                       bool prompt, bool ends_in_cr)
+{
+    if (!prompt) {
+        if (reading->lines_between++ == 0)
+            reading->first_line_between = line_number;
+        reading->last_line_between = line_number;
+        return;
+    }
+    reading->prompt_between = true;
+    const auto ending = ends_in_cr ? dump_reading::LINE_END_CR_LF : dump_reading::LINE_END_LF;
+    if (line.has_line_feed && ending != reading->line_end && reading->prompt_line_end_mixed == 0) {
+        reading->prompt_line_end_mixed = line_number;
+        reading->prompt_ends_in_cr_lf = ends_in_cr;
+    }
+}
+
+// A row after such lines: they stood between rows, where only prompts may,
+// and then a chunk may end in a short row.
+bool settle_lines_between(dump_reading *reading)
+{
+    bool passed = true;
+    bool data_alone = false;
+    if (reading->data_line_between != 0) {
+        print_data_outside_row(reading->data_line_between);
+        data_alone = reading->lines_between == 1 &&
+                     reading->first_line_between == reading->data_line_between;
+        reading->data_line_between = 0;
+        passed = fail(reading);
+    }
+    if (reading->lines_between > 0 && !data_alone) {
+        print_lines_between_rows(reading->first_line_between, reading->last_line_between,
+                                 reading->lines_between);
+        passed = fail(reading);
+    } else if (reading->prompt_between) {
+        if (reading->prompt_line_end_mixed != 0) {
+            print_line_ends_mixed(reading->prompt_line_end_mixed, reading->prompt_ends_in_cr_lf);
+            passed = fail(reading);
+        }
+        // A chunk may end in a short row, but for the oldest U-Boot's
+        // unpadded one, whose row may have lost its tail: the next chunk
+        // still goes on from its end.
+        if (reading->short_row_open && reading->short_row_unpadded) {
+            print_short_row(reading->short_row_line, reading->short_row_bytes,
+                            reading->form.row_bytes);
+            passed = fail(reading);
+        }
+        reading->short_row_open = false;
+    }
+    reading->lines_between = 0;
+    reading->prompt_between = false;
+    reading->prompt_line_end_mixed = 0;
+    return passed;
+}
+
+// A line about to be skipped as no part of the dump: one that holds the
+// dump's data, or is a '*', which print_hex_dump and md never print, is a
+// bad line right after a row, and so is one that starts as the rest of a
+// wrapped row; one that holds data among the rows, once a row follows it. Returns false after the message.
+bool skipped_line_passes(dump_reading *reading, const char *text, size_t length,
+                         int64_t line_number)
+{
+    if (!reading->form_known)
+        return true;
+    const size_t unit = reading->form.group_bytes;
+    const bool after_row = reading->last_row_line == line_number - 1;
+    const bool squeeze = length == 1 && text[0] == '*';
+    // Right after a row, the rest of a wrapped row may hold a group alone.
+    if (!squeeze && !holds_dump_data(text, length, unit) &&
+        !(after_row && continues_a_row(text, length, unit)))
+        return true;
+    if (after_row) {
+        print_data_outside_row(line_number);
+        return fail(reading);
+    }
+    if (reading->data_line_between == 0)
+        reading->data_line_between = line_number;
+    return true;
+}
+
+// Whether a line that no row's form passes still starts as a row does:
+// its address, ": " and a whole pair stand before its fault. Any other is
+// a line of the console or the log, such as an oops's "ffffffff81000000:".
+bool starts_as_row(const row_fault &fault, const char *text, size_t length)
+{
+    size_t digits = 0;
+    while (digits < length && is_hex_digit(static_cast<unsigned char>(text[digits])))
+        digits++;
+    return fault.kind == row_fault::TEXT || static_cast<size_t>(fault.character) > digits + 4;
+}
+
+// The first row of a capture: U-Boot's at the line's start, or the
+// kernel's after the log's wrappers and the caller's prefix, which the
+// first place a row starts at shows. Before it, a line that is no row is
+// skipped; one that starts as a row but breaks is a bad line.
+bool take_first_captured_row(dump_reading *reading, const input_line &line, const char *text,
+                             size_t length, size_t wrapper, int64_t line_number,
+                             block_writer *writer, bool no_offsets_allowed = true)
+{
+    parsed_line &parsed = reading->parsed;
+    row_form form = {};
+    row_fault fault = {row_fault::NONE, 0, 0, nullptr, 0};
+    size_t at = wrapper;
+    bool found = false;
+    bool broken = false;
+    size_t redacted_column = 0;
+    if (reading->capture == CAPTURE_CONSOLE) {
+        if (!starts_with_address(text, length))
+            return true;
+        fault = read_first_word_row(WORD_ROWS_UBOOT, reading->asked_order, text, length, &form,
+                                    &parsed);
+        found = fault.kind == row_fault::NONE;
+        broken = !found && starts_as_row(fault, text, length);
+        // A row whose digits were hidden is no line of the console's.
+        if (!found && !broken && is_redacted_row(text, length, &redacted_column)) {
+            broken = true;
+            fault = {row_fault::LAYOUT, static_cast<int>(redacted_column), 0, nullptr, 0};
+        }
+    } else {
+        row_fault first_fault = fault;
+        size_t first_at = 0;
+        for (; at <= length && at - wrapper < dump_reading::MAX_PREFIX && !found; at++) {
+            const char *rest = text + at;
+            const size_t rest_length = length - at;
+            if (starts_with_address(rest, rest_length)) {
+                fault = read_first_word_row(WORD_ROWS_KERNEL, reading->asked_order, rest,
+                                            rest_length, &form, &parsed);
+                found = fault.kind == row_fault::NONE;
+                if (!found && !broken && starts_as_row(fault, rest, rest_length)) {
+                    broken = true;
+                    first_fault = fault;
+                    first_at = at;
+                }
+                if (!found && !broken && is_redacted_row(rest, rest_length, &redacted_column)) {
+                    broken = true;
+                    first_fault = {row_fault::LAYOUT, static_cast<int>(redacted_column), 0,
+                                   nullptr, 0};
+                    first_at = at;
+                }
+            }
+            // Without offsets, only the text column shows where the row is,
+            // and only a full row shows the row's size.
+            if (!found && (no_offsets_allowed || at > wrapper) && rest_length > 2 &&
+                is_hex_digit(static_cast<unsigned char>(rest[0])) &&
+                (at == wrapper || rest[-1] == ' ' || rest[-1] == ':')) {
+                fault = read_first_word_row(WORD_ROWS_KERNEL_NO_OFFSETS, reading->asked_order,
+                                            rest, rest_length, &form, &parsed);
+                found = fault.kind == row_fault::NONE && form.has_text &&
+                        parsed.count == form.row_bytes;
+            }
+            if (found)
+                break;
+        }
+        if (!found && broken) {
+            fault = first_fault;
+            at = first_at;
+        }
+    }
+    if (!found && !broken) {
+        reading->other_messages++;
+        return true;
+    }
+    reading->column_shift = at;
+    if (!found)
+        return take_broken_line(reading, fault, line_number);
+    size_t full_length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+    take_line_end(reading, line, line_number, &full_length);
+    if (reading->capture == CAPTURE_LOG) {
+        reading->prefix_length = at - wrapper;
+        std::memcpy(reading->prefix, text + wrapper, reading->prefix_length);
+        const size_t token = offset_token_at_end(reading->prefix, reading->prefix_length);
+        if (token < reading->prefix_length) {
+            print_prefix_holds_offset(line_number, reading->prefix + token,
+                                      reading->prefix_length - token);
+            reading->no_layout = true;
+            return fail(reading);
+        }
+        // DUMP_PREFIX_OFFSET's eight digits count from 0; an address is
+        // a pointer's, far above the first 64 KiB. After a broken row, the
+        // dump's start was reported already.
+        const uint64_t first = parsed.offset[BASE_HEX];
+        if (!reading->bad && !form.no_offsets && form.offset_digits == 0 && first != 0 &&
+            first < 0x10000) {
+            print_offsets_start_late(line_number, parsed.offset_text, parsed.offset_width);
+            reading->no_layout = true;
+            return fail(reading);
+        }
+        reading->addresses = !form.no_offsets && first != 0;
+    }
+    const bool unpadded = form.short_unpadded;
+    form.short_unpadded = false;
+    if (!take_first_form(reading, form, parsed, line_number))
+        return false;
+    const bool passed = take_row(reading, parsed, fault, line_number, writer);
+    reading->short_row_unpadded = unpadded;
+    return passed;
+}
+
+// A row of a capture whose form is known, after its wrappers and prefix.
+// A row that fails its form may be the last: the oldest U-Boot's unpadded
+// short row, or the kernel's row of a length its groups don't divide,
+// printed in groups of one.
+row_fault read_captured_row(dump_reading *reading, const char *row, size_t length)
+{
+    parsed_line &parsed = reading->parsed;
+    row_fault fault = read_row_in_order(&reading->form, row, length, &parsed);
+    if (fault.kind != row_fault::LAYOUT)
+        return fault;
+    row_form last = reading->form;
+    if (reading->capture == CAPTURE_CONSOLE) {
+        last.short_unpadded = true;
+    } else {
+        if (last.group_bytes == 1)
+            return fault;
+        last.group_bytes = 1;
+        last.order = ORDER_BIG;
+    }
+    const row_fault as_last = read_row(last, row, length, &parsed);
+    const size_t group = reading->form.group_bytes;
+    if (as_last.kind != row_fault::LAYOUT && parsed.kind == parsed_line::ROW &&
+        parsed.count < reading->form.row_bytes && (last.short_unpadded || parsed.count % group != 0)) {
+        reading->short_row_unpadded = last.short_unpadded;
+        return as_last;
+    }
+    return read_row_in_order(&reading->form, row, length, &parsed);
+}
+
+// A log's line without the dump's prefix, another message, skipped; but
+// one that holds the row due next is this dump's, behind a prefix that
+// changed: a timestamp of a form not known here, say. Skipping it would
+// lose the rest of the dump.
+bool take_other_message(dump_reading *reading, const char *text, size_t length,
+                        int64_t line_number)
+{
+    reading->other_messages++;
+    if (!reading->form_known || reading->form.no_offsets)
+        return skipped_line_passes(reading, text, length, line_number);
+    char due[40];
+    size_t shown = format_due_offset(*reading, reading->due[first_base(reading->form.bases)], due);
+    std::memcpy(due + shown, ": ", 2);
+    shown += 2;
+    for (size_t at = 0; at + shown <= length; at++) {
+        if (std::memcmp(text + at, due, shown) == 0 &&
+            (at == 0 || !is_hex_digit(static_cast<unsigned char>(text[at - 1])))) {
+            print_row_behind_other_prefix(line_number);
+            return fail(reading);
+        }
+    }
+    return skipped_line_passes(reading, text, length, line_number);
+}
+
+} // namespace
+
+// -l auto finds the dump in a capture: its lines before now were none of it.
+void start_capture(dump_reading *reading, dump_capture capture)
+{
+    reading->automatic = false;
+    reading->grammar = ROWS_XXD;
+    reading->capture = capture;
+    reading->empty_lines = 0;
+    reading->found_layout = capture == CAPTURE_CONSOLE ? "uboot" : "kernel";
+}
+
+bool is_older_uboot_row(dump_reading *reading, const char *text, size_t length)
+{
+    row_form form;
+    return read_first_word_row(WORD_ROWS_UBOOT, reading->asked_order, text, length, &form,
+                               &reading->parsed)
+                   .kind == row_fault::NONE &&
+           form.text_gap == 4;
+}
+
+// -l auto's first line that is no row of a layout of its own: the first
+// row of a kernel log, behind the caller's prefix, or no row.
+bool take_first_log_row(dump_reading *reading, const char *text, size_t length,
+                        int64_t line_number, block_writer *writer)
+{
+    size_t digits = 0;
+    while (digits < length && is_hex_digit(static_cast<unsigned char>(text[digits])))
+        digits++;
+    // A line that starts with digits, as a row of xxd, hd or od does, is
+    // no log's: read as one, a damaged row would hide the caller's "prefix"
+    // in itself. Without a log's wrapper, a row without offsets needs a
+    // caller's prefix, for the same reason.
+    if (digits < 4) {
+        start_capture(reading, CAPTURE_LOG);
+        input_line line = {reinterpret_cast<const unsigned char *>(text),
+                           static_cast<int64_t>(length), false};
+        take_first_captured_row(reading, line, text, length, 0, line_number, writer, false);
+        if (reading->form_known || reading->bad)
+            return !reading->bad;
+    }
+    // An older U-Boot's md row, with four blanks before its text, read
+    // without a prompt before it: xxd's rows have two.
+    if (digits >= 8 && is_older_uboot_row(reading, text, length)) {
+        start_capture(reading, CAPTURE_CONSOLE);
+        input_line line = {reinterpret_cast<const unsigned char *>(text),
+                           static_cast<int64_t>(length), false};
+        return take_first_captured_row(reading, line, text, length, 0, line_number, writer);
+    }
+    // Nothing of a dump: a line of a capture before its first row, unless
+    // it starts as a row would, with digits.
+    reading->automatic = true;
+    reading->capture = CAPTURE_NONE;
+    reading->found_layout = nullptr;
+    reading->other_messages = 0;
+    // A line that holds a dump's data is a damaged row, never skipped.
+    if (digits < 4 && reads_as_no_part_of_any_dump(text, length)) {
+        if (reading->lines_before_rows++ == 0)
+            reading->first_line_before_rows = line_number;
+        return true;
+    }
+    // A damaged first row, perhaps: the rows after it tell its layout.
+    if (reading->pending_line == 0) {
+        reading->pending_line = line_number;
+        reading->pending_length =
+            length < dump_reading::PENDING_TEXT ? length : dump_reading::PENDING_TEXT;
+        std::memcpy(reading->pending_text, text, reading->pending_length);
+        return true;
+    }
+    print_no_layout(reading->pending_line);
+    reading->no_layout = true;
+    return fail(reading);
+}
+
+namespace {
+
+bool read_line_of_capture(dump_reading *reading, const input_line &line, int64_t line_number,
+                          block_writer *writer)
+{
+    if (line.text == nullptr) {
+        // Longer than any row: a line of the console or the log.
+        if (reading->form_known)
+            note_line_between(reading, line, line_number, false, false);
+        return true;
+    }
+    const char *text = reinterpret_cast<const char *>(line.text);
+    const size_t length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+    const bool cr = length > 0 && text[length - 1] == '\r';
+    const size_t body = length - (cr ? 1 : 0);
+    size_t start = 0;
+    if (reading->capture == CAPTURE_LOG) {
+        start = log_wrapper_length(text, body);
+        if (start == LOG_LINE_OF_OTHER_PROGRAM)
+            return take_other_message(reading, text, body, line_number);
+    }
+    if (!reading->form_known)
+        return take_first_captured_row(reading, line, text, body, start, line_number, writer);
+    if (reading->capture == CAPTURE_LOG) {
+        if (body - start < reading->prefix_length ||
+            std::memcmp(text + start, reading->prefix, reading->prefix_length) != 0)
+            return take_other_message(reading, text, body, line_number);
+        start += reading->prefix_length;
+    }
+    const char *row = text + start;
+    const size_t row_length = body - start;
+    const bool row_like =
+        reading->form.no_offsets
+            ? row_length >= 2 && is_hex_digit(static_cast<unsigned char>(row[0])) &&
+                  is_hex_digit(static_cast<unsigned char>(row[1]))
+            : starts_with_address(row, row_length) && !is_mm_line(row, row_length);
+    if (!row_like) {
+        const bool prompt =
+            reading->capture == CAPTURE_CONSOLE && is_console_prompt(text, body);
+        if (!prompt && !skipped_line_passes(reading, row, row_length, line_number))
+            return false;
+        note_line_between(reading, line, line_number, prompt, cr);
+        return true;
+    }
+    reading->last_line = line_number;
+    size_t unused = length;
+    if (!take_line_end(reading, line, line_number, &unused))
+        return false;
+    bool passed = settle_lines_between(reading);
+    reading->column_shift = start;
+    const byte_order order = reading->form.order;
+    const row_fault fault = read_captured_row(reading, row, row_length);
+    if (order != reading->form.order)
+        passed = release_held_bytes(reading, writer) && passed;
+    return take_known_row(reading, fault, line_number, writer) && passed;
+}
+
+} // namespace
+
+bool close_md_chunk(dump_reading *reading)
+{
+    if (!reading->md_open)
+        return true;
+    reading->md_open = false;
+    if (!reading->md.has_count || reading->bad)
+        return true;
+    const uint64_t asked = reading->md.count * reading->md.unit;
+    const uint64_t held = reading->bytes - reading->md_chunk_start;
+    if (held == asked)
+        return true;
+    print_md_count_not_met(reading->md_line, asked, held);
+    return fail(reading);
+}
+
+// A line of a console's capture or a kernel log. In a console's, an md
+// command's address and count are held against the rows after it.
+bool read_captured_line(dump_reading *reading, const input_line &line, int64_t line_number,
+                        block_writer *writer)
+{
+    bool passed = true;
+    md_command command;
+    if (reading->capture == CAPTURE_CONSOLE && reading->line_text != nullptr &&
+        read_md_command(reading->line_text, reading->line_length, &command)) {
+        passed = close_md_chunk(reading);
+        reading->md_open = true;
+        reading->md_first_row_due = true;
+        reading->md_line = line_number;
+        reading->md = command;
+        reading->md_chunk_start = reading->bytes;
+    }
+    passed = read_line_of_capture(reading, line, line_number, writer) && passed;
+    if (reading->md_open && reading->md_first_row_due && reading->last_row_line == line_number) {
+        reading->md_first_row_due = false;
+        const uint64_t shown = reading->parsed.offset[BASE_HEX];
+        if (reading->md.has_address && shown != reading->md.address && !reading->bad) {
+            print_md_address_not_met(line_number, reading->md_line, shown, reading->md.address);
+            passed = fail(reading);
+        }
+    }
+    return passed;
+}
+
+bool lead_of_log_run(const dump_reading &reading, const char *line, size_t available,
+                     size_t *wrapper, size_t *lead)
+{
+    const void *line_feed = std::memchr(line, '\n', available);
+    if (line_feed == nullptr)
+        return false;
+    const size_t length = static_cast<size_t>(static_cast<const char *>(line_feed) - line);
+    *wrapper = log_wrapper_length(line, length);
+    if (*wrapper == LOG_LINE_OF_OTHER_PROGRAM || *wrapper > MAX_RUN_WRAPPER ||
+        length - *wrapper < reading.prefix_length ||
+        std::memcmp(line + *wrapper, reading.prefix, reading.prefix_length) != 0)
+        return false;
+    *lead = *wrapper + reading.prefix_length;
+    return true;
+}
+
+size_t log_rows_alike(const unsigned char *first, size_t rows, size_t stride, size_t wrapper,
+                      size_t lead)
+{
+    // Each character's least value and span: a digit's '0' and 9, any
+    // other's itself and 0; compared without a branch.
+    unsigned char least[MAX_RUN_WRAPPER], span[MAX_RUN_WRAPPER];
+    for (size_t at = 0; at < wrapper; at++) {
+        const bool digit = is_decimal_digit(static_cast<char>(first[at]));
+        least[at] = digit ? '0' : first[at];
+        span[at] = digit ? 9 : 0;
+    }
+    for (size_t n = 1; n < rows; n++) {
+        const unsigned char *next = first + n * stride;
+        unsigned char differ = 0;
+        for (size_t at = 0; at < wrapper; at++)
+            differ |= static_cast<unsigned char>(static_cast<unsigned char>(next[at] - least[at]) >
+                                                 span[at]);
+        if (differ != 0 ||
+            (lead > wrapper && std::memcmp(next + wrapper, first + wrapper, lead - wrapper) != 0))
+            return n;
+    }
+    return rows;
+}

@@ -1,0 +1,779 @@
+// SPDX-License-Identifier: MIT
+#include "rows/dump_reading.h"
+
+#include <cstring>
+
+#include "rows/capture/capture_lines.h"
+#include "rows/dump_reading_steps.h"
+#include "rows/full_rows.h"
+#include "kernels/hex_digits.h"
+#include "report/messages.h"
+
+namespace {
+
+// The layouts -l auto tries on the first row, in this order, and their names.
+constexpr row_grammar AUTO_GRAMMARS[] = {ROWS_FIXED, ROWS_XXD, ROWS_HD, ROWS_OD};
+constexpr const char *GRAMMAR_NAMES[] = {"fixed", "xxd", "hd", "od"};
+
+constexpr uint64_t LARGE_SQUEEZE_BYTES = 16 << 20;
+
+bool offsets_equal(const dump_reading &reading, uint64_t shown, uint64_t due)
+{
+    // This tool's offsets have four digits and wrap.
+    if (reading.form.grammar == ROWS_FIXED)
+        return (shown & 0xFFFF) == (due & 0xFFFF);
+    return shown == due;
+}
+
+} // namespace
+
+int first_base(unsigned bases)
+{
+    for (int base = 0; base < BASE_COUNT; base++)
+        if ((bases & base_bit(base)) != 0)
+            return base;
+    return BASE_HEX;
+}
+
+bool take_first_form(dump_reading *reading, const row_form &form, const parsed_line &parsed,
+                     int64_t line_number)
+{
+    if (form.order == ORDER_UNKNOWN)
+        reading->first_undecided_line = line_number;
+    reading->form = form;
+    reading->form.bases = parsed.bases;
+    reading->form_known = true;
+    return !order_never_told(*reading);
+}
+
+namespace {
+
+// What a paste did to the line being read, by the layout's own habits.
+const char *paste_damage(const dump_reading &reading, const row_fault &fault)
+{
+    if (reading.line_text == nullptr)
+        return nullptr;
+    const row_grammar grammar = reading.form_known ? reading.form.grammar : reading.grammar;
+    const bool log = reading.capture == CAPTURE_LOG;
+    const bool text_always = !log && grammar != ROWS_OD && !reading.automatic;
+    const bool double_blank = !log && grammar != ROWS_OD && (reading.form_known || !reading.automatic);
+    return paste_damage_of(reading.line_text, reading.line_length, !reading.form_known,
+                           text_always, double_blank,
+                           static_cast<size_t>(fault.character) + reading.column_shift);
+}
+
+} // namespace
+
+// A fault's characters are counted from the line's start, before its row.
+void report_fault(const dump_reading &reading, const row_fault &fault, int64_t line_number)
+{
+    const int shift = static_cast<int>(reading.column_shift + reading.line_quote);
+    if (fault.kind == row_fault::TEXT)
+        print_text_wrong(line_number, static_cast<unsigned char>(fault.shown),
+                         fault.character + shift, fault.pair_character + shift,
+                         reinterpret_cast<const unsigned char *>(fault.pair));
+    else
+        print_layout_broken(line_number, fault.character + shift, paste_damage(reading, fault));
+}
+
+bool fail(dump_reading *reading)
+{
+    reading->bad = true;
+    return false;
+}
+
+size_t format_due_offset(const dump_reading &reading, uint64_t value, char *text)
+{
+    const size_t width = static_cast<size_t>(
+        format_offset(reading.form.grammar, first_base(reading.form.bases), value, text));
+    // An address as wide as a pointer.
+    if (reading.form.offset_digits <= width)
+        return width;
+    const size_t padding = reading.form.offset_digits - width;
+    std::memmove(text + padding, text, width + 1);
+    std::memset(text, '0', padding);
+    return reading.form.offset_digits;
+}
+
+// The offset due, as the dump prints it, for a message.
+void print_due_offset(const dump_reading &reading, int64_t line_number, const parsed_line &parsed,
+                      uint64_t least_due)
+{
+    char due[24];
+    format_due_offset(reading, least_due, due);
+    if (reading.addresses)
+        print_address_not_due(line_number, parsed.offset_text, parsed.offset_width, due);
+    else
+        print_offset_wrong(line_number, parsed.offset_text, parsed.offset_width, due);
+}
+
+// Takes the offsets of a row (of parsed.count bytes) or an end line (of
+// none): each must be the one due, or, after a '*', the one due plus whole
+// rows, the rows the '*' hides; in a base the dump can be read in, and the
+// same rows in each. Those bytes go out. Returns false after the message.
+bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line_number,
+                  block_writer *writer)
+{
+    const size_t row_bytes = reading->form.row_bytes;
+    const bool after_squeeze = reading->state == dump_reading::AFTER_SQUEEZE;
+    const bool first = reading->state == dump_reading::NO_ROW_YET;
+    const unsigned readable = reading->form.bases & parsed.bases;
+    unsigned fitting = 0;
+    uint64_t hidden[BASE_COUNT] = {};
+    for (int base = 0; base < BASE_COUNT; base++) {
+        if ((readable & base_bit(base)) == 0)
+            continue;
+        const uint64_t shown = parsed.offset[base];
+        const uint64_t due = reading->due[base];
+        if (first || (!after_squeeze && offsets_equal(*reading, shown, due))) {
+            fitting |= base_bit(base);
+            continue;
+        }
+        // A '*' hides at least one row, except before a short last row
+        // that starts as the row before it does, where busybox prints one
+        // that hides none.
+        const bool may_hide_none = parsed.kind == parsed_line::ROW && parsed.count < row_bytes;
+        if (after_squeeze && row_bytes > 0 && shown >= due && (shown - due) % row_bytes == 0 &&
+            (shown > due || may_hide_none)) {
+            fitting |= base_bit(base);
+            hidden[base] = (shown - due) / row_bytes;
+        }
+    }
+    if (fitting == 0) {
+        const int base = first_base(reading->form.bases);
+        print_due_offset(*reading, line_number, parsed,
+                         reading->due[base] + (after_squeeze ? row_bytes : 0));
+        // The line that passes the layout is where the next offsets are
+        // reckoned from, even when its own is wrong.
+        for (int other = 0; other < BASE_COUNT; other++)
+            reading->due[other] = (readable & base_bit(other)) != 0
+                                      ? parsed.offset[other] + parsed.count
+                                      : reading->due[other] + parsed.count;
+        return fail(reading);
+    }
+    reading->form.bases = fitting;
+    for (int other = 0; other < BASE_COUNT; other++)
+        if ((fitting & base_bit(other)) != 0)
+            reading->due[other] = parsed.offset[other] + parsed.count;
+    const int base = first_base(fitting);
+    for (int other = 0; other < BASE_COUNT; other++) {
+        if ((fitting & base_bit(other)) != 0 && hidden[other] != hidden[base]) {
+            print_offset_base_ambiguous(line_number);
+            return fail(reading);
+        }
+    }
+    // A digit changed in the offset after a large '*' changes the bytes by
+    // as much, and nothing else can show it: the user is told.
+    if (hidden[base] * row_bytes > LARGE_SQUEEZE_BYTES && reading->squeeze_line > 0)
+        hold_large_squeeze_note(reading->squeeze_line, hidden[base] * row_bytes);
+    // What a '*' hides may be far more than its dump: only a writer that
+    // keeps the bytes is given them, row by row, until it gives up.
+    if (writer == nullptr || writer->on_loss == WRITER_DISCARDS || reading->bad) {
+        reading->bytes += hidden[base] * row_bytes;
+        return true;
+    }
+    bool complete = true;
+    for (uint64_t row = 0; row < hidden[base] && !writer_gave_up(writer); row++)
+        complete = put_bytes(reading, writer, reading->last_row, row_bytes) && complete;
+    return complete && !writer_gave_up(writer);
+}
+
+// A row, with its bytes in parsed.
+bool take_row(dump_reading *reading, const parsed_line &parsed, const row_fault &fault,
+              int64_t line_number, block_writer *writer)
+{
+    bool passed = true;
+    if (!reading->form.no_offsets)
+        passed = take_offsets(reading, parsed, line_number, writer);
+    if (fault.kind != row_fault::NONE) {
+        report_fault(*reading, fault, line_number);
+        passed = fail(reading);
+    }
+    passed = put_bytes(reading, writer, parsed.bytes, parsed.count) && passed;
+    std::memcpy(reading->last_row, parsed.bytes, parsed.count);
+    reading->last_row_bytes = parsed.count;
+    reading->last_row_line = line_number;
+    reading->state = dump_reading::AFTER_ROW;
+    if (parsed.count < reading->form.row_bytes) {
+        reading->short_row_open = true;
+        reading->short_row_line = line_number;
+        reading->short_row_bytes = parsed.count;
+    }
+    return passed;
+}
+
+namespace {
+
+bool take_squeeze(dump_reading *reading, int64_t line_number)
+{
+    bool all_zero = true;
+    for (size_t k = 0; k < reading->last_row_bytes; k++)
+        all_zero = all_zero && reading->last_row[k] == 0;
+    if (reading->state != dump_reading::AFTER_ROW ||
+        reading->last_row_bytes != reading->form.row_bytes ||
+        (reading->form.grammar == ROWS_XXD && !all_zero)) {
+        print_squeeze_out_of_place(line_number);
+        // After a row, the next offset is still judged as after a '*'.
+        if (reading->state == dump_reading::AFTER_ROW) {
+            reading->state = dump_reading::AFTER_SQUEEZE;
+            reading->squeeze_line = -line_number;
+        }
+        return fail(reading);
+    }
+    reading->state = dump_reading::AFTER_SQUEEZE;
+    reading->squeeze_line = line_number;
+    return true;
+}
+
+} // namespace
+
+// A line that breaks the layout: the offsets go on as though it were a
+// full row, so that one damaged line is one message.
+bool take_broken_line(dump_reading *reading, const row_fault &fault, int64_t line_number)
+{
+    report_fault(*reading, fault, line_number);
+    // Broken at its end, inside its hex: a row cut short, which, last,
+    // is a paste cut.
+    const size_t at = static_cast<size_t>(fault.character) + reading->column_shift;
+    if (reading->form_known && reading->line_text != nullptr && at == reading->line_length + 1 &&
+        reading->line_length > 0 &&
+        is_hex_digit(static_cast<unsigned char>(reading->line_text[reading->line_length - 1])))
+        reading->cut_line = line_number;
+    if (reading->form_known)
+        for (uint64_t &due : reading->due)
+            due += reading->form.row_bytes;
+    if (reading->state == dump_reading::AFTER_SQUEEZE)
+        reading->state = dump_reading::AFTER_ROW;
+    return fail(reading);
+}
+
+namespace {
+
+// -l auto's line before the first row that read as no layout's: a bad
+// line of the layout found after it, at its first wrong character.
+void report_pending_line(dump_reading *reading)
+{
+    row_form form;
+    static parsed_line parsed;
+    row_fault fault = read_first_row(reading->grammar, reading->pending_text,
+                                     reading->pending_length, &form, &parsed);
+    if (fault.kind == row_fault::NONE)
+        fault = {row_fault::LAYOUT, static_cast<int>(reading->pending_length) + 1, 0, nullptr, 0};
+    // Its message speaks of its own text, not of the line being read.
+    const char *line_text = reading->line_text;
+    const size_t line_length = reading->line_length;
+    const size_t line_quote = reading->line_quote;
+    reading->line_text = reading->pending_text;
+    reading->line_length = reading->pending_length;
+    reading->line_quote = 0;
+    report_fault(*reading, fault, reading->pending_line);
+    reading->line_text = line_text;
+    reading->line_length = line_length;
+    reading->line_quote = line_quote;
+    reading->pending_line = 0;
+    fail(reading);
+}
+
+// The first line that isn't empty: its layout, or the one asked for,
+// gives the dump's form.
+bool take_first_line(dump_reading *reading, const char *text, size_t length, int64_t line_number,
+                     block_writer *writer)
+{
+    parsed_line &parsed = reading->parsed;
+    row_fault fault = {row_fault::LAYOUT, 1, 0, nullptr, 0};
+    row_form form;
+    if (reading->automatic) {
+        // A '*' first hides rows of no dump, whatever the layout.
+        if (length == 1 && text[0] == '*') {
+            print_squeeze_out_of_place(line_number);
+            return fail(reading);
+        }
+        // A row that passes wins; else one whose text alone is wrong.
+        bool found = false;
+        for (int pass = 0; pass < 2 && !found; pass++) {
+            // A row whose text alone is wrong in xxd's layout may be an
+            // older U-Boot's, whose text stands two blanks further.
+            if (pass == 1 && is_older_uboot_row(reading, text, length))
+                return take_first_log_row(reading, text, length, line_number, writer);
+            for (row_grammar grammar : AUTO_GRAMMARS) {
+                fault = read_first_row(grammar, text, length, &form, &parsed);
+                const bool row = parsed.kind == parsed_line::ROW && parsed.bases != 0;
+                if (row && (fault.kind == row_fault::NONE ||
+                            (pass == 1 && fault.kind == row_fault::TEXT))) {
+                    reading->grammar = grammar;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        // od's dump of no bytes is its end line alone.
+        if (!found) {
+            fault = read_first_row(ROWS_OD, text, length, &form, &parsed);
+            if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::END &&
+                parsed.bases != 0) {
+                reading->grammar = ROWS_OD;
+                found = true;
+            }
+        }
+        if (!found)
+            return take_first_log_row(reading, text, length, line_number, writer);
+        reading->found_layout = GRAMMAR_NAMES[reading->grammar];
+        if (reading->pending_line != 0)
+            report_pending_line(reading);
+    } else {
+        fault = read_first_row(reading->grammar, text, length, &form, &parsed);
+        if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::SQUEEZE) {
+            print_squeeze_out_of_place(line_number);
+            return fail(reading);
+        }
+        // Only od's empty dump is its end line alone.
+        if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::END &&
+            reading->grammar != ROWS_OD)
+            fault = {row_fault::LAYOUT, parsed.offset_width + 1, 0, nullptr, 0};
+        if (fault.kind == row_fault::LAYOUT || parsed.bases == 0) {
+            // hexdump's rows have one form: the lines after are held to it.
+            if (reading->grammar == ROWS_HD && parsed.bases != 0) {
+                reading->form = form;
+                reading->form_known = true;
+            }
+            if (fault.kind != row_fault::LAYOUT)
+                fault = {row_fault::LAYOUT, 1, 0, nullptr, 0};
+            return take_broken_line(reading, fault, line_number);
+        }
+    }
+    // xxd's groups are in memory order, or, as xxd -e prints them, in
+    // little-endian order: --endian says which, or the text.
+    if ((form.grammar == ROWS_XXD || form.grammar == ROWS_OD) && form.group_bytes > 1 &&
+        form.row_bytes % form.group_bytes == 0) {
+        row_form ordered = form;
+        ordered.order = reading->asked_order;
+        const row_fault in_order = read_row_in_order(&ordered, text, length, &parsed);
+        if (in_order.kind == row_fault::NONE || fault.kind != row_fault::NONE) {
+            form = ordered;
+            fault = in_order;
+        }
+    }
+    if (!take_first_form(reading, form, parsed, line_number))
+        return false;
+    if (parsed.kind == parsed_line::END) {
+        reading->state = dump_reading::AFTER_END;
+        return true;
+    }
+    return take_row(reading, parsed, fault, line_number, writer);
+}
+
+} // namespace
+
+// A line of a dump whose form is known, read into reading->parsed with
+// its fault: a row, a '*' or an end line.
+bool take_known_row(dump_reading *reading, const row_fault &fault, int64_t line_number,
+                    block_writer *writer)
+{
+    const parsed_line &parsed = reading->parsed;
+    if (fault.kind == row_fault::LAYOUT)
+        return take_broken_line(reading, fault, line_number);
+    bool passed = true;
+    if (reading->short_row_open && parsed.kind != parsed_line::END) {
+        print_short_row(reading->short_row_line, reading->short_row_bytes,
+                        reading->form.row_bytes);
+        // Its offsets go on as though it were full: its tail was lost.
+        for (uint64_t &due : reading->due)
+            due += reading->form.row_bytes - reading->short_row_bytes;
+        passed = fail(reading);
+    }
+    reading->short_row_open = false;
+    switch (parsed.kind) {
+    case parsed_line::SQUEEZE:
+        return take_squeeze(reading, line_number) && passed;
+    case parsed_line::END:
+        // An end line with no row before it ends a dump whose first row
+        // was reported already.
+        if (reading->state == dump_reading::NO_ROW_YET) {
+            reading->state = dump_reading::AFTER_END;
+            return false;
+        }
+        if (words_padded(*reading))
+            passed = take_padded_end(reading, &reading->parsed, line_number, writer) && passed;
+        else
+            passed = take_offsets(reading, parsed, line_number, writer) && passed;
+        reading->state = dump_reading::AFTER_END;
+        return passed;
+    case parsed_line::ROW:
+        break;
+    }
+    return take_row(reading, parsed, fault, line_number, writer) && passed;
+}
+
+
+// Takes the line's end, of length characters before its line feed: every
+// line's must be the first's, LF or CR LF; its CR comes off *length.
+// Returns false after the message when it isn't.
+bool take_line_end(dump_reading *reading, const input_line &line, int64_t line_number,
+                   size_t *length)
+{
+    const char *text = reinterpret_cast<const char *>(line.text);
+    const bool cr = *length > 0 && text[*length - 1] == '\r';
+    if (line.has_line_feed) {
+        const auto ending = cr ? dump_reading::LINE_END_CR_LF : dump_reading::LINE_END_LF;
+        if (reading->line_end == dump_reading::LINE_END_UNKNOWN)
+            reading->line_end = ending;
+        if (ending != reading->line_end) {
+            print_line_ends_mixed(line_number, cr);
+            // The offsets go on past it, as past any other line reported.
+            if (reading->form_known)
+                for (uint64_t &due : reading->due)
+                    due += reading->form.row_bytes;
+            return fail(reading);
+        }
+    }
+    if (cr && reading->line_end != dump_reading::LINE_END_LF)
+        (*length)--;
+    return true;
+}
+
+void dump_reading_start(dump_reading *reading, bool automatic, row_grammar grammar,
+                        dump_capture capture, byte_order order)
+{
+    reading->automatic = automatic;
+    reading->checked = false;
+    reading->grammar = grammar;
+    reading->capture = capture;
+    reading->asked_order = order;
+    reading->first_line_between = 0;
+    reading->last_line_between = 0;
+    reading->lines_between = 0;
+    reading->prompt_between = false;
+    reading->prompt_line_end_mixed = 0;
+    reading->prompt_ends_in_cr_lf = false;
+    reading->short_row_unpadded = false;
+    reading->other_messages = 0;
+    reading->last_row_line = 0;
+    reading->md_open = false;
+    reading->md_first_row_due = false;
+    reading->md_line = 0;
+    reading->md_chunk_start = 0;
+    reading->data_line_between = 0;
+    reading->pending_line = 0;
+    reading->pending_length = 0;
+    reading->prefix_length = 0;
+    reading->addresses = false;
+    reading->column_shift = 0;
+    reading->quote_known = false;
+    reading->quote_length = 0;
+    reading->line_quote = 0;
+    reading->line_text = nullptr;
+    reading->line_length = 0;
+    reading->cut_line = 0;
+    reading->held_count = 0;
+    reading->held_in_groups = 0;
+    reading->first_undecided_line = 0;
+    reading->tail_count = 0;
+    reading->form_known = false;
+    reading->no_layout = false;
+    reading->found_layout = nullptr;
+    reading->lines_before_rows = 0;
+    reading->first_line_before_rows = 0;
+    reading->state = dump_reading::NO_ROW_YET;
+    reading->line_end = dump_reading::LINE_END_UNKNOWN;
+    reading->bad = false;
+    for (uint64_t &due : reading->due)
+        due = 0;
+    reading->squeeze_line = 0;
+    reading->short_row_open = false;
+    reading->short_row_line = 0;
+    reading->short_row_bytes = 0;
+    reading->first_empty_line = 0;
+    reading->empty_lines = 0;
+    reading->last_line = 0;
+    reading->bytes = 0;
+    reading->last_row_bytes = 0;
+}
+
+namespace {
+
+bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t line_number,
+                        block_writer *writer)
+{
+    // -l auto: a prompt or a log's wrapper before any row shows a capture.
+    if (reading->automatic && !reading->form_known && line.text != nullptr) {
+        const char *text = reinterpret_cast<const char *>(line.text);
+        size_t length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+        if (length > 0 && text[length - 1] == '\r')
+            length--;
+        if (is_console_prompt(text, length))
+            start_capture(reading, CAPTURE_CONSOLE);
+        else if (log_wrapper_length(text, length) != 0)
+            start_capture(reading, CAPTURE_LOG);
+    }
+    if (reading->capture != CAPTURE_NONE)
+        return read_captured_line(reading, line, line_number, writer);
+    // Empty lines wait: at the end of the input they are allowed.
+    const bool empty = line.length == (line.has_line_feed ? 1 : 0) ||
+                       (line.length == 2 && line.has_line_feed && line.text != nullptr &&
+                        line.text[0] == '\r');
+    // Before the first row, empty lines (a console's banner prints them)
+    // and lines that are no part of a dump (a mail's "... wrote:") are
+    // lines before the dump, skipped and counted.
+    if (!reading->form_known &&
+        (empty || (!reading->automatic && reading->line_text != nullptr &&
+                   reads_as_no_part_of_any_dump(reading->line_text, reading->line_length)))) {
+        if (reading->lines_before_rows++ == 0)
+            reading->first_line_before_rows = line_number;
+        return true;
+    }
+    if (empty && line.has_line_feed) {
+        if (reading->empty_lines++ == 0)
+            reading->first_empty_line = line_number;
+        if (line.length == 2 && reading->line_end == dump_reading::LINE_END_UNKNOWN)
+            reading->line_end = dump_reading::LINE_END_CR_LF;
+        return true;
+    }
+    // After the dump's rows, a line that reads as no part of it (a shell's
+    // prompt, the next command) and the empty lines before it are skipped,
+    // unless a row follows them.
+    if (reading->form_known && reading->state != dump_reading::NO_ROW_YET &&
+        reading->line_text != nullptr) {
+        if (reads_as_no_part_of_dump(reading->line_text, reading->line_length,
+                                     reading->form.group_bytes)) {
+            if (reading->lines_between == 0)
+                reading->first_line_between =
+                    reading->empty_lines > 0 ? reading->first_empty_line : line_number;
+            reading->lines_between += reading->empty_lines + 1;
+            reading->last_line_between = line_number;
+            reading->empty_lines = 0;
+            return true;
+        }
+    }
+    bool between_passed = true;
+    if (reading->lines_between > 0 && reading->state != dump_reading::AFTER_END) {
+        print_lines_between_rows(reading->first_line_between, reading->last_line_between,
+                                 reading->lines_between);
+        reading->lines_between = 0;
+        between_passed = fail(reading);
+    }
+    reading->lines_between = 0;
+    for (int64_t n = 0; n < reading->empty_lines; n++)
+        print_layout_broken(reading->first_empty_line + n, 1);
+    if (reading->empty_lines > 0)
+        fail(reading);
+    reading->empty_lines = 0;
+    reading->last_line = line_number;
+
+    if (line.text == nullptr) {
+        print_line_too_long(line_number, line.length - (line.has_line_feed ? 1 : 0));
+        return fail(reading);
+    }
+    const char *text = reinterpret_cast<const char *>(line.text);
+    size_t length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+    if (!take_line_end(reading, line, line_number, &length))
+        return false;
+
+    if (reading->state == dump_reading::AFTER_END) {
+        print_line_after_end(line_number);
+        return fail(reading);
+    }
+    if (!reading->form_known)
+        return take_first_line(reading, text, length, line_number, writer) && between_passed;
+
+    const byte_order order = reading->form.order;
+    const row_fault fault = read_row_in_order(&reading->form, text, length, &reading->parsed);
+    bool passed = between_passed;
+    if (order != reading->form.order)
+        passed = release_held_bytes(reading, writer) && passed;
+    return take_known_row(reading, fault, line_number, writer) && passed;
+}
+
+} // namespace
+
+// A pasted dump may be quoted or indented: the first row's line tells how,
+// and every line of the dump after it must start alike. A line without
+// it that reads as no part of the dump is read as it is, and skipped as
+// such; any other is a bad line.
+bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_number,
+                    block_writer *writer)
+{
+    if (reading->no_layout)
+        return false;
+    reading->line_quote = 0;
+    reading->line_text = nullptr;
+    reading->line_length = 0;
+    if (line.text == nullptr)
+        return read_unquoted_line(reading, line, line_number, writer);
+    const char *text = reinterpret_cast<const char *>(line.text);
+    size_t body = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+    if (body > 0 && text[body - 1] == '\r')
+        body--;
+    size_t quote = 0;
+    if (!reading->quote_known) {
+        quote = quote_length_of(text, body);
+        if (quote > dump_reading::MAX_QUOTE)
+            quote = 0;
+    } else if (reading->quote_length > 0) {
+        size_t bare = reading->quote_length;
+        while (bare > 0 && reading->quote[bare - 1] == ' ')
+            bare--;
+        if (body >= reading->quote_length &&
+            std::memcmp(text, reading->quote, reading->quote_length) == 0) {
+            quote = reading->quote_length;
+        } else if (body >= bare && body <= reading->quote_length &&
+                   std::memcmp(text, reading->quote, body) == 0) {
+            // A quoted empty line, its blanks stripped.
+            quote = body;
+        } else if (body > 0 && !reads_as_no_part_of_dump(text, body, reading->form.group_bytes)) {
+            print_quote_missing(line_number, reading->quote, reading->quote_length);
+            // The offsets go on past it, as past any other line reported.
+            for (uint64_t &due : reading->due)
+                due += reading->form.row_bytes;
+            return fail(reading);
+        }
+    }
+    // The line less its quote, as every step after this one reads it.
+    const bool form_was_known = reading->form_known;
+    reading->line_quote = quote;
+    reading->line_text = text + quote;
+    reading->line_length = body - quote;
+    const input_line unquoted = {line.text + quote, line.length - static_cast<int64_t>(quote),
+                                 line.has_line_feed};
+    const bool passed = read_unquoted_line(reading, unquoted, line_number, writer);
+    if (!form_was_known && reading->form_known && !reading->quote_known) {
+        reading->quote_known = true;
+        reading->quote_length = quote;
+        std::memcpy(reading->quote, text, quote);
+    }
+    reading->line_quote = 0;
+    reading->line_text = nullptr;
+    reading->line_length = 0;
+    return passed;
+}
+
+size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lines,
+                      const unsigned char **first)
+{
+    *first = reader->buffer + reader->start;
+    const unsigned bases = reading->form.bases;
+    // A run goes on from a row, in a base already decided, with line ends
+    // known, and no empty line waiting.
+    if (!reading->form_known || reading->state != dump_reading::AFTER_ROW ||
+        reading->lines_between != 0 || reading->quote_length != 0 ||
+        reading->prompt_between ||
+        reading->short_row_open || reading->empty_lines != 0 ||
+        reading->line_end == dump_reading::LINE_END_UNKNOWN || bases == 0 ||
+        (bases & (bases - 1)) != 0)
+        return 0;
+    const int base = first_base(bases);
+    const size_t row_bytes = reading->form.row_bytes;
+    const size_t room = row_bytes == 0 ? 0 : dump_reading::RUN_BYTES / row_bytes;
+    const size_t available = reader->end - reader->start;
+    const size_t line_end_bytes = reading->line_end == dump_reading::LINE_END_CR_LF ? 2 : 1;
+    // A log's rows stand behind their wrappers and prefix, which are the
+    // same width from line to line while the timestamps keep theirs.
+    size_t lead = 0;
+    size_t wrapper = 0;
+    if (reading->capture == CAPTURE_LOG &&
+        !lead_of_log_run(*reading, reinterpret_cast<const char *>(*first), available, &wrapper,
+                         &lead))
+        return 0;
+    // This tool's own lines, checked as -s checks them, are decoded alone
+    // in the second pass, as a NAME.hexdump's are.
+    if (reading->checked && reading->form.grammar == ROWS_FIXED) {
+        const size_t rows =
+            reading->line_end == dump_reading::LINE_END_LF
+                ? fixed_rows_decoded(*first, available, max_lines < room ? max_lines : room,
+                                     reading->run_bytes)
+                : 0;
+        reader->start += rows * HEXDUMP_LINE_BYTES;
+        return rows;
+    }
+    size_t stride = 0;
+    size_t rows = full_rows_passing(reading->form, base, reading->due[base], *first, available,
+                                    line_end_bytes, max_lines < room ? max_lines : room,
+                                    reading->run_bytes, &stride, lead);
+    if (reading->capture == CAPTURE_LOG)
+        rows = log_rows_alike(*first, rows, stride, wrapper, lead);
+    reader->start += rows * stride;
+    return rows;
+}
+
+bool put_full_rows(dump_reading *reading, size_t count, int64_t first_line_number,
+                   block_writer *writer)
+{
+    if (count == 0)
+        return true;
+    const size_t row_bytes = reading->form.row_bytes;
+    const int base = first_base(reading->form.bases);
+    reading->due[base] += count * row_bytes;
+    std::memcpy(reading->last_row, reading->run_bytes + (count - 1) * row_bytes, row_bytes);
+    reading->last_row_bytes = row_bytes;
+    reading->last_line = first_line_number + static_cast<int64_t>(count) - 1;
+    reading->last_row_line = reading->last_line;
+    return put_bytes(reading, writer, reading->run_bytes, count * row_bytes);
+}
+
+bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer *writer)
+{
+    if (reading->no_layout)
+        return false;
+    if (reading->cut_line != 0 && reading->cut_line == reading->last_line &&
+        reading->lines_between == 0)
+        print_paste_cut();
+    // The lines after the last row are no part of the dump: the console's,
+    // the log's, a shell's; and so are a dump's alone before its first row.
+    reading->other_messages += reading->lines_between;
+    if (reading->capture == CAPTURE_NONE && reading->form_known)
+        reading->other_messages += reading->lines_before_rows;
+    reading->lines_between = 0;
+    if (reading->capture == CAPTURE_CONSOLE && !close_md_chunk(reading))
+        return false;
+    if (reading->capture != CAPTURE_NONE) {
+        if (!reading->form_known && !reading->bad && line_count > 0) {
+            print_no_rows(line_count);
+            return fail(reading);
+        }
+    }
+    const bool complete = release_dump_bytes(reading, writer);
+    if (!reading->bad)
+        hold_log_notes(reading->other_messages,
+                       reading->capture == CAPTURE_LOG && reading->form.no_offsets);
+    if (!complete)
+        return false;
+    if (!reading->form_known && reading->pending_line != 0) {
+        print_no_layout(reading->pending_line);
+        reading->no_layout = true;
+        return fail(reading);
+    }
+    if (!reading->form_known && reading->lines_before_rows > 0 && !reading->automatic &&
+        !reading->bad) {
+        print_no_rows(line_count);
+        return fail(reading);
+    }
+    if (!reading->form_known && reading->lines_before_rows > 0) {
+        print_no_layout(reading->first_line_before_rows);
+        reading->no_layout = true;
+        return fail(reading);
+    }
+    if (!reading->form_known) {
+        // Only empty lines, or none: an empty input is a dump of no bytes,
+        // but in od's layout, whose empty dump is its end line alone.
+        if (reading->empty_lines > 0 && reading->automatic) {
+            print_no_layout(reading->first_empty_line);
+            return fail(reading);
+        }
+        if (reading->grammar == ROWS_OD && !reading->automatic && !reading->bad) {
+            print_end_line_missing(line_count);
+            return fail(reading);
+        }
+        return !reading->bad;
+    }
+    // A '*' last; one reported already has a negative line number.
+    if (reading->state == dump_reading::AFTER_SQUEEZE) {
+        if (reading->squeeze_line > 0)
+            print_squeeze_out_of_place(reading->squeeze_line);
+        return fail(reading);
+    }
+    const bool has_end_line = reading->grammar == ROWS_HD || reading->grammar == ROWS_OD;
+    if (has_end_line && reading->state != dump_reading::AFTER_END) {
+        print_end_line_missing(reading->last_line);
+        return fail(reading);
+    }
+    return !reading->bad;
+}
