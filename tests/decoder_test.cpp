@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -212,12 +213,17 @@ TEST(Decoder, SaysWhichFastPathItTakes)
 {
     // CI runs the suite on a processor without SSSE3 and checks this line.
     std::printf("decoder fast path in use: %s\n", decoder_path_name());
+    const char *forced = std::getenv("UNHEXDUMP_DECODER");
 #ifdef UNHEXDUMP_FORCED_DECODER
-    EXPECT_STREQ(decoder_path_name(), UNHEXDUMP_FORCED_DECODER);
-#else
-    EXPECT_STREQ(decoder_path_name(), (*supported_decoder_paths().begin())->name)
-        << "the first path of the table that this processor runs";
+    if (forced == nullptr || forced[0] == '\0')
+        forced = UNHEXDUMP_FORCED_DECODER;
 #endif
+    if (forced != nullptr && forced[0] != '\0')
+        EXPECT_STREQ(decoder_path_name(), forced);
+    else
+        EXPECT_STREQ(decoder_path_name(), (*supported_decoder_paths().begin())->name)
+            << "the first path of the table that this processor runs";
+    EXPECT_EQ(&chosen_decoder_path(), &chosen_decoder_path());
     EXPECT_STREQ(DECODER_PATHS[DECODER_PATH_COUNT - 1].name, "portable");
 }
 

@@ -343,7 +343,7 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                               "od -A x -t x1z", "od -A x -t x1 -w7", "xxd -o 4294967200",
                               "od -A o -t x1z", "od -A d -t x1 -w5", "xxd -e", "od -A x -t x8z",
                               "uboot unit=4 little gap=4", "kernel wrap=dmesg", "kernel row=32 wrap=dmesg"};
-    const full_row_path paths[] = {FULL_ROWS_BY_SSSE3, FULL_ROWS_BY_AVX2};
+    const decoder_path &table_path = DECODER_PATHS[DECODER_PATH_COUNT - 1];
     for (const char *command : commands) {
         // A log's rows stand behind a dmesg timestamp: its lead, which the
         // paths skip.
@@ -396,7 +396,7 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                 static unsigned char table_bytes[64 * 1024 + 16], path_bytes[64 * 1024 + 16];
                 size_t table_stride, path_stride;
                 const size_t by_table =
-                    full_rows_passing_on(FULL_ROWS_BY_TABLE, form, base, due, start, available, 1,
+                    full_rows_passing_on(table_path, form, base, due, start, available, 1,
                                          4096, table_bytes, &table_stride, lead);
                 // Whole, every full row passes.
                 if (&text == &texts[0] && cut == 0) {
@@ -405,15 +405,13 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                         full++;
                     ASSERT_EQ(by_table, full) << command;
                 }
-                for (full_row_path path : paths) {
-                    if (!full_row_path_supported(path))
-                        continue;
+                for (const decoder_path *path : supported_decoder_paths()) {
                     const size_t by_path =
-                        full_rows_passing_on(path, form, base, due, start, available, 1, 4096,
+                        full_rows_passing_on(*path, form, base, due, start, available, 1, 4096,
                                              path_bytes, &path_stride, lead);
-                    ASSERT_EQ(by_path, by_table) << command << ", path " << path << ", cut " << cut;
+                    ASSERT_EQ(by_path, by_table) << command << ", path " << path->name << ", cut " << cut;
                     ASSERT_EQ(0, std::memcmp(path_bytes, table_bytes, by_table * form.row_bytes))
-                        << command << ", path " << path;
+                        << command << ", path " << path->name;
                 }
             }
         }

@@ -2,6 +2,7 @@
 #include "kernels/decoder.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -266,12 +267,12 @@ constexpr decoder_path DECODER_PATHS[] = {
 #if UNHEXDUMP_HAVE_SSSE3
     // Two lines at a time for runs; a lone line takes the SSSE3 code.
     {"avx2", cpu_has_avx2, decode_digit_pairs_ssse3, decode_digit_lines_avx2,
-     strict_decoded_lines_passing_avx2},
+     strict_decoded_lines_passing_avx2, full_rows_by_avx2},
     {"ssse3", cpu_has_ssse3, decode_digit_pairs_ssse3, decode_digit_lines_ssse3,
-     strict_decoded_lines_passing_sse2},
+     strict_decoded_lines_passing_sse2, full_rows_by_ssse3},
 #endif
     {"portable", always, decode_digit_pairs_portable, decode_digit_lines_portable,
-     strict_decoded_lines_passing_plain},
+     strict_decoded_lines_passing_plain, full_rows_by_table},
 };
 const size_t DECODER_PATH_COUNT = sizeof DECODER_PATHS / sizeof DECODER_PATHS[0];
 static_assert(sizeof DECODER_PATHS / sizeof DECODER_PATHS[0] <= decoder_path_list::CAPACITY);
@@ -295,60 +296,80 @@ constexpr bool is_decoder_path(std::string_view name)
 }
 static_assert(is_decoder_path(UNHEXDUMP_FORCED_DECODER),
               "UNHEXDUMP_DECODER names no decoder path of this processor family: "
-              "see DECODER_PATHS in src/decoder.cpp");
+              "see DECODER_PATHS in src/kernels/decoder.cpp");
 #endif
 
-// The one place where the path is chosen, once, for this processor: the
-// first it supports, or the one the build forces, if it supports that.
+// The one place where the path is chosen, once, at start-up: the first
+// this processor supports, or the one the environment variable
+// UNHEXDUMP_DECODER names (else the build's -DUNHEXDUMP_DECODER), if it
+// supports that. An empty value names none.
 namespace {
+
+const char *forced_decoder_path()
+{
+    const char *name = std::getenv("UNHEXDUMP_DECODER");
+    if (name != nullptr && name[0] != '\0')
+        return name;
+#ifdef UNHEXDUMP_FORCED_DECODER
+    return UNHEXDUMP_FORCED_DECODER;
+#else
+    return nullptr;
+#endif
+}
+
+const char *const FORCED_PATH = forced_decoder_path();
 
 const decoder_path *choose_decoder_path()
 {
     for (const decoder_path &path : DECODER_PATHS) {
-#ifdef UNHEXDUMP_FORCED_DECODER
-        if (std::string_view(path.name) == UNHEXDUMP_FORCED_DECODER)
-            return path.supported() ? &path : nullptr;
-#else
-        if (path.supported())
+        if (FORCED_PATH != nullptr) {
+            if (std::string_view(path.name) == FORCED_PATH)
+                return path.supported() ? &path : nullptr;
+        } else if (path.supported()) {
             return &path;
-#endif
+        }
     }
     return nullptr;
 }
 
+// Where the forced path is missing, the process ends at start-up (main),
+// before any line is decoded; until then the portable one stands in.
 const decoder_path *const CHOSEN_PATH = choose_decoder_path();
+const decoder_path &PATH_IN_USE =
+    CHOSEN_PATH != nullptr ? *CHOSEN_PATH : DECODER_PATHS[DECODER_PATH_COUNT - 1];
 
 } // namespace
 
 const char *decoder_path_missing()
 {
-#ifdef UNHEXDUMP_FORCED_DECODER
-    return CHOSEN_PATH == nullptr ? UNHEXDUMP_FORCED_DECODER : nullptr;
-#else
-    return nullptr;
-#endif
+    return CHOSEN_PATH == nullptr ? FORCED_PATH : nullptr;
+}
+
+const decoder_path &chosen_decoder_path()
+{
+    return PATH_IN_USE;
 }
 
 size_t decode_digit_lines(const unsigned char *lines, size_t count, unsigned char *blocks)
 {
-    return CHOSEN_PATH->decode_lines(lines, count, blocks);
+    return PATH_IN_USE.decode_lines(lines, count, blocks);
 }
 
 size_t strict_decoded_lines_passing(offset_reference *reference, const unsigned char *lines,
                                     const unsigned char *blocks, size_t count,
                                     int64_t first_line_number)
 {
-    return CHOSEN_PATH->judge_decoded_lines(reference, lines, blocks, count, first_line_number);
+    return PATH_IN_USE.judge_decoded_lines(reference, lines, blocks, count, first_line_number);
 }
 
 const char *decoder_path_name()
 {
-    return CHOSEN_PATH->name;
+    return PATH_IN_USE.name;
 }
 
 int decode_hexdump_line(const unsigned char *line, unsigned char *block)
 {
-    if (CHOSEN_PATH->decode_pairs(line, block))
+    if (PATH_IN_USE.decode_pairs(line, block))
         return 0;
 
     // Some pair isn't two digits: blanks, a sign, or no number at all.

@@ -23,6 +23,6 @@ size_t decode_digit_lines(const unsigned char *lines, size_t count, unsigned cha
 // them, so that a test run on a given processor can say which it used.
 const char *decoder_path_name();
 
-// The name of the path this build was forced to take when this processor
-// can't run it, or null when the decoder can run here.
+// The name UNHEXDUMP_DECODER gave when it names no path of this
+// processor's, or null when the decoder can run here.
 const char *decoder_path_missing();

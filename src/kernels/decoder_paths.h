@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The decoder's paths for lines whose pairs are all two hexadecimal digits,
-// each with its judge of the strict layout, in one table, best first, the portable one last: the chooser takes the
-// first that this processor supports (or the one the build forces), and the
-// tests, the fuzz target and the benchmark loop over them all.
+// The vector paths, one row of a table for each instruction set, best
+// first, the portable one last: each carries every kernel of its set, the
+// decoder of lines whose pairs are all two hexadecimal digits, the judge of
+// the strict layout and the check of runs of full rows. One chooser takes,
+// once at start-up, the first that this processor supports, or the one
+// that the environment variable UNHEXDUMP_DECODER names; the tests, the
+// fuzz target and the benchmark loop over them all.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "kernels/full_row_kernels.h"
 #include "kernels/strict_layout.h"
 
 struct decoder_path {
@@ -22,7 +26,13 @@ struct decoder_path {
     size_t (*judge_decoded_lines)(offset_reference *reference, const unsigned char *lines,
                                   const unsigned char *blocks, size_t count,
                                   int64_t first_line_number);
+    // The check of a run of full rows laid out for the vector check: the
+    // table's on the portable path.
+    full_rows_kernel *full_rows;
 };
+
+// The path chosen at start-up.
+const decoder_path &chosen_decoder_path();
 
 extern const decoder_path DECODER_PATHS[];
 extern const size_t DECODER_PATH_COUNT;

@@ -684,7 +684,7 @@ void print_terminal_refused()
 
 void print_decoder_missing(const char *path)
 {
-    std::fprintf(stderr, "unhexdump: built to decode with %s, which this processor lacks\n", path);
+    std::fprintf(stderr, "unhexdump: the decoder path %s, which UNHEXDUMP_DECODER or the build asks for, is not one this processor has\n", path);
 }
 
 void print_unknown_option(const char *argument)

@@ -1,26 +1,21 @@
 // SPDX-License-Identifier: MIT
 // Full rows of a known form, the whole width of their layout: each laid
 // out once as a table of where its digits, text and other characters
-// stand, and checked against it: a lone row one character at a time, a run
-// of rows the same way or, on x86-64 where the decoder takes a vector path,
-// by vector for rows of up to 16 bytes. Any line that these checks don't
+// stand (full_row_kernels.h), and checked against it: a lone row one
+// character at a time, a run of rows by the kernel of the decoder's path,
+// by vector on x86-64 for rows of up to 16 bytes. Any line that these checks don't
 // pass is the plain reading's (dump_rows.h), which they are tested against.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "kernels/decoder_paths.h"
 #include "rows/dump_rows.h"
 
 // A full row whose every character is as its form lays it out: its
 // bytes and offset in *parsed. False for any other line.
 bool read_full_row(const row_form &form, const char *line, size_t length, parsed_line *parsed);
-
-// The paths of the check of a run of full rows: by table everywhere, and
-// on x86-64 by SSSE3 a row at a time, or by AVX2 two rows at a time. The
-// one taken follows the decoder's path (decoder.h); tests take each.
-enum full_row_path { FULL_ROWS_BY_TABLE, FULL_ROWS_BY_SSSE3, FULL_ROWS_BY_AVX2 };
-bool full_row_path_supported(full_row_path path);
 
 // How many of the lines at lines (available bytes, a line end of
 // line_end_bytes each: 1 for LF, 2 for CR LF), at most max_rows, are full
@@ -42,8 +37,10 @@ size_t full_rows_passing(const row_form &form, int base, uint64_t due, const uns
 size_t fixed_rows_decoded(const unsigned char *lines, size_t available, size_t max_rows,
                           unsigned char *bytes);
 
-// The same on path, which this processor must support.
-size_t full_rows_passing_on(full_row_path path, const row_form &form, int base, uint64_t due,
+// The same on path, which this processor must support: the chosen one's
+// kernel of full rows (decoder_paths.h) takes the rows it can, the table's
+// the rest.
+size_t full_rows_passing_on(const decoder_path &path, const row_form &form, int base, uint64_t due,
                             const unsigned char *lines, size_t available, size_t line_end_bytes,
                             size_t max_rows, unsigned char *bytes, size_t *line_stride,
                             size_t lead = 0);

@@ -9,6 +9,7 @@
 
 #include "rows/dump_rows.h"
 #include "kernels/hex_digits.h"
+#include "kernels/text_column.h"
 
 // Where a hex digit stands in an expected line: the line's own digit is
 // read there, in the grammar's cases.
@@ -21,17 +22,6 @@ inline bool is_lower_hex_digit(unsigned char c)
     return LOWER_DIGIT_VALUE[c] != NOT_A_DIGIT;
 }
 
-// What a row's text shows for each byte: 0x20 to 0x7E as itself, any
-// other as '.'.
-constexpr std::array<char, 256> make_text_table()
-{
-    std::array<char, 256> table{};
-    for (int byte = 0; byte < 256; byte++)
-        table[byte] = byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.';
-    return table;
-}
-
-inline constexpr std::array<char, 256> TEXT_OF = make_text_table();
 
 // Where byte k's first digit stands, 0-based, after an offset of width.
 size_t byte_column(const row_form &form, size_t width, size_t k);

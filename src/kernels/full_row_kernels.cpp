@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "kernels/full_row_kernels.h"
+
+#include <cstring>
+
+#include "kernels/hex_digits.h"
+#include "kernels/text_column.h"
+
+void lay_out_for_vector(full_row_template &row)
+{
+    row.by_vector = row.row_bytes <= 16 && row.length <= 16 * VECTOR_CHUNKS;
+    if (!row.by_vector)
+        return;
+    row.chunks = (row.length + 15) / 16;
+    const size_t text_span = row.text_start < row.length ? row.text_start + 16 : 0;
+    row.vector_span = 16 * row.chunks > text_span ? 16 * row.chunks : text_span;
+    std::memset(row.fixed_mask, 0, sizeof row.fixed_mask);
+    std::memset(row.fixed_expected, 0, sizeof row.fixed_expected);
+    std::memset(row.high_lanes, 0x80, sizeof row.high_lanes);
+    std::memset(row.low_lanes, 0x80, sizeof row.low_lanes);
+    for (size_t n = 0; n < row.fixed_count; n++) {
+        const size_t at = row.fixed_column[n];
+        row.fixed_mask[at / 16][at % 16] = 0xFF;
+        row.fixed_expected[at / 16][at % 16] = static_cast<unsigned char>(row.fixed_character[n]);
+    }
+    for (size_t k = 0; k < row.row_bytes; k++) {
+        const size_t high = row.digit_column[k];
+        const size_t low = high + 1;
+        row.high_lanes[high / 16][k] = static_cast<unsigned char>(high % 16);
+        row.low_lanes[low / 16][k] = static_cast<unsigned char>(low % 16);
+    }
+}
+
+bool fits_full_row(const full_row_template &row, const char *line, unsigned char *bytes)
+{
+    const unsigned char *text = reinterpret_cast<const unsigned char *>(line);
+    const auto &digits = row.either_case ? DIGIT_VALUE : LOWER_DIGIT_VALUE;
+    unsigned not_digits = 0;
+    for (size_t k = 0; k < row.row_bytes; k++) {
+        const size_t column = row.digit_column[k];
+        const unsigned high = digits[text[column]];
+        const unsigned low = digits[text[column + 1]];
+        not_digits |= high | low;
+        bytes[k] = static_cast<unsigned char>(high << 4 | low);
+    }
+    if ((not_digits & NOT_A_DIGIT) != 0)
+        return false;
+    unsigned differ = 0;
+    for (size_t n = 0; n < row.fixed_count; n++)
+        differ |= static_cast<unsigned char>(line[row.fixed_column[n]] ^ row.fixed_character[n]);
+    if (row.text_start < row.length)
+        for (size_t k = 0; k < row.row_bytes; k++)
+            differ |= static_cast<unsigned char>(line[row.text_start + k] ^ TEXT_OF[bytes[k]]);
+    return differ == 0;
+}
+
+void advance_offset_text(char *offset, size_t width, unsigned radix, uint64_t amount)
+{
+    uint64_t carry = amount;
+    for (size_t n = width; n-- > 0 && carry != 0;) {
+        // Hex digits by shifts: nearly every dump's.
+        const uint64_t part = radix == 16 ? carry & 15 : carry % radix;
+        carry = radix == 16 ? carry >> 4 : carry / radix;
+        unsigned digit = hex_value(static_cast<unsigned char>(offset[n])) +
+                         static_cast<unsigned>(part);
+        if (digit >= radix) {
+            digit -= radix;
+            carry++;
+        }
+        offset[n] = "0123456789abcdef"[digit];
+    }
+}
+
+size_t full_rows_by_table(const full_row_template &row, unsigned radix, uint64_t, const char *due_text,
+                          const unsigned char *lines, size_t stride, size_t count,
+                          size_t line_end_bytes, unsigned char *bytes)
+{
+    // The offset due, as its digits stand, moved on a row at a time.
+    char offset[24];
+    std::memcpy(offset, due_text, row.width);
+    const size_t row_end = row.length + line_end_bytes;
+    size_t passed = 0;
+    for (; passed < count; passed++) {
+        const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
+        if (line[row_end - 1] != '\n' || (line_end_bytes == 2 && line[row_end - 2] != '\r'))
+            break;
+        if (std::memcmp(line, offset, row.width) != 0 ||
+            !fits_full_row(row, line, bytes + passed * row.row_bytes))
+            break;
+        advance_offset_text(offset, row.width, radix, row.row_bytes);
+    }
+    return passed;
+}

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// The check of full rows of one form, laid out once as a template: where
+// each byte's digits stand, where its text does, and every other character.
+// A run of such rows is checked by the table here, on every processor, and
+// on x86-64 by SSSE3 or AVX2 kernels (full_row_kernels_x86.cpp), each the
+// kernel of its row of the decoder's table (decoder_paths.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kernels/row_limits.h"
+
+// A row checked by vector spans at most this many chunks of 16 characters.
+constexpr size_t VECTOR_CHUNKS = 7;
+
+struct full_row_template {
+    size_t width;      // of the offset, which starts the row
+    size_t length;     // of the row, its line end aside
+    size_t text_start; // length when there is none
+    size_t row_bytes;
+    bool either_case; // of the digits; else lower case alone
+    size_t fixed_count;
+    uint16_t digit_column[MAX_ROW_BYTES];
+    uint16_t fixed_column[LONGEST_ROW_LINE];
+    char fixed_character[LONGEST_ROW_LINE];
+    // A row of at most 16 bytes on a line of at most VECTOR_CHUNKS chunks
+    // is also laid out for the vector check: in each chunk, which
+    // characters are fixed and what they are, and which lanes gather each
+    // byte's high and low digit.
+    bool by_vector;
+    size_t chunks;
+    size_t vector_span; // the characters its loads read from the row's start
+    alignas(16) unsigned char fixed_mask[VECTOR_CHUNKS][16];
+    alignas(16) unsigned char fixed_expected[VECTOR_CHUNKS][16];
+    alignas(16) unsigned char high_lanes[VECTOR_CHUNKS][16];
+    alignas(16) unsigned char low_lanes[VECTOR_CHUNKS][16];
+};
+
+// Lays the template's vector tables out from its columns, where it fits.
+void lay_out_for_vector(full_row_template &row);
+
+// Whether the row, as long as the template's, has its every character
+// where the template lays it out, the offset's aside: its bytes go in bytes.
+bool fits_full_row(const full_row_template &row, const char *line, unsigned char *bytes);
+
+// Moves an offset's width digits in radix on by amount, in place.
+void advance_offset_text(char *offset, size_t width, unsigned radix, uint64_t amount);
+
+// A kernel of runs of full rows: how many of the count rows at lines,
+// stride apart, each followed by a line end of line_end_bytes, pass in a
+// row from the first, as fits_full_row and their offsets would; the first's
+// offset is due, in radix, whose width digits are due_text. Their bytes go
+// in bytes, a row's apart, with room for 16 bytes past the last row's start.
+// The vector kernels also need each row's vector_span readable.
+using full_rows_kernel = size_t(const full_row_template &row, unsigned radix, uint64_t due,
+                                const char *due_text, const unsigned char *lines, size_t stride,
+                                size_t count, size_t line_end_bytes, unsigned char *bytes);
+
+// The table's kernel, a row at a time, on any template: the model the
+// vector kernels are held against.
+full_rows_kernel full_rows_by_table;
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define UNHEXDUMP_ROWS_X86 1
+// On templates laid out for the vector check: SSSE3's a row at a time;
+// AVX2's two at a time, hex offsets made from their values (others take
+// SSSE3's).
+full_rows_kernel full_rows_by_ssse3;
+full_rows_kernel full_rows_by_avx2;
+#else
+#define UNHEXDUMP_ROWS_X86 0
+#endif

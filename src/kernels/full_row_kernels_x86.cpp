@@ -1,0 +1,283 @@
+// SPDX-License-Identifier: MIT
+// The SSSE3 and AVX2 kernels of runs of full rows (full_row_kernels.h).
+#include "kernels/full_row_kernels.h"
+
+#if UNHEXDUMP_ROWS_X86
+
+#include <array>
+#include <cstring>
+#include <immintrin.h>
+#include <utility>
+
+namespace {
+
+// The digit values of text's lanes, and in *valid all ones where a lane is
+// a digit that the grammar takes: either case, or lower case only.
+__attribute__((target("ssse3"), always_inline)) inline __m128i
+row_digit_values(__m128i text, bool either_case, __m128i *valid)
+{
+    const __m128i digit = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+    const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+    const __m128i folded = either_case ? _mm_or_si128(text, _mm_set1_epi8(0x20)) : text;
+    const __m128i letter = _mm_sub_epi8(folded, _mm_set1_epi8('a'));
+    const __m128i is_letter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+    *valid = _mm_or_si128(is_digit, is_letter);
+    return _mm_or_si128(_mm_and_si128(digit, is_digit),
+                        _mm_and_si128(_mm_add_epi8(letter, _mm_set1_epi8(10)), is_letter));
+}
+
+// The 16 lowercase hex digits of value, the most significant first.
+__attribute__((target("ssse3"), always_inline)) inline __m128i hex_digits_of(uint64_t value)
+{
+    const __m128i big_endian = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(value)));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(big_endian, 4), nibble);
+    const __m128i low = _mm_and_si128(big_endian, nibble);
+    return _mm_shuffle_epi8(_mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a',
+                                          'b', 'c', 'd', 'e', 'f'),
+                            _mm_unpacklo_epi8(high, low));
+}
+
+// A run of count full rows, stride apart, of a template laid out for the
+// vector check in CHUNKS chunks, with offsets in radix from due: how many
+// pass in a row from the first, each as fits_full_row and its offset would.
+// Every line's vector_span must be readable. The tables stay in registers
+// for the whole run. A hex offset is made from its value; any other is
+// moved on digit by digit.
+template <size_t CHUNKS>
+__attribute__((target("ssse3"))) size_t rows_by_vector(const full_row_template &row, unsigned radix,
+                                                       uint64_t due, const char *due_text,
+                                                       const unsigned char *lines,
+                                                       size_t stride, size_t count,
+                                                       size_t line_end_bytes,
+                                                       unsigned char *bytes)
+{
+    const auto table = [](const unsigned char(&lanes)[7][16], size_t chunk) {
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[chunk]));
+    };
+    __m128i high_lanes[CHUNKS], low_lanes[CHUNKS], fixed_mask[CHUNKS], fixed_expected[CHUNKS];
+    for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
+        high_lanes[chunk] = table(row.high_lanes, chunk);
+        low_lanes[chunk] = table(row.low_lanes, chunk);
+        fixed_mask[chunk] = table(row.fixed_mask, chunk);
+        fixed_expected[chunk] = table(row.fixed_expected, chunk);
+    }
+    // The offset's digits: the last width of the 16, moved to its lanes.
+    alignas(16) unsigned char align[16];
+    for (size_t lane = 0; lane < 16; lane++)
+        align[lane] = lane < row.width ? static_cast<unsigned char>(16 - row.width + lane) : 0x80;
+    const __m128i offset_lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(align));
+    const __m128i offset_mask = _mm_cmpgt_epi8(offset_lanes, _mm_set1_epi8(-1));
+    fixed_mask[0] = _mm_or_si128(fixed_mask[0], offset_mask);
+    alignas(16) char offset[24] = {};
+    if (radix != 16)
+        std::memcpy(offset, due_text, row.width);
+    const bool either_case = row.either_case;
+    const bool has_text = row.text_start < row.length;
+    const size_t row_bytes = row.row_bytes;
+    const size_t row_end = row.length + line_end_bytes; // of a line's row, from its start
+    const unsigned byte_lanes = (1u << row_bytes) - 1;
+    size_t passed = 0;
+    for (; passed < count; passed++, due += row_bytes) {
+        const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
+        if (line[row_end - 1] != '\n' || (line_end_bytes == 2 && line[row_end - 2] != '\r'))
+            break;
+        const __m128i due_digits =
+            radix == 16
+                ? _mm_shuffle_epi8(hex_digits_of(due), offset_lanes)
+                : _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i *>(offset)),
+                                offset_mask);
+        __m128i high = _mm_setzero_si128();
+        __m128i low = _mm_setzero_si128();
+        __m128i fixed_equal =
+            _mm_cmpeq_epi8(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(line)),
+                                         fixed_mask[0]),
+                           _mm_or_si128(fixed_expected[0], due_digits));
+        for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
+            const __m128i text =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + 16 * chunk));
+            high = _mm_or_si128(high, _mm_shuffle_epi8(text, high_lanes[chunk]));
+            low = _mm_or_si128(low, _mm_shuffle_epi8(text, low_lanes[chunk]));
+            if (chunk > 0)
+                fixed_equal = _mm_and_si128(
+                    fixed_equal, _mm_cmpeq_epi8(_mm_and_si128(text, fixed_mask[chunk]),
+                                                fixed_expected[chunk]));
+        }
+        __m128i high_valid, low_valid;
+        const __m128i value = _mm_or_si128(
+            _mm_slli_epi16(row_digit_values(high, either_case, &high_valid), 4),
+            row_digit_values(low, either_case, &low_valid));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + passed * row_bytes), value);
+        __m128i good = _mm_and_si128(high_valid, low_valid);
+        if (has_text) {
+            const __m128i above_blank = _mm_sub_epi8(value, _mm_set1_epi8(0x20));
+            const __m128i printable =
+                _mm_cmpeq_epi8(_mm_min_epu8(above_blank, _mm_set1_epi8(0x5E)), above_blank);
+            const __m128i shown = _mm_or_si128(_mm_and_si128(printable, value),
+                                               _mm_andnot_si128(printable, _mm_set1_epi8('.')));
+            good = _mm_and_si128(
+                good, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(
+                                         line + row.text_start)),
+                                     shown));
+        }
+        if (_mm_movemask_epi8(fixed_equal) != 0xFFFF ||
+            (static_cast<unsigned>(_mm_movemask_epi8(good)) & byte_lanes) != byte_lanes)
+            break;
+        if (radix != 16)
+            advance_offset_text(offset, row.width, radix, row_bytes);
+    }
+    return passed;
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i
+both_halves(const unsigned char (&lanes)[16])
+{
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(lanes)));
+}
+
+// 16 characters from first in the low half, and from second in the high.
+__attribute__((target("avx2"), always_inline)) inline __m256i two_halves(const char *first,
+                                                                         const char *second)
+{
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(first))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(second)), 1);
+}
+
+// row_digit_values on both halves.
+__attribute__((target("avx2"), always_inline)) inline __m256i
+row_digit_values(__m256i text, bool either_case, __m256i *valid)
+{
+    const __m256i digit = _mm256_sub_epi8(text, _mm256_set1_epi8('0'));
+    const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
+    const __m256i folded = either_case ? _mm256_or_si256(text, _mm256_set1_epi8(0x20)) : text;
+    const __m256i letter = _mm256_sub_epi8(folded, _mm256_set1_epi8('a'));
+    const __m256i is_letter =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
+    *valid = _mm256_or_si256(is_digit, is_letter);
+    return _mm256_or_si256(_mm256_and_si256(digit, is_digit),
+                           _mm256_and_si256(_mm256_add_epi8(letter, _mm256_set1_epi8(10)),
+                                            is_letter));
+}
+
+// The same, two rows at a time, one in each half of the AVX2 registers;
+// a last odd row, or the pair in which one fails, takes the SSSE3 code.
+template <size_t CHUNKS>
+__attribute__((target("avx2"))) size_t row_pairs_by_vector(const full_row_template &row, unsigned radix,
+                                                           uint64_t due, const char *due_text,
+                                                           const unsigned char *lines,
+                                                           size_t stride, size_t count,
+                                                           size_t line_end_bytes,
+                                                           unsigned char *bytes)
+{
+    __m256i high_lanes[CHUNKS], low_lanes[CHUNKS], fixed_mask[CHUNKS], fixed_expected[CHUNKS];
+    for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
+        high_lanes[chunk] = both_halves(row.high_lanes[chunk]);
+        low_lanes[chunk] = both_halves(row.low_lanes[chunk]);
+        fixed_mask[chunk] = both_halves(row.fixed_mask[chunk]);
+        fixed_expected[chunk] = both_halves(row.fixed_expected[chunk]);
+    }
+    alignas(16) unsigned char align[16];
+    for (size_t lane = 0; lane < 16; lane++)
+        align[lane] = lane < row.width ? static_cast<unsigned char>(16 - row.width + lane) : 0x80;
+    const __m128i offset_lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(align));
+    fixed_mask[0] = _mm256_or_si256(
+        fixed_mask[0],
+        _mm256_broadcastsi128_si256(_mm_cmpgt_epi8(offset_lanes, _mm_set1_epi8(-1))));
+    const bool either_case = row.either_case;
+    const bool has_text = row.text_start < row.length;
+    const size_t row_bytes = row.row_bytes;
+    const size_t row_end = row.length + line_end_bytes; // of a line's row, from its start
+    const uint32_t byte_lanes = (1u << row_bytes) - 1;
+    const uint32_t pair_lanes = byte_lanes | byte_lanes << 16;
+    size_t passed = 0;
+    while (passed + 2 <= count) {
+        const char *first = reinterpret_cast<const char *>(lines) + passed * stride;
+        const char *second = first + stride;
+        if (first[row_end - 1] != '\n' || second[row_end - 1] != '\n' ||
+            (line_end_bytes == 2 && (first[row_end - 2] != '\r' || second[row_end - 2] != '\r')))
+            break;
+        const __m256i offsets = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_shuffle_epi8(hex_digits_of(due), offset_lanes)),
+            _mm_shuffle_epi8(hex_digits_of(due + row_bytes), offset_lanes), 1);
+        __m256i high = _mm256_setzero_si256();
+        __m256i low = _mm256_setzero_si256();
+        __m256i fixed_equal = _mm256_set1_epi8(-1);
+        for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
+            const __m256i text = two_halves(first + 16 * chunk, second + 16 * chunk);
+            high = _mm256_or_si256(high, _mm256_shuffle_epi8(text, high_lanes[chunk]));
+            low = _mm256_or_si256(low, _mm256_shuffle_epi8(text, low_lanes[chunk]));
+            const __m256i expected =
+                chunk == 0 ? _mm256_or_si256(fixed_expected[0], offsets) : fixed_expected[chunk];
+            fixed_equal = _mm256_and_si256(
+                fixed_equal,
+                _mm256_cmpeq_epi8(_mm256_and_si256(text, fixed_mask[chunk]), expected));
+        }
+        __m256i high_valid, low_valid;
+        const __m256i value =
+            _mm256_or_si256(_mm256_slli_epi16(row_digit_values(high, either_case, &high_valid), 4),
+                            row_digit_values(low, either_case, &low_valid));
+        __m256i good = _mm256_and_si256(high_valid, low_valid);
+        if (has_text) {
+            const __m256i above_blank = _mm256_sub_epi8(value, _mm256_set1_epi8(0x20));
+            const __m256i printable = _mm256_cmpeq_epi8(
+                _mm256_min_epu8(above_blank, _mm256_set1_epi8(0x5E)), above_blank);
+            const __m256i shown =
+                _mm256_or_si256(_mm256_and_si256(printable, value),
+                                _mm256_andnot_si256(printable, _mm256_set1_epi8('.')));
+            good = _mm256_and_si256(
+                good, _mm256_cmpeq_epi8(
+                          two_halves(first + row.text_start, second + row.text_start), shown));
+        }
+        if (static_cast<uint32_t>(_mm256_movemask_epi8(fixed_equal)) != UINT32_MAX ||
+            (static_cast<uint32_t>(_mm256_movemask_epi8(good)) & pair_lanes) != pair_lanes)
+            break;
+        unsigned char *out = bytes + passed * row_bytes;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(value));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + row_bytes),
+                         _mm256_extracti128_si256(value, 1));
+        passed += 2;
+        due += 2 * row_bytes;
+    }
+    return passed + rows_by_vector<CHUNKS>(row, radix, due, due_text, lines + passed * stride, stride,
+                                           count - passed, line_end_bytes,
+                                           bytes + passed * row_bytes);
+}
+
+// Each run check by its template's number of chunks, 1 to VECTOR_CHUNKS.
+using row_run = full_rows_kernel;
+
+template <size_t... CHUNKS>
+constexpr std::array<row_run *, VECTOR_CHUNKS + 1> ssse3_runs(std::index_sequence<CHUNKS...>)
+{
+    return {nullptr, &rows_by_vector<CHUNKS + 1>...};
+}
+
+template <size_t... CHUNKS>
+constexpr std::array<row_run *, VECTOR_CHUNKS + 1> avx2_runs(std::index_sequence<CHUNKS...>)
+{
+    return {nullptr, &row_pairs_by_vector<CHUNKS + 1>...};
+}
+
+constexpr auto SSSE3_RUNS = ssse3_runs(std::make_index_sequence<VECTOR_CHUNKS>());
+constexpr auto AVX2_RUNS = avx2_runs(std::make_index_sequence<VECTOR_CHUNKS>());
+
+} // namespace
+
+size_t full_rows_by_ssse3(const full_row_template &row, unsigned radix, uint64_t due,
+                          const char *due_text, const unsigned char *lines, size_t stride,
+                          size_t count, size_t line_end_bytes, unsigned char *bytes)
+{
+    return SSSE3_RUNS[row.chunks](row, radix, due, due_text, lines, stride, count, line_end_bytes,
+                                  bytes);
+}
+
+size_t full_rows_by_avx2(const full_row_template &row, unsigned radix, uint64_t due,
+                         const char *due_text, const unsigned char *lines, size_t stride,
+                         size_t count, size_t line_end_bytes, unsigned char *bytes)
+{
+    const auto &runs = radix == 16 ? AVX2_RUNS : SSSE3_RUNS;
+    return runs[row.chunks](row, radix, due, due_text, lines, stride, count, line_end_bytes, bytes);
+}
+
+#endif
