@@ -199,7 +199,7 @@ damaged "a '*' last" hd "Error: hexdump line 2 is a '*' out of place"
 printf '0000000 00 00 00 00\n*\n0000100 01 00 00 00\n0000104\n' > damaged.txt
 damaged "octal or decimal" od "Error: hexdump line 3 has an offset that reads as octal and as decimal"
 printf 'hello, world\n' > damaged.txt
-damaged "no layout" auto "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, od)."
+damaged "no layout" auto "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, od, uboot, kernel)."
 { xxd three.img; printf D | xxd -o 3; } > damaged.txt
 damaged "a short row that isn't last" xxd "Error: hexdump line 1 holds 3 bytes where a row holds 16"
 { head -n 1 good.xxd; sed -n 2p good.xxd | cut -c 1-30; tail -n +3 good.xxd; } > damaged.txt
@@ -292,7 +292,7 @@ true | { sleep 0.2; deadline "${tool[@]}" -q - > pinned.bin; } || status=$?
 # "prefix" with the rest skipped.
 printf 'a text file of a few lines, dumped\nwithout its offsets, in words of two\nbytes each: 2020\n' |
   od -A n -t x2 > damaged.txt
-damaged "od -A n of a text file" auto "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, od)."
+damaged "od -A n of a text file" auto "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, od, uboot, kernel)."
 # Under several names, each note follows its own name's header.
 { cat good.xxd; echo 'user@host:~$'; } > noted1.txt
 cp noted1.txt noted2.txt

@@ -80,7 +80,9 @@ bool take_layout(const char *name, const char *option, command_line *line)
 {
     const dump_layout *layout = find_layout(name);
     if (layout == nullptr) {
-        print_unknown_layout(option, name);
+        char names[LAYOUT_NAMES_SIZE];
+        list_layout_names(false, names, sizeof names);
+        print_unknown_layout(option, name, names);
         return false;
     }
     line->layout = layout;

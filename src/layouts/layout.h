@@ -100,8 +100,18 @@ inline bool takes_byte_order(const dump_layout &layout)
     return layout.reads_rows && layout.grammar != ROWS_HD;
 }
 
+// The table of the layouts -l names, in the order the tool lists them,
+// the automatic one last.
+extern const dump_layout *const LAYOUTS[];
+extern const size_t LAYOUT_COUNT;
+
 // The layout -l names, or null for none.
 const dump_layout *find_layout(const char *name);
+
+// The names of the table into text (size bytes): "fixed, xxd, ... and
+// auto", or when found_by_auto, those -l auto finds, with commas alone.
+void list_layout_names(bool found_by_auto, char *text, size_t size);
+constexpr size_t LAYOUT_NAMES_SIZE = 128;
 
 // Starts a reading of the layout's rows, in the check or, checked, in the
 // second pass; nothing for a layout of lines.

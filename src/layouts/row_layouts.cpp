@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The layouts of rows in the table of layouts: runs of full rows that go
 // on from the row before are taken together, any other line alone, each by
-// the dump's reading (dump_reading.h), always strictly.
-#include <cstring>
-
+// the dump's reading (dump_reading.h), always strictly. Their order in the
+// table is layout_table.cpp's.
 #include "layouts/layout.h"
 #include "report/messages.h"
 
@@ -73,14 +72,3 @@ const dump_layout OD_LAYOUT = rows_layout("od", false, ROWS_OD);
 const dump_layout UBOOT_LAYOUT = rows_layout("uboot", false, ROWS_XXD, CAPTURE_CONSOLE);
 const dump_layout KERNEL_LAYOUT = rows_layout("kernel", false, ROWS_XXD, CAPTURE_LOG);
 const dump_layout AUTO_LAYOUT = rows_layout("auto", true, ROWS_FIXED);
-
-const dump_layout *find_layout(const char *name)
-{
-    static const dump_layout *const LAYOUTS[] = {&FIXED_LAYOUT, &XXD_LAYOUT,    &HD_LAYOUT,
-                                                 &OD_LAYOUT,    &UBOOT_LAYOUT, &KERNEL_LAYOUT,
-                                                 &AUTO_LAYOUT};
-    for (const dump_layout *layout : LAYOUTS)
-        if (std::strcmp(layout->name, name) == 0)
-            return layout;
-    return nullptr;
-}

@@ -247,7 +247,7 @@ void print_no_layout(int64_t line_number)
     end_open_line();
     std::fprintf(run_out(),
                  "Error: hexdump line %" PRId64 " is a row of no layout that -l auto knows "
-                 "(fixed, xxd, hd, od).",
+                 "(" AUTO_LAYOUT_NAMES ").",
                  line_number);
     line_open = true;
 }
@@ -699,10 +699,10 @@ void print_option_needs_value(const char *option)
     print_try_help();
 }
 
-void print_unknown_layout(const char *option, const char *name)
+void print_unknown_layout(const char *option, const char *name, const char *layout_names)
 {
-    std::fprintf(stderr, "unhexdump: %s %s: no such layout; the layouts are fixed, xxd, hd, od, uboot, kernel and auto\n",
-                 option, name);
+    std::fprintf(stderr, "unhexdump: %s %s: no such layout; the layouts are %s\n", option, name,
+                 layout_names);
     print_try_help();
 }
 

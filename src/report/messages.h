@@ -49,6 +49,9 @@ void print_offset_base_ambiguous(int64_t line_number);
 // od's end line after padded words reads as octal and as decimal, which
 // would end the dump at other bytes.
 void print_end_base_ambiguous(int64_t line_number);
+// The layouts -l auto finds, as the table of layouts lists them, which a
+// test holds this to.
+#define AUTO_LAYOUT_NAMES "fixed, xxd, hd, od, uboot, kernel"
 void print_no_layout(int64_t line_number);
 void print_line_ends_mixed(int64_t line_number, bool ends_in_cr_lf);
 void print_line_too_long(int64_t line_number, int64_t characters);
@@ -144,7 +147,8 @@ void print_decoder_missing(const char *path);
 // The command line's refusals, each followed by the pointer to --help.
 void print_unknown_option(const char *argument);
 void print_option_needs_value(const char *option);
-void print_unknown_layout(const char *option, const char *name);
+// layout_names: those of the table of layouts, as one text.
+void print_unknown_layout(const char *option, const char *name, const char *layout_names);
 void print_endian_without_layout();
 void print_unknown_byte_order(const char *name);
 void print_output_given_twice();
