@@ -11,8 +11,9 @@ namespace {
 void check_full_rows(line_check *check, const unsigned char *, size_t count,
                      int64_t first_line_number)
 {
-    put_full_rows(check->reading, count, first_line_number,
-                  copying(*check) ? check->copy : nullptr);
+    // A copy's lost bytes are its writer's to report, and end the copying.
+    static_cast<void>(put_full_rows(check->reading, count, first_line_number,
+                                    copying(*check) ? check->copy : nullptr));
 }
 
 void check_row_line(line_check *check, const input_line &line, int64_t line_number)

@@ -115,7 +115,7 @@ void dump_reading_start(dump_reading *reading, bool automatic, row_grammar gramm
 // Reads line line_number; its bytes, and those its '*' before it hides,
 // go to writer (or nowhere, for null) while the dump has shown no fault.
 // Returns false when the line was reported, or some bytes were lost.
-bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_number,
+[[nodiscard]] bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_number,
                     block_writer *writer);
 
 // The run of full rows that lies whole in the reader's buffer and goes on
@@ -123,21 +123,21 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
 // max_lines of them: *first is the first, and their bytes wait in the
 // reading. Returns how many, after taking them from the reader; 0 where
 // the dump stands anywhere but after a row, and for a line that isn't one.
-size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lines,
+[[nodiscard]] size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lines,
                       const unsigned char **first);
 
 // Takes the count rows of that run into the reading, the first of them line
 // first_line_number, and hands their bytes to writer as read_dump_line
 // would. Returns false when some bytes were lost.
-bool put_full_rows(dump_reading *reading, size_t count, int64_t first_line_number,
+[[nodiscard]] bool put_full_rows(dump_reading *reading, size_t count, int64_t first_line_number,
                    block_writer *writer);
 
 // Gives writer the bytes still held, those of words whose order no text
 // told: xxd's are in memory order. Returns false when some were lost, or
 // the order must be given, after the message.
-bool release_dump_bytes(dump_reading *reading, block_writer *writer);
+[[nodiscard]] bool release_dump_bytes(dump_reading *reading, block_writer *writer);
 
 // After the input's last line, line_count: reports a dump that ends where
 // it can't, and gives writer the bytes still held. Returns false when it
 // reported, or some bytes were lost.
-bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer *writer);
+[[nodiscard]] bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer *writer);

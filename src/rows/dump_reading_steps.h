@@ -19,37 +19,37 @@ void print_due_offset(const dump_reading &reading, int64_t line_number, const pa
                       uint64_t least_due);
 // The offsets of a row or an end line against those due, and the rows a
 // '*' before it hides, which go to writer. False after the message.
-bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line_number,
+[[nodiscard]] bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line_number,
                   block_writer *writer);
 // The form the first row, line_number, shows, and parsed its offset's
 // bases. False where its words' order can never be told, after the message.
-bool take_first_form(dump_reading *reading, const row_form &form, const parsed_line &parsed,
+[[nodiscard]] bool take_first_form(dump_reading *reading, const row_form &form, const parsed_line &parsed,
                      int64_t line_number);
 // A row, with its bytes in parsed and its fault, if any but of the layout.
-bool take_row(dump_reading *reading, const parsed_line &parsed, const row_fault &fault,
+[[nodiscard]] bool take_row(dump_reading *reading, const parsed_line &parsed, const row_fault &fault,
               int64_t line_number, block_writer *writer);
 // A line that breaks the layout: reported, the offsets going on past it.
-bool take_broken_line(dump_reading *reading, const row_fault &fault, int64_t line_number);
+[[nodiscard]] bool take_broken_line(dump_reading *reading, const row_fault &fault, int64_t line_number);
 // A line of a known form, read into reading->parsed with its fault.
-bool take_known_row(dump_reading *reading, const row_fault &fault, int64_t line_number,
+[[nodiscard]] bool take_known_row(dump_reading *reading, const row_fault &fault, int64_t line_number,
                     block_writer *writer);
 // The line's end against the first line's; its CR comes off *length.
-bool take_line_end(dump_reading *reading, const input_line &line, int64_t line_number,
+[[nodiscard]] bool take_line_end(dump_reading *reading, const input_line &line, int64_t line_number,
                    size_t *length);
 
 // word_order.cpp
 // The bytes of rows, to writer while the dump has shown no fault: held
 // while their words' order is unknown, and od's last word until the end.
-bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char *bytes,
+[[nodiscard]] bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char *bytes,
                size_t count);
 // The held bytes, now that the order is known, go out in it.
-bool release_held_bytes(dump_reading *reading, block_writer *writer);
+[[nodiscard]] bool release_held_bytes(dump_reading *reading, block_writer *writer);
 // Words without text whose order nothing tells: refused at the first row.
-bool order_never_told(dump_reading &reading);
+[[nodiscard]] bool order_never_told(dump_reading &reading);
 // od's words without text, whose last word may be padded.
-bool words_padded(const dump_reading &reading);
+[[nodiscard]] bool words_padded(const dump_reading &reading);
 // The end line after such words: the offsets of their last word's end.
-bool take_padded_end(dump_reading *reading, parsed_line *parsed, int64_t line_number,
+[[nodiscard]] bool take_padded_end(dump_reading *reading, parsed_line *parsed, int64_t line_number,
                      block_writer *writer);
 
 // captured_dump.cpp
@@ -57,22 +57,22 @@ bool take_padded_end(dump_reading *reading, parsed_line *parsed, int64_t line_nu
 void start_capture(dump_reading *reading, dump_capture capture);
 // Whether the line is a row of an older U-Boot's md, with four blanks
 // before its text, which no other layout prints.
-bool is_older_uboot_row(dump_reading *reading, const char *text, size_t length);
+[[nodiscard]] bool is_older_uboot_row(dump_reading *reading, const char *text, size_t length);
 // -l auto's first line that is no row of a layout of its own.
-bool take_first_log_row(dump_reading *reading, const char *text, size_t length,
+[[nodiscard]] bool take_first_log_row(dump_reading *reading, const char *text, size_t length,
                         int64_t line_number, block_writer *writer);
 // After a console's chunk of rows, at the next md command or the end:
 // the rows must hold what its count asked for. False after the message.
-bool close_md_chunk(dump_reading *reading);
+[[nodiscard]] bool close_md_chunk(dump_reading *reading);
 // A line of a console's capture or a kernel log.
-bool read_captured_line(dump_reading *reading, const input_line &line, int64_t line_number,
+[[nodiscard]] bool read_captured_line(dump_reading *reading, const input_line &line, int64_t line_number,
                         block_writer *writer);
 // Where a run of a log's rows starts in its lines: *wrapper and *lead, the
 // wrappers' width and theirs with the prefix, from the first line at line.
 // False where no run can start there.
-bool lead_of_log_run(const dump_reading &reading, const char *line, size_t available,
+[[nodiscard]] bool lead_of_log_run(const dump_reading &reading, const char *line, size_t available,
                      size_t *wrapper, size_t *lead);
 // How many of rows lines, stride apart from first, have the first's
 // wrappers, but for their digits, and its prefix.
-size_t log_rows_alike(const unsigned char *first, size_t rows, size_t stride, size_t wrapper,
+[[nodiscard]] size_t log_rows_alike(const unsigned char *first, size_t rows, size_t stride, size_t wrapper,
                       size_t lead);

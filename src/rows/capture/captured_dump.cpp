@@ -181,7 +181,10 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
     if (!found)
         return take_broken_line(reading, fault, line_number);
     size_t full_length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
-    take_line_end(reading, line, line_number, &full_length);
+    // A first row whose line end isn't the lines' before it is reported,
+    // and still gives the dump its form, so that the rows after it are
+    // judged against it.
+    const bool line_end_agrees = take_line_end(reading, line, line_number, &full_length);
     if (reading->capture == CAPTURE_LOG) {
         reading->prefix_length = at - wrapper;
         std::memcpy(reading->prefix, text + wrapper, reading->prefix_length);
@@ -210,7 +213,7 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
         return false;
     const bool passed = take_row(reading, parsed, fault, line_number, writer);
     reading->short_row_unpadded = unpadded;
-    return passed;
+    return passed && line_end_agrees;
 }
 
 // A row of a capture whose form is known, after its wrappers and prefix.
