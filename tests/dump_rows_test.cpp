@@ -15,6 +15,7 @@
 #include "rows/capture/capture_lines.h"
 #include "passes/check_pass.h"
 #include "rows/dump_rows.h"
+#include "rows/plain_rows.h"
 #include "rows/full_rows.h"
 #include "io/file_calls.h"
 #include "io/kept_warnings.h"
@@ -69,10 +70,10 @@ bool read_first_row_of(const char *command, const std::vector<std::string> &line
                                    ORDER_UNKNOWN, line.data(), line.size(), form, first)
                        .kind == row_fault::NONE &&
                form->order != ORDER_UNKNOWN;
-    const row_grammar grammar = command[0] == 'x' ? ROWS_XXD : command[0] == 'h' ? ROWS_HD : ROWS_OD;
-    const row_fault fault = read_first_row(grammar, line.data(), line.size(), form, first);
+    const row_spec &spec = command[0] == 'x' ? XXD_ROWS : command[0] == 'h' ? HD_ROWS : OD_ROWS;
+    const row_fault fault = read_first_row(spec, line.data(), line.size(), form, first);
     // xxd -e's groups and od's words: little-endian, as printed here.
-    if (form->group_bytes > 1 && (std::strstr(command, " -e") != nullptr || grammar == ROWS_OD))
+    if (form->group_bytes > 1 && (std::strstr(command, " -e") != nullptr || &spec == &OD_ROWS))
         form->order = ORDER_LITTLE;
     else if (fault.kind != row_fault::NONE)
         return false;

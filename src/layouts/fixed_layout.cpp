@@ -5,7 +5,7 @@
 #include "layouts/layout.h"
 
 #include "kernels/decoder.h"
-#include "rows/dump_rows.h"
+#include "rows/row_geometry.h"
 #include "kernels/hexdump_format.h"
 #include "layouts/line_conversion.h"
 #include "report/messages.h"
@@ -26,7 +26,7 @@ bool passes_strict_check(offset_reference *reference, const unsigned char *line,
         break;
     case strict_fault::OFFSET: {
         char due[24];
-        const int width = format_offset(ROWS_FIXED, BASE_HEX, fault.due, due);
+        const int width = format_offset(FIXED_ROWS, BASE_HEX, fault.due, due);
         print_offset_wrong(line_number, reinterpret_cast<const char *>(line), width, due);
         break;
     }
@@ -174,7 +174,7 @@ size_t take_full_lines(line_reader *reader, dump_reading *, size_t max_lines,
 // Lines as long as any row are kept, so that a first line of another
 // layout can be named in a hint.
 const dump_layout FIXED_LAYOUT = {
-    "fixed",          LONGEST_ROW_LINE, BYTES_PER_LINE,   false, false, ROWS_FIXED,
+    "fixed",          LONGEST_ROW_LINE, BYTES_PER_LINE,   false, false, &FIXED_ROWS,
     take_full_lines,  check_full_lines, check_line, nullptr, convert_full_lines,
     convert_one_line, nullptr,          CAPTURE_NONE, ORDER_UNKNOWN,
 };

@@ -47,10 +47,10 @@ struct dump_layout {
     // holds as many, else 1.
     size_t block_bytes;
     // A layout of rows (dump_rows.h), read as a whole dump by a
-    // dump_reading of grammar, or of the first row's grammar when automatic.
+    // dump_reading of rows, or of the first row's layout when automatic.
     bool reads_rows;
     bool automatic;
-    row_grammar grammar;
+    const row_spec *rows;
     // The full lines that lie whole in the reader's buffer, at most
     // max_lines of them, handed out together: *first is the first. A
     // layout of rows takes only rows that go on from the reading's last.
@@ -97,7 +97,7 @@ extern const dump_layout AUTO_LAYOUT;
 // Whether --endian means anything to the layout: one whose rows may hold words.
 inline bool takes_byte_order(const dump_layout &layout)
 {
-    return layout.reads_rows && layout.grammar != ROWS_HD;
+    return layout.reads_rows && (layout.automatic || layout.rows->either_order);
 }
 
 // The table of the layouts -l names, in the order the tool lists them,
@@ -119,7 +119,7 @@ inline void start_dump_reading(const dump_layout &layout, dump_reading *reading,
                                bool checked = false)
 {
     if (layout.reads_rows) {
-        dump_reading_start(reading, layout.automatic, layout.grammar, layout.capture,
+        dump_reading_start(reading, layout.automatic, *layout.rows, layout.capture,
                            layout.order);
         reading->checked = checked;
     }

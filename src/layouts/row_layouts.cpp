@@ -55,11 +55,11 @@ bool convert_rows_end(block_writer *writer, dump_reading *reading)
     return release_dump_bytes(reading, writer);
 }
 
-constexpr dump_layout rows_layout(const char *name, bool automatic, row_grammar grammar,
+constexpr dump_layout rows_layout(const char *name, bool automatic, const row_spec &rows,
                                   dump_capture capture = CAPTURE_NONE)
 {
     return {name,           LONGEST_ROW_LINE, 1,
-            true,           automatic,        grammar,
+            true,           automatic,        &rows,
             take_full_rows, check_full_rows,  check_row_line,
             check_rows_end, convert_full_rows, convert_row_line,
             convert_rows_end, capture,        ORDER_UNKNOWN};
@@ -67,9 +67,9 @@ constexpr dump_layout rows_layout(const char *name, bool automatic, row_grammar 
 
 } // namespace
 
-const dump_layout XXD_LAYOUT = rows_layout("xxd", false, ROWS_XXD);
-const dump_layout HD_LAYOUT = rows_layout("hd", false, ROWS_HD);
-const dump_layout OD_LAYOUT = rows_layout("od", false, ROWS_OD);
-const dump_layout UBOOT_LAYOUT = rows_layout("uboot", false, ROWS_XXD, CAPTURE_CONSOLE);
-const dump_layout KERNEL_LAYOUT = rows_layout("kernel", false, ROWS_XXD, CAPTURE_LOG);
-const dump_layout AUTO_LAYOUT = rows_layout("auto", true, ROWS_FIXED);
+const dump_layout XXD_LAYOUT = rows_layout("xxd", false, XXD_ROWS);
+const dump_layout HD_LAYOUT = rows_layout("hd", false, HD_ROWS);
+const dump_layout OD_LAYOUT = rows_layout("od", false, OD_ROWS);
+const dump_layout UBOOT_LAYOUT = rows_layout("uboot", false, XXD_ROWS, CAPTURE_CONSOLE);
+const dump_layout KERNEL_LAYOUT = rows_layout("kernel", false, XXD_ROWS, CAPTURE_LOG);
+const dump_layout AUTO_LAYOUT = rows_layout("auto", true, FIXED_ROWS);

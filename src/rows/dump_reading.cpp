@@ -6,24 +6,13 @@
 #include "rows/capture/capture_lines.h"
 #include "rows/dump_reading_steps.h"
 #include "rows/full_rows.h"
+#include "rows/row_geometry.h"
 #include "kernels/hex_digits.h"
 #include "report/messages.h"
 
 namespace {
 
-// The layouts -l auto tries on the first row, in this order, and their names.
-constexpr row_grammar AUTO_GRAMMARS[] = {ROWS_FIXED, ROWS_XXD, ROWS_HD, ROWS_OD};
-constexpr const char *GRAMMAR_NAMES[] = {"fixed", "xxd", "hd", "od"};
-
 constexpr uint64_t LARGE_SQUEEZE_BYTES = 16 << 20;
-
-bool offsets_equal(const dump_reading &reading, uint64_t shown, uint64_t due)
-{
-    // This tool's offsets have four digits and wrap.
-    if (reading.form.grammar == ROWS_FIXED)
-        return (shown & 0xFFFF) == (due & 0xFFFF);
-    return shown == due;
-}
 
 } // namespace
 
@@ -53,10 +42,10 @@ const char *paste_damage(const dump_reading &reading, const row_fault &fault)
 {
     if (reading.line_text == nullptr)
         return nullptr;
-    const row_grammar grammar = reading.form_known ? reading.form.grammar : reading.grammar;
+    const row_spec &spec = reading.form_known ? *reading.form.spec : *reading.spec;
     const bool log = reading.capture == CAPTURE_LOG;
-    const bool text_always = !log && grammar != ROWS_OD && !reading.automatic;
-    const bool double_blank = !log && grammar != ROWS_OD && (reading.form_known || !reading.automatic);
+    const bool text_always = !log && spec.text_always && !reading.automatic;
+    const bool double_blank = !log && spec.text_always && (reading.form_known || !reading.automatic);
     return paste_damage_of(reading.line_text, reading.line_length, !reading.form_known,
                            text_always, double_blank,
                            static_cast<size_t>(fault.character) + reading.column_shift);
@@ -85,7 +74,7 @@ bool fail(dump_reading *reading)
 size_t format_due_offset(const dump_reading &reading, uint64_t value, char *text)
 {
     const size_t width = static_cast<size_t>(
-        format_offset(reading.form.grammar, first_base(reading.form.bases), value, text));
+        format_offset(*reading.form.spec, first_base(reading.form.bases), value, text));
     // An address as wide as a pointer.
     if (reading.form.offset_digits <= width)
         return width;
@@ -125,7 +114,7 @@ bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line
             continue;
         const uint64_t shown = parsed.offset[base];
         const uint64_t due = reading->due[base];
-        if (first || (!after_squeeze && offsets_equal(*reading, shown, due))) {
+        if (first || (!after_squeeze && offsets_equal(*reading->form.spec, shown, due))) {
             fitting |= base_bit(base);
             continue;
         }
@@ -211,7 +200,8 @@ bool take_squeeze(dump_reading *reading, int64_t line_number)
         all_zero = all_zero && reading->last_row[k] == 0;
     if (reading->state != dump_reading::AFTER_ROW ||
         reading->last_row_bytes != reading->form.row_bytes ||
-        (reading->form.grammar == ROWS_XXD && !all_zero)) {
+        reading->form.spec->squeeze == SQUEEZE_NONE ||
+        (reading->form.spec->squeeze == SQUEEZE_ZEROS && !all_zero)) {
         print_squeeze_out_of_place(line_number);
         // After a row, the next offset is still judged as after a '*'.
         if (reading->state == dump_reading::AFTER_ROW) {
@@ -255,7 +245,7 @@ void report_pending_line(dump_reading *reading)
 {
     row_form form;
     static parsed_line parsed;
-    row_fault fault = read_first_row(reading->grammar, reading->pending_text,
+    row_fault fault = read_first_row(*reading->spec, reading->pending_text,
                                      reading->pending_length, &form, &parsed);
     if (fault.kind == row_fault::NONE)
         fault = {row_fault::LAYOUT, static_cast<int>(reading->pending_length) + 1, 0, nullptr, 0};
@@ -295,44 +285,46 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
             // older U-Boot's, whose text stands two blanks further.
             if (pass == 1 && is_older_uboot_row(reading, text, length))
                 return take_first_log_row(reading, text, length, line_number, writer);
-            for (row_grammar grammar : AUTO_GRAMMARS) {
-                fault = read_first_row(grammar, text, length, &form, &parsed);
+            for (size_t n = 0; n < ROW_SPEC_COUNT; n++) {
+                fault = read_first_row(*ROW_SPECS[n], text, length, &form, &parsed);
                 const bool row = parsed.kind == parsed_line::ROW && parsed.bases != 0;
                 if (row && (fault.kind == row_fault::NONE ||
                             (pass == 1 && fault.kind == row_fault::TEXT))) {
-                    reading->grammar = grammar;
+                    reading->spec = ROW_SPECS[n];
                     found = true;
                     break;
                 }
             }
         }
         // od's dump of no bytes is its end line alone.
-        if (!found) {
-            fault = read_first_row(ROWS_OD, text, length, &form, &parsed);
+        for (size_t n = 0; n < ROW_SPEC_COUNT && !found; n++) {
+            if (!ROW_SPECS[n]->empty_dump_is_end_line)
+                continue;
+            fault = read_first_row(*ROW_SPECS[n], text, length, &form, &parsed);
             if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::END &&
                 parsed.bases != 0) {
-                reading->grammar = ROWS_OD;
+                reading->spec = ROW_SPECS[n];
                 found = true;
             }
         }
         if (!found)
             return take_first_log_row(reading, text, length, line_number, writer);
-        reading->found_layout = GRAMMAR_NAMES[reading->grammar];
+        reading->found_layout = reading->spec->name;
         if (reading->pending_line != 0)
             report_pending_line(reading);
     } else {
-        fault = read_first_row(reading->grammar, text, length, &form, &parsed);
+        fault = read_first_row(*reading->spec, text, length, &form, &parsed);
         if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::SQUEEZE) {
             print_squeeze_out_of_place(line_number);
             return fail(reading);
         }
         // Only od's empty dump is its end line alone.
         if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::END &&
-            reading->grammar != ROWS_OD)
+            !reading->spec->empty_dump_is_end_line)
             fault = {row_fault::LAYOUT, parsed.offset_width + 1, 0, nullptr, 0};
         if (fault.kind == row_fault::LAYOUT || parsed.bases == 0) {
             // hexdump's rows have one form: the lines after are held to it.
-            if (reading->grammar == ROWS_HD && parsed.bases != 0) {
+            if (reading->spec->first_row == FORM_FIXED && parsed.bases != 0) {
                 reading->form = form;
                 reading->form_known = true;
             }
@@ -343,7 +335,7 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
     }
     // xxd's groups are in memory order, or, as xxd -e prints them, in
     // little-endian order: --endian says which, or the text.
-    if ((form.grammar == ROWS_XXD || form.grammar == ROWS_OD) && form.group_bytes > 1 &&
+    if (form.spec->either_order && form.group_bytes > 1 &&
         form.row_bytes % form.group_bytes == 0) {
         row_form ordered = form;
         ordered.order = reading->asked_order;
@@ -431,12 +423,12 @@ bool take_line_end(dump_reading *reading, const input_line &line, int64_t line_n
     return true;
 }
 
-void dump_reading_start(dump_reading *reading, bool automatic, row_grammar grammar,
+void dump_reading_start(dump_reading *reading, bool automatic, const row_spec &spec,
                         dump_capture capture, byte_order order)
 {
     reading->automatic = automatic;
     reading->checked = false;
-    reading->grammar = grammar;
+    reading->spec = &spec;
     reading->capture = capture;
     reading->asked_order = order;
     reading->first_line_between = 0;
@@ -675,7 +667,7 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
         return 0;
     // This tool's own lines, checked as -s checks them, are decoded alone
     // in the second pass, as a NAME.hexdump's are.
-    if (reading->checked && reading->form.grammar == ROWS_FIXED) {
+    if (reading->checked && reading->form.spec->fixed_layout_lines) {
         const size_t rows =
             reading->line_end == dump_reading::LINE_END_LF
                 ? fixed_rows_decoded(*first, available, max_lines < room ? max_lines : room,
@@ -758,7 +750,7 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
             print_no_layout(reading->first_empty_line);
             return fail(reading);
         }
-        if (reading->grammar == ROWS_OD && !reading->automatic && !reading->bad) {
+        if (reading->spec->empty_dump_is_end_line && !reading->automatic && !reading->bad) {
             print_end_line_missing(line_count);
             return fail(reading);
         }
@@ -770,8 +762,7 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
             print_squeeze_out_of_place(reading->squeeze_line);
         return fail(reading);
     }
-    const bool has_end_line = reading->grammar == ROWS_HD || reading->grammar == ROWS_OD;
-    if (has_end_line && reading->state != dump_reading::AFTER_END) {
+    if (reading->spec->end_line && reading->state != dump_reading::AFTER_END) {
         print_end_line_missing(reading->last_line);
         return fail(reading);
     }

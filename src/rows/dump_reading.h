@@ -19,7 +19,7 @@ enum dump_capture : unsigned char { CAPTURE_NONE, CAPTURE_CONSOLE, CAPTURE_LOG }
 struct dump_reading {
     bool automatic;      // -l auto: the first row's layout is the dump's
     bool checked;        // the second pass, of a dump whose check passed
-    row_grammar grammar; // the layout asked for, or found
+    const row_spec *spec; // the layout of rows asked for, or found
     dump_capture capture;
     byte_order asked_order; // --endian's, or ORDER_UNKNOWN
     bool form_known;
@@ -106,10 +106,10 @@ struct dump_reading {
     unsigned char run_bytes[RUN_BYTES + 16];
 };
 
-// A reading of a dump in grammar, or in the one its first row shows,
+// A reading of a dump of spec's rows, or of the layout its first row shows,
 // standing where capture says, its words in order (or in the one their
 // text shows, for ORDER_UNKNOWN).
-void dump_reading_start(dump_reading *reading, bool automatic, row_grammar grammar,
+void dump_reading_start(dump_reading *reading, bool automatic, const row_spec &spec,
                         dump_capture capture, byte_order order);
 
 // Reads line line_number; its bytes, and those its '*' before it hides,

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "kernels/decoder_paths.h"
-#include "rows/dump_rows.h"
+#include "rows/row_form.h"
 
 // A full row whose every character is as its form lays it out: its
 // bytes and offset in *parsed. False for any other line.

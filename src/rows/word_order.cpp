@@ -31,7 +31,8 @@ bool settle_unknown_order(dump_reading *reading, block_writer *writer)
 {
     if (reading->held_count == 0)
         return true;
-    if (reading->grammar == ROWS_XXD && reading->capture == CAPTURE_NONE && !reading->automatic) {
+    if (reading->spec->untold_order_is_memory && reading->capture == CAPTURE_NONE &&
+        !reading->automatic) {
         reading->form.order = ORDER_BIG;
         return release_held_bytes(reading, writer);
     }
@@ -129,7 +130,7 @@ bool order_never_told(dump_reading &reading)
 
 bool words_padded(const dump_reading &reading)
 {
-    return reading.form.grammar == ROWS_OD && reading.form.group_bytes > 1 &&
+    return reading.form.spec->pads_short_word && reading.form.group_bytes > 1 &&
            !reading.form.has_text;
 }
 

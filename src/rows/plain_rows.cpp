@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+#include "rows/plain_rows.h"
+
+#include <cstring>
+
+#include "rows/row_geometry.h"
+
+namespace {
+
+bool is_text_character(unsigned char byte)
+{
+    return byte >= 0x20 && byte <= 0x7E;
+}
+
+row_fault layout_fault(size_t column)
+{
+    return {row_fault::LAYOUT, static_cast<int>(column) + 1, 0, nullptr, 0};
+}
+
+constexpr row_fault NO_FAULT = {row_fault::NONE, 0, 0, nullptr, 0};
+
+char expected_line[LONGEST_ROW_LINE + 64];
+
+} // namespace
+
+row_fault read_row_plain(const row_form &form, const char *line, size_t length,
+                         parsed_line *parsed)
+{
+    const row_spec &spec = *form.spec;
+    parsed->count = 0;
+    if (length == 1 && line[0] == '*') {
+        parsed->kind = parsed_line::SQUEEZE;
+        parsed->bases = form.bases;
+        return form.spec->squeeze == SQUEEZE_NONE ? layout_fault(0) : NO_FAULT;
+    }
+    size_t width = 0;
+    if (form.no_offsets) {
+        parsed->offset_text = line;
+        parsed->offset_width = 0;
+        parsed->bases = form.bases;
+    } else {
+        width = read_offset(spec, form.bases, line, length, parsed, form.offset_digits);
+        if (width < least_width_of(spec, form.bases))
+            return layout_fault(width);
+    }
+    if (width == length) {
+        parsed->kind = parsed_line::END;
+        return spec.end_line ? NO_FAULT : layout_fault(width);
+    }
+    parsed->kind = parsed_line::ROW;
+    size_t count = 0;
+    for (; count < form.row_bytes; count++) {
+        // The oldest U-Boot's short row ends where a unit's place holds the
+        // blanks before its text.
+        if (form.short_unpadded && count > 0 && count % form.group_bytes == 0) {
+            const size_t start =
+                hex_start(form, width) + count / form.group_bytes *
+                                             (spec.group_lead + 2 * form.group_bytes + spec.group_gap);
+            if (start >= length || line[start] == ' ')
+                break;
+        }
+        const size_t column = byte_column(form, width, count);
+        const unsigned char high = column < length ? static_cast<unsigned char>(line[column]) : ' ';
+        const unsigned char low =
+            column + 1 < length ? static_cast<unsigned char>(line[column + 1]) : ' ';
+        if (is_row_digit(spec, high) && is_row_digit(spec, low)) {
+            parsed->bytes[count] = static_cast<unsigned char>(hex_value(high) << 4 | hex_value(low));
+            continue;
+        }
+        // A short row ends where both of a byte's places are blank, in a
+        // layout whose rows may be short.
+        if (high == ' ' && low == ' ' && count > 0 && spec.short_rows)
+            break;
+        return layout_fault(is_row_digit(spec, high) || (count > 0 && high == ' ')
+                                ? column + 1
+                                : column);
+    }
+    // od pads a short last word with zeros, which its text leaves out.
+    const size_t after_text = std::strlen(spec.after_text);
+    if (spec.pads_short_word && form.group_bytes > 1 && form.has_text && after_text > 0 &&
+        length >= after_text &&
+        std::memcmp(line + length - after_text, spec.after_text, after_text) == 0) {
+        size_t text_start;
+        expected_row(form, line, width, parsed->bytes, count, expected_line, &text_start);
+        const size_t text_end = length - after_text;
+        const size_t shown = text_end >= text_start ? text_end - text_start : count;
+        bool zeros = true;
+        for (size_t k = shown; k < count; k++)
+            zeros = zeros && parsed->bytes[k] == 0;
+        if (shown < count && count - shown < form.group_bytes && zeros)
+            count = shown;
+    }
+    parsed->count = count;
+    size_t text_start;
+    const size_t expected_length =
+        expected_row(form, line, width, parsed->bytes, count, expected_line, &text_start);
+    const size_t end = length > expected_length ? length : expected_length;
+    for (size_t at = width; at < end; at++) {
+        if (at >= length) {
+            // A tail of blanks that a terminal or an editor stripped.
+            for (size_t rest = at; rest < expected_length; rest++)
+                if (expected_line[rest] != ' ')
+                    return layout_fault(length);
+            break;
+        }
+        if (at >= expected_length)
+            return layout_fault(expected_length);
+        const char expected = expected_line[at];
+        const char shown = line[at];
+        if (expected == DIGIT_PLACE || shown == expected)
+            continue;
+        const bool in_text = at >= text_start && at < text_start + count && form.has_text;
+        if (!in_text || !is_text_character(static_cast<unsigned char>(shown)))
+            return layout_fault(at);
+        // This tool's own text may show '.' for any byte.
+        if (spec.dot_for_any_byte && shown == '.')
+            continue;
+        const size_t pair = byte_column(form, width, at - text_start);
+        return {row_fault::TEXT, static_cast<int>(at) + 1, static_cast<int>(pair) + 1, line + pair,
+                shown};
+    }
+    return NO_FAULT;
+}

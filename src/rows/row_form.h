@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// What a dump's first row shows of its form, and what reading a line of
+// that form gives: its kind, offset and bytes, or its first fault. A line
+// here is its characters without its line end (LF, or CR LF).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kernels/row_limits.h"
+
+struct row_spec;
+
+// The bases an offset may be read in: od's seven digits may be octal or
+// decimal, and the offsets decide which.
+enum offset_base_index { BASE_HEX, BASE_OCTAL, BASE_DECIMAL, BASE_COUNT };
+constexpr unsigned base_bit(int index)
+{
+    return 1u << index;
+}
+
+// The order of a word's bytes in its digits, for groups of more than one
+// byte: the most significant first (memory order), or the least
+// significant first; unknown until some row's text tells them apart.
+enum byte_order : unsigned char { ORDER_UNKNOWN, ORDER_BIG, ORDER_LITTLE };
+
+// What the first row shows of a dump, held for every line after it.
+struct row_form {
+    const row_spec *spec; // the layout of its rows
+    unsigned bases;     // base_bit()s still possible
+    size_t row_bytes;   // C: the bytes of a full row
+    size_t group_bytes; // xxd's G; C or more for one group
+    bool has_text;
+    // The rows of U-Boot's md and the kernel's print_hex_dump are xxd's,
+    // with these differences:
+    byte_order order = ORDER_BIG; // of a group's digits
+    unsigned char text_gap = 2;   // the blanks between the hex and the text
+    bool no_offsets = false;      // the kernel's DUMP_PREFIX_NONE: the hex starts the line
+    bool short_unpadded = false;  // a short row's text follows its own hex, not a full row's
+    size_t offset_digits = 0;     // the kernel's %p: this many, zero-padded; 0 for the least
+};
+
+struct parsed_line {
+    enum kind { ROW, SQUEEZE, END } kind;
+    unsigned bases;               // the bases the offset reads in, of the form's
+    uint64_t offset[BASE_COUNT];  // its value in each of them
+    const char *offset_text;
+    int offset_width;
+    size_t count; // a row's bytes
+    unsigned char bytes[MAX_ROW_BYTES];
+};
+
+// The first fault of a line.
+struct row_fault {
+    enum kind { NONE, LAYOUT, TEXT } kind;
+    int character;      // counted from 1: LAYOUT the first wrong one, TEXT the text's
+    int pair_character; // TEXT: where its byte's pair starts
+    const char *pair;   // TEXT: the pair
+    char shown;         // TEXT: the character shown
+};

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+#include "rows/row_geometry.h"
+
+#include <cstring>
+
+size_t hex_width(const row_form &form, size_t n)
+{
+    const row_spec &spec = *form.spec;
+    const size_t unit = form.group_bytes;
+    const size_t groups = (n + unit - 1) / unit;
+    const size_t digits = spec.pads_short_word ? 2 * groups * unit : 2 * n;
+    const size_t middle = spec.middle_bytes != 0 && n > spec.middle_bytes ? spec.middle_gap : 0;
+    return groups * (spec.group_lead + spec.group_gap) - spec.group_gap + digits + middle;
+}
+
+size_t hex_start(const row_form &form, size_t width)
+{
+    return form.no_offsets ? 0 : width + std::strlen(form.spec->after_offset);
+}
+
+size_t byte_column(const row_form &form, size_t width, size_t k)
+{
+    const row_spec &spec = *form.spec;
+    // A little-endian group prints its last byte first.
+    const size_t unit = form.group_bytes;
+    const size_t place = form.order == ORDER_LITTLE ? unit - 1 - k % unit : k % unit;
+    const size_t middle = spec.middle_bytes != 0 && k >= spec.middle_bytes ? spec.middle_gap : 0;
+    return hex_start(form, width) + k / unit * (spec.group_lead + 2 * unit + spec.group_gap) +
+           spec.group_lead + 2 * place + middle;
+}
+
+size_t expected_row(const row_form &form, const char *offset_text, size_t width,
+                    const unsigned char *bytes, size_t count, char *out, size_t *text_start)
+{
+    const row_spec &spec = *form.spec;
+    std::memcpy(out, offset_text, width);
+    size_t at = width;
+    if (!form.no_offsets) {
+        const size_t after = std::strlen(spec.after_offset);
+        std::memcpy(out + at, spec.after_offset, after);
+        at += after;
+    }
+    // The hex area of a full row, blank where a short row has no byte;
+    // hex alone, or a short row of the oldest U-Boot, isn't padded.
+    const size_t shown = form.has_text && !form.short_unpadded ? form.row_bytes : count;
+    const size_t hex_end = hex_start(form, width) + hex_width(form, shown);
+    std::memset(out + at, ' ', hex_end - at);
+    for (size_t k = 0; k < count; k++) {
+        const size_t column = byte_column(form, width, k);
+        out[column] = DIGIT_PLACE;
+        out[column + 1] = DIGIT_PLACE;
+    }
+    // The zeros that pad a short last word.
+    if (spec.pads_short_word)
+        for (size_t k = count; k % form.group_bytes != 0; k++) {
+            const size_t column = byte_column(form, width, k);
+            out[column] = '0';
+            out[column + 1] = '0';
+        }
+    at = hex_end;
+    if (!form.has_text) {
+        *text_start = at;
+        return at;
+    }
+    if (spec.before_text == nullptr) {
+        std::memset(out + at, ' ', form.text_gap);
+        at += form.text_gap;
+    } else {
+        const size_t before = std::strlen(spec.before_text);
+        std::memcpy(out + at, spec.before_text, before);
+        at += before;
+    }
+    *text_start = at;
+    for (size_t k = 0; k < count; k++)
+        out[at++] = TEXT_OF[bytes[k]];
+    const size_t after = std::strlen(spec.after_text);
+    std::memcpy(out + at, spec.after_text, after);
+    return at + after;
+}
+
+size_t read_offset(const row_spec &spec, unsigned base_mask, const char *line, size_t length,
+                   parsed_line *parsed, size_t fixed_width)
+{
+    size_t width = 0;
+    if (spec.exact_width) {
+        const size_t digits = spec.least_width[BASE_HEX];
+        while (width < digits && width < length &&
+               is_hex_digit(static_cast<unsigned char>(line[width])))
+            width++;
+    } else {
+        while (width < length && width < 20 &&
+               is_lower_hex_digit(static_cast<unsigned char>(line[width])))
+            width++;
+    }
+    parsed->offset_text = line;
+    parsed->offset_width = static_cast<int>(width);
+    parsed->bases = 0;
+    for (int base = 0; base < BASE_COUNT; base++) {
+        if ((base_mask & base_bit(base)) == 0 || width == 0)
+            continue;
+        uint64_t value = 0;
+        bool fits = width <= 16 || base != BASE_HEX;
+        for (size_t n = 0; n < width && fits; n++) {
+            const unsigned digit = hex_value(static_cast<unsigned char>(line[n]));
+            fits = digit < RADIX[base] && value <= (UINT64_MAX - digit) / RADIX[base];
+            value = value * RADIX[base] + digit;
+        }
+        if (!fits)
+            continue;
+        if (fixed_width != 0 ? width == fixed_width
+            : spec.exact_width
+                ? width == spec.least_width[base]
+                : static_cast<int>(width) == offset_width_for(spec, base, value)) {
+            parsed->bases |= base_bit(base);
+            parsed->offset[base] = value;
+        }
+    }
+    return width;
+}
+
+size_t least_width_of(const row_spec &spec, unsigned base_mask)
+{
+    size_t least = 99;
+    for (int base = 0; base < BASE_COUNT; base++)
+        if ((base_mask & base_bit(base)) != 0 && spec.least_width[base] < least)
+            least = spec.least_width[base];
+    return least;
+}
+
+int offset_width_for(const row_spec &spec, int base, uint64_t value)
+{
+    int digits = 1;
+    if (base == BASE_HEX) {
+        // Four bits a digit: the rows of every layout but od's octal or decimal.
+        const int bits = 64 - __builtin_clzll(value | 1);
+        digits = (bits + 3) / 4;
+    } else {
+        for (uint64_t rest = value / RADIX[base]; rest != 0; rest /= RADIX[base])
+            digits++;
+    }
+    const int least = spec.least_width[base];
+    return digits > least ? digits : least;
+}
+
+int format_offset(const row_spec &spec, int base, uint64_t value, char *text)
+{
+    if (spec.exact_width)
+        value &= 0xFFFF;
+    const int width = offset_width_for(spec, base, value);
+    uint64_t rest = value;
+    for (int n = width - 1; n >= 0; n--) {
+        text[n] = "0123456789abcdef"[rest % RADIX[base]];
+        rest /= RADIX[base];
+    }
+    text[width] = '\0';
+    return width;
+}

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// Where the characters of a row of a known form stand, computed from its
+// layout's spec (row_specs.h) in this one place, for the plain reading of
+// a row (plain_rows.h) and the check of full rows (full_rows.h): its
+// offset, read and printed, each byte's digits, and its expected line.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "kernels/hex_digits.h"
+#include "kernels/text_column.h"
+#include "rows/row_form.h"
+#include "rows/row_specs.h"
+
+// Where a hex digit stands in an expected line: the line's own digit is
+// read there, in the layout's cases.
+constexpr char DIGIT_PLACE = '\x01';
+
+constexpr unsigned RADIX[BASE_COUNT] = {16, 8, 10};
+
+inline bool is_lower_hex_digit(unsigned char c)
+{
+    return LOWER_DIGIT_VALUE[c] != NOT_A_DIGIT;
+}
+
+// Whether c is a digit of the layout's groups: in either case, or lower
+// case alone.
+inline bool is_row_digit(const row_spec &spec, unsigned char c)
+{
+    return spec.either_case ? is_hex_digit(c) : is_lower_hex_digit(c);
+}
+
+// The digits' values in the layout's cases, NOT_A_DIGIT for any other.
+inline const std::array<unsigned char, 256> &row_digit_values(const row_spec &spec)
+{
+    return spec.either_case ? DIGIT_VALUE : LOWER_DIGIT_VALUE;
+}
+
+// Where a row's hex starts, after an offset of width and what follows it
+// (nothing, without offsets), before its first group's lead.
+size_t hex_start(const row_form &form, size_t width);
+
+// The characters of the hex of n bytes: their groups, each with its lead
+// and digits, the gaps between them, and the middle gap, if it falls
+// inside.
+size_t hex_width(const row_form &form, size_t n);
+
+// Where byte k's first digit stands, 0-based, after an offset of width.
+size_t byte_column(const row_form &form, size_t width, size_t k);
+
+// The expected line of a row of count bytes, with DIGIT_PLACE where its
+// digits stand, after the offset text: its length, and where its text
+// column starts (or the length, for none).
+size_t expected_row(const row_form &form, const char *offset_text, size_t width,
+                    const unsigned char *bytes, size_t count, char *out, size_t *text_start);
+
+// The run of offset digits that starts the line: their number, and the
+// bases of base_mask that they read in, as wide as that base prints, or
+// exactly fixed_width digits wide when that isn't 0.
+size_t read_offset(const row_spec &spec, unsigned base_mask, const char *line, size_t length,
+                   parsed_line *parsed, size_t fixed_width = 0);
+
+// The least width among the bases of base_mask.
+size_t least_width_of(const row_spec &spec, unsigned base_mask);
+
+// The least number of digits an offset of value prints in, in base, for
+// the layout: wider offsets widen the columns after them.
+int offset_width_for(const row_spec &spec, int base, uint64_t value);
+
+// Prints value as an offset of the layout in base, as wide as it prints,
+// into text (24 bytes); returns its length. An exact width wraps.
+int format_offset(const row_spec &spec, int base, uint64_t value, char *text);
+
+// Whether an offset shown equals the one due: modulo 16 bits for the
+// layout of an exact width, whose offsets wrap.
+inline bool offsets_equal(const row_spec &spec, uint64_t shown, uint64_t due)
+{
+    return spec.exact_width ? (shown & 0xFFFF) == (due & 0xFFFF) : shown == due;
+}

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// The layouts of rows, each one description in one table, which the
+// geometry (row_geometry.h), the plain reading and the full rows' check
+// all read: what an offset is, what stands between it and the groups, the
+// groups, the text column, the lines besides rows, and the first row's
+// clue to a dump's form. Adding a layout of rows is a row of this table.
+#pragma once
+
+#include <cstddef>
+
+#include "rows/row_form.h"
+
+// How the first row shows the form of the rows after it.
+enum first_row_rule : unsigned char {
+    FORM_FIXED,  // every row has one form: 16 bytes, with text
+    FORM_WORDS,  // od: words of the first word's digits, then its text, if any
+    FORM_GROUPS, // xxd: groups of the first group's digits, a row's bytes told by its text
+};
+
+// What a '*' line may stand for: no '*' at all, the rows of zeros that
+// repeat (xxd -a), or any row repeated (hexdump, od).
+enum squeeze_rule : unsigned char { SQUEEZE_NONE, SQUEEZE_ZEROS, SQUEEZE_REPEATS };
+
+struct row_spec {
+    const char *name; // -l's name, and what the progress text calls it
+    // The offset: its digits, the bases they may read in, and how wide
+    // each base prints; at least that wide, or exactly when exact_width
+    // (then in either case, wrapping after 16 bits).
+    unsigned bases;
+    unsigned char least_width[BASE_COUNT];
+    bool exact_width;
+    // What stands between the offset and the hex, where there is one.
+    const char *after_offset;
+    // The groups: each group_lead blanks, its digits, group_gap blanks;
+    // middle_gap more blanks after middle_bytes bytes; a short last
+    // word's missing bytes shown as zeros or left out.
+    bool either_case;
+    unsigned char group_lead;
+    unsigned char group_gap;
+    unsigned char middle_gap;
+    unsigned char middle_bytes;
+    bool pads_short_word;
+    // The text column: what stands before it (null: the form's text_gap
+    // blanks), after it, and whether it may show '.' for any byte.
+    const char *before_text;
+    const char *after_text;
+    bool dot_for_any_byte;
+    bool text_always; // every row has its text
+    // The lines besides full rows.
+    squeeze_rule squeeze;
+    bool short_rows;             // a short last row
+    bool end_line;               // the offset alone ends the dump
+    bool empty_dump_is_end_line; // a dump of no bytes is its end line alone
+    // Words: in either order, told by their text or --endian; where
+    // nothing tells, in memory order.
+    bool either_order;
+    bool untold_order_is_memory;
+    first_row_rule first_row;
+    // This tool's own lines, 72 bytes each, which -s's judge takes in runs.
+    bool fixed_layout_lines;
+};
+
+extern const row_spec FIXED_ROWS; // this tool's: "0000: 00 01 .. 0f  text"
+extern const row_spec XXD_ROWS;   // "00000000: 0001 0203 ..  text", C bytes a row in groups of G
+extern const row_spec HD_ROWS;    // hexdump -C: "00000000  00 01 .. 07  08 .. 0f  |text|"
+extern const row_spec OD_ROWS;    // od -t x1: "0000000 00 01 .. 0f", with z "  >text<"
+
+// The table, in the order -l auto tries a first row in.
+extern const row_spec *const ROW_SPECS[];
+extern const size_t ROW_SPEC_COUNT;
