@@ -194,9 +194,10 @@ check_result check_with_copy(const std::string &text, size_t capacity, size_t ba
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     dup2(null, STDOUT_FILENO);
     close(null);
+    static dump_reading reading;
+    layout_pass pass = check_pass_of(layout, &reading, false, &copy->writer, &copy->warnings);
     const check_result result =
-        check_hexdump_lines(&reader, "fuzz.hexdump", lines_checked, &copy->writer, &copy->warnings,
-                            false, strict_decoded_lines_passing, layout, blocks_checked);
+        check_hexdump_lines(&reader, &pass, "fuzz.hexdump", lines_checked, blocks_checked);
     std::fflush(stdout);
     dup2(saved_stdout, STDOUT_FILENO);
     close(saved_stdout);
@@ -277,7 +278,7 @@ void check_one_read_overflow(size_t capacity, size_t batch_blocks)
     check_one_read(text, capacity, batch_blocks);
 }
 
-size_t no_runs(line_reader *, dump_reading *, size_t, const unsigned char **first)
+size_t no_runs(line_reader *, layout_pass *, size_t, const unsigned char **first)
 {
     *first = nullptr;
     return 0;
@@ -288,8 +289,10 @@ size_t no_runs(line_reader *, dump_reading *, size_t, const unsigned char **firs
 // outcome, lines, bytes and copy.
 void check_rows(size_t capacity, size_t batch_blocks)
 {
-    for (const dump_layout *layout :
-         {&AUTO_LAYOUT, &XXD_LAYOUT, &HD_LAYOUT, &OD_LAYOUT, &UBOOT_LAYOUT, &KERNEL_LAYOUT}) {
+    for (size_t n = 0; n < LAYOUT_COUNT; n++) {
+        const dump_layout *layout = LAYOUTS[n];
+        if (!layout->reads_rows)
+            continue;
         dump_layout plain = *layout;
         plain.take_full_lines = no_runs;
         static one_read_copy fast_copy, plain_copy;

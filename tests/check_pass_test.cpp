@@ -37,8 +37,9 @@ TEST(CheckPass, CountsAndJudgesEveryLine)
         line_reader_init(&reader, -1, buffer, sizeof buffer, read_scripted_source);
         int64_t lines_checked = -1;
         testing::internal::CaptureStdout();
-        const check_result result =
-            check_hexdump_lines(&reader, "in.hexdump", &lines_checked, nullptr, nullptr, false);
+        static dump_reading reading;
+        layout_pass pass = check_pass_of(&FIXED_LAYOUT, &reading, false, nullptr, nullptr);
+        const check_result result = check_hexdump_lines(&reader, &pass, "in.hexdump", &lines_checked);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(lines_checked, c.lines);
         EXPECT_EQ(result, c.result);
@@ -81,7 +82,9 @@ TEST(CheckPass, TheStrictCopyFollowsEachLinesFinalVerdict)
         line_reader_init(&reader, -1, buffer, sizeof buffer, read_scripted_source);
         int64_t lines_checked = 0;
         testing::internal::CaptureStdout();
-        EXPECT_EQ(check_hexdump_lines(&reader, "in.hexdump", &lines_checked, &copy, &kept, true, judge),
+        static dump_reading reading;
+        layout_pass pass = check_pass_of(&FIXED_LAYOUT, &reading, true, &copy, &kept, judge);
+        EXPECT_EQ(check_hexdump_lines(&reader, &pass, "in.hexdump", &lines_checked),
                   ALL_LINES_WELL_FORMED);
         testing::internal::GetCapturedStdout();
         close(fd);

@@ -58,6 +58,13 @@ std::vector<std::string> rows_among(const std::vector<std::string> &lines, size_
     return rows;
 }
 
+// What the readers of rows write as they go, for the tests' readings.
+row_scratch *scratch()
+{
+    static row_scratch rows_scratch{};
+    return &rows_scratch;
+}
+
 // Whether the first of lines, which command printed, is a row of the
 // command's layout: its form in *form. A capture's first row is U-Boot's or
 // the kernel's, its words in the order its text shows.
@@ -67,17 +74,18 @@ bool read_first_row_of(const char *command, const std::vector<std::string> &line
     const std::string &line = lines[0];
     if (std::strncmp(command, "uboot", 5) == 0 || std::strncmp(command, "kernel", 6) == 0)
         return read_first_word_row(command[0] == 'u' ? WORD_ROWS_UBOOT : WORD_ROWS_KERNEL,
-                                   ORDER_UNKNOWN, line.data(), line.size(), form, first)
+                                   ORDER_UNKNOWN, line.data(), line.size(), form, first,
+                                   scratch())
                        .kind == row_fault::NONE &&
                form->order != ORDER_UNKNOWN;
     const row_spec &spec = command[0] == 'x' ? XXD_ROWS : command[0] == 'h' ? HD_ROWS : OD_ROWS;
-    const row_fault fault = read_first_row(spec, line.data(), line.size(), form, first);
+    const row_fault fault = read_first_row(spec, line.data(), line.size(), form, first, scratch());
     // xxd -e's groups and od's words: little-endian, as printed here.
     if (form->group_bytes > 1 && (std::strstr(command, " -e") != nullptr || &spec == &OD_ROWS))
         form->order = ORDER_LITTLE;
     else if (fault.kind != row_fault::NONE)
         return false;
-    return read_row(*form, line.data(), line.size(), first).kind == row_fault::NONE;
+    return read_row(*form, line.data(), line.size(), first, scratch()).kind == row_fault::NONE;
 }
 
 // The lines of a producer's command or a capture's settings, of name: a
@@ -131,8 +139,9 @@ checked_dump check_dump(const std::string &text, const dump_layout *layout,
     kept_warnings_init(&kept, &SYSTEM_FILE_CALLS, "/tmp");
     checked_dump checked;
     testing::internal::CaptureStdout();
-    checked.result = check_hexdump_lines(&reader, "dump.txt", &checked.lines, &copy, &kept, false,
-                                         strict_decoded_lines_passing, layout, &checked.blocks);
+    static dump_reading reading;
+    layout_pass pass = check_pass_of(layout, &reading, false, &copy, &kept);
+    checked.result = check_hexdump_lines(&reader, &pass, "dump.txt", &checked.lines, &checked.blocks);
     checked.messages = testing::internal::GetCapturedStdout();
     kept_warnings_release(&kept);
     std::rewind(copy_file);
@@ -143,7 +152,7 @@ checked_dump check_dump(const std::string &text, const dump_layout *layout,
     return checked;
 }
 
-size_t no_runs(line_reader *, dump_reading *, size_t, const unsigned char **first)
+size_t no_runs(line_reader *, layout_pass *, size_t, const unsigned char **first)
 {
     *first = nullptr;
     return 0;
@@ -152,8 +161,8 @@ size_t no_runs(line_reader *, dump_reading *, size_t, const unsigned char **firs
 void expect_same_reading(const row_form &form, const std::string &line, const std::string &what)
 {
     static parsed_line fast, plain;
-    const row_fault fast_fault = read_row(form, line.data(), line.size(), &fast);
-    const row_fault plain_fault = read_row_plain(form, line.data(), line.size(), &plain);
+    const row_fault fast_fault = read_row(form, line.data(), line.size(), &fast, scratch());
+    const row_fault plain_fault = read_row_plain(form, line.data(), line.size(), &plain, scratch());
     ASSERT_EQ(fast_fault.kind, plain_fault.kind) << what << ": " << line;
     ASSERT_EQ(fast_fault.character, plain_fault.character) << what << ": " << line;
     if (plain_fault.kind != row_fault::NONE)
@@ -398,7 +407,7 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                 size_t table_stride, path_stride;
                 const size_t by_table =
                     full_rows_passing_on(table_path, form, base, due, start, available, 1,
-                                         4096, table_bytes, &table_stride, lead);
+                                         4096, table_bytes, &table_stride, scratch(), lead);
                 // Whole, every full row passes.
                 if (&text == &texts[0] && cut == 0) {
                     size_t full = 0;
@@ -409,7 +418,7 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                 for (const decoder_path *path : supported_decoder_paths()) {
                     const size_t by_path =
                         full_rows_passing_on(*path, form, base, due, start, available, 1, 4096,
-                                             path_bytes, &path_stride, lead);
+                                             path_bytes, &path_stride, scratch(), lead);
                     ASSERT_EQ(by_path, by_table) << command << ", path " << path->name << ", cut " << cut;
                     ASSERT_EQ(0, std::memcmp(path_bytes, table_bytes, by_table * form.row_bytes))
                         << command << ", path " << path->name;

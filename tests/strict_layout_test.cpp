@@ -181,8 +181,9 @@ TEST(StrictLayout, TheCheckPassGivesTheSameMessagesAcrossBufferBoundaries)
         int64_t lines_checked = 0;
         testing::internal::CaptureStdout();
         start_run_messages(stdout, true);
-        const check_result result =
-            check_hexdump_lines(&reader, "in.hexdump", &lines_checked, nullptr, nullptr, true);
+        static dump_reading reading;
+        layout_pass pass = check_pass_of(&FIXED_LAYOUT, &reading, true, nullptr, nullptr);
+        const check_result result = check_hexdump_lines(&reader, &pass, "in.hexdump", &lines_checked);
         std::fflush(stdout);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(result, BAD_LINES_FOUND);

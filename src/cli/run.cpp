@@ -24,6 +24,9 @@ constexpr size_t READ_BUFFER_BYTES = 128 * 1024;
 unsigned char read_buffer[READ_BUFFER_BYTES];
 // The blocks a test decodes, to find the pairs that hold no number.
 unsigned char discarded_blocks[64 * 1024];
+// The reading of a run's dump, which each pass starts afresh: too large
+// for the stack.
+dump_reading run_reading;
 
 // Refuses a standard output that is the output file as its name stands
 // now, or the input: either would take the messages in. Refused after the
@@ -121,9 +124,9 @@ void print_input_ending(const run_files &files, const second_pass_result &pass,
 bool check_passes(run_files *files, line_reader *reader, block_writer *copy, kept_warnings *kept,
                   int64_t *lines_checked, int64_t *blocks_checked)
 {
+    layout_pass pass = check_pass_of(files->layout, &run_reading, files->strict, copy, kept);
     const check_result checked =
-        check_hexdump_lines(reader, files->input.name, lines_checked, copy, kept, files->strict,
-                            strict_decoded_lines_passing, files->layout, blocks_checked);
+        check_hexdump_lines(reader, &pass, files->input.name, lines_checked, blocks_checked);
     if (checked == BAD_LINES_FOUND)
         print_aborted(!files->layout->reads_rows);
     if (checked != ALL_LINES_WELL_FORMED)
@@ -255,7 +258,8 @@ int convert_in_second_pass(run_files *files, line_reader *reader, int64_t lines_
         open_output_for_second_pass(&files->output, calls, files->standard, files->input);
     if (writer == nullptr)
         return 1;
-    second_pass_result pass = convert_hexdump_file(reader, lines_checked, writer, files->layout);
+    layout_pass second = second_pass_of(files->layout, &run_reading);
+    second_pass_result pass = convert_hexdump_file(reader, &second, lines_checked, writer);
     // A writer that gave up has said why; how the input ended is beside the point.
     if (!writer_gave_up(writer)) {
         pass.ending = input_after_last_read(*files, pass.ending);

@@ -64,7 +64,7 @@ bool run_passes_strict_check(offset_reference *reference, const unsigned char *l
 // Strictly, into the one read's copy: each line is decoded once, into the
 // copy's slots, and judged there. Returns how many lines of the run passed
 // and were copied, in a row from the first; the rest is left to be judged.
-size_t copy_strictly(line_check *check, const unsigned char *lines, size_t count,
+size_t copy_strictly(layout_pass *check, const unsigned char *lines, size_t count,
                      int64_t first_line_number)
 {
     block_writer *copy = check->copy;
@@ -90,7 +90,7 @@ size_t copy_strictly(line_check *check, const unsigned char *lines, size_t count
 // check copies, copies each line that passes: by the final verdict on it,
 // not by where the fast judge stopped. Once a line fails, nothing more is
 // copied and the rest is judged alone.
-void judge_run_strictly(line_check *check, const unsigned char *lines, size_t count,
+void judge_run_strictly(layout_pass *check, const unsigned char *lines, size_t count,
                         int64_t first_line_number)
 {
     size_t done = 0;
@@ -113,7 +113,7 @@ void judge_run_strictly(line_check *check, const unsigned char *lines, size_t co
         check->bad_lines = true;
 }
 
-void check_full_lines(line_check *check, const unsigned char *lines, size_t count,
+void check_full_lines(layout_pass *check, const unsigned char *lines, size_t count,
                       int64_t first_line_number)
 {
     if (check->strict) {
@@ -124,7 +124,7 @@ void check_full_lines(line_check *check, const unsigned char *lines, size_t coun
     }
 }
 
-void check_line(line_check *check, const input_line &line, int64_t line_number)
+void check_line(layout_pass *check, const input_line &line, int64_t line_number)
 {
     if (line.length != static_cast<int64_t>(HEXDUMP_LINE_BYTES)) {
         // The length less one, as the check has always said: a last line
@@ -134,8 +134,8 @@ void check_line(line_check *check, const input_line &line, int64_t line_number)
             size_t length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
             if (length > 0 && line.text[length - 1] == '\r')
                 length--;
-            hold_first_line_hint(
-                other_layout_of_row(reinterpret_cast<const char *>(line.text), length));
+            hold_first_line_hint(other_layout_of_row(reinterpret_cast<const char *>(line.text),
+                                                     length, &check->reading->scratch));
         }
         check->bad_lines = true;
     } else if (check->strict && !passes_strict_check(&check->reference, line.text, line_number)) {
@@ -145,13 +145,13 @@ void check_line(line_check *check, const input_line &line, int64_t line_number)
     }
 }
 
-bool convert_full_lines(block_writer *writer, dump_reading *, const unsigned char *lines,
+bool convert_full_lines(layout_pass *, block_writer *writer, const unsigned char *lines,
                         size_t count, int64_t *line_number)
 {
     return convert_lines(writer, lines, count, line_number, nullptr);
 }
 
-bool convert_one_line(block_writer *writer, dump_reading *, const input_line &line,
+bool convert_one_line(layout_pass *, block_writer *writer, const input_line &line,
                       int64_t line_number)
 {
     if (line.length != static_cast<int64_t>(HEXDUMP_LINE_BYTES)) {
@@ -163,10 +163,23 @@ bool convert_one_line(block_writer *writer, dump_reading *, const input_line &li
     return convert_line(writer, line.text, line_number, nullptr);
 }
 
-size_t take_full_lines(line_reader *reader, dump_reading *, size_t max_lines,
+size_t take_full_lines(line_reader *reader, layout_pass *, size_t max_lines,
                        const unsigned char **first)
 {
     return take_well_formed_lines(reader, max_lines, first);
+}
+
+void check_end(layout_pass *, int64_t) {}
+
+// Each line holds a block.
+int64_t blocks_of(const layout_pass &, int64_t line_count)
+{
+    return line_count;
+}
+
+bool convert_end(layout_pass *, block_writer *)
+{
+    return true;
 }
 
 } // namespace
@@ -175,6 +188,6 @@ size_t take_full_lines(line_reader *reader, dump_reading *, size_t max_lines,
 // layout can be named in a hint.
 const dump_layout FIXED_LAYOUT = {
     "fixed",          LONGEST_ROW_LINE, BYTES_PER_LINE,   false, false, &FIXED_ROWS,
-    take_full_lines,  check_full_lines, check_line, nullptr, convert_full_lines,
-    convert_one_line, nullptr,          CAPTURE_NONE, ORDER_UNKNOWN,
+    take_full_lines,  check_full_lines, check_line,       check_end,    blocks_of,
+    convert_full_lines, convert_one_line, convert_end,    CAPTURE_NONE, ORDER_UNKNOWN,
 };

@@ -16,24 +16,31 @@ using decoded_lines_judge = size_t(offset_reference *reference, const unsigned c
                                    const unsigned char *blocks, size_t count,
                                    int64_t first_line_number);
 
-// What the check carries from line to line: the copy of the one read and
-// its warnings, whether any line was bad, and what the strict judges need.
-struct line_check {
+struct dump_layout;
+
+// One pass of a run over the lines of its layout, and all that it carries
+// from line to line, which the layout's functions read and the pass loops
+// never do: the check's copy of the one read and its warnings, whether any
+// line was bad, the fixed layout's strict reference and judge, and the
+// rows' reading, whose readers' scratch the fixed layout borrows too.
+struct layout_pass {
+    const dump_layout *layout;
+    bool checked;        // the second pass, of lines the check passed
     bool strict;
-    block_writer *copy;  // the one read's, or null
+    block_writer *copy;  // the check's one read copy, or null
     kept_warnings *kept; // where the copy keeps its warnings
     bool bad_lines;
     offset_reference reference;
     decoded_lines_judge *judge_decoded_lines; // of runs decoded into the copy
-    dump_reading *reading; // a layout of rows': the dump read so far
+    dump_reading *reading; // the run's: a layout of rows reads its dump in it
 };
 
 // Whether the check still copies into the one read's copy: it has one, no
 // line was bad, no write failed, and every warning was kept.
-inline bool copying(const line_check &check)
+inline bool copying(const layout_pass &pass)
 {
-    return check.copy != nullptr && !check.bad_lines && !writer_gave_up(check.copy) &&
-           !check.kept->overflowed;
+    return pass.copy != nullptr && !pass.bad_lines && !writer_gave_up(pass.copy) &&
+           !pass.kept->overflowed;
 }
 
 // A layout of dump lines, one entry of the table of layouts: what the line
@@ -54,26 +61,28 @@ struct dump_layout {
     // The full lines that lie whole in the reader's buffer, at most
     // max_lines of them, handed out together: *first is the first. A
     // layout of rows takes only rows that go on from the reading's last.
-    size_t (*take_full_lines)(line_reader *reader, dump_reading *reading, size_t max_lines,
+    size_t (*take_full_lines)(line_reader *reader, layout_pass *pass, size_t max_lines,
                               const unsigned char **first);
     // The check of such a run, the first of them line first_line_number, and
-    // of any other line: each reports the lines that fail, marks the check's
+    // of any other line: each reports the lines that fail, marks the pass's
     // bad lines, and copies what passes while the check copies.
-    void (*check_full_lines)(line_check *check, const unsigned char *lines, size_t count,
+    void (*check_full_lines)(layout_pass *pass, const unsigned char *lines, size_t count,
                              int64_t first_line_number);
-    void (*check_line)(line_check *check, const input_line &line, int64_t line_number);
-    // After the last of line_count lines: reports a dump that can't end there.
-    void (*check_end)(line_check *check, int64_t line_count);
+    void (*check_line)(layout_pass *pass, const input_line &line, int64_t line_number);
+    // After the last of line_count lines: reports a dump that can't end
+    // there. The blocks those lines hold.
+    void (*check_end)(layout_pass *pass, int64_t line_count);
+    int64_t (*blocks_of)(const layout_pass &pass, int64_t line_count);
     // The second pass's: hands the bytes to writer, counting the lines in
     // *line_number, or the one line's. Each returns false when some bytes
     // were lost, or the line no longer is as it was checked, after the message.
-    bool (*convert_full_lines)(block_writer *writer, dump_reading *reading,
-                               const unsigned char *lines, size_t count, int64_t *line_number);
-    bool (*convert_line)(block_writer *writer, dump_reading *reading, const input_line &line,
+    bool (*convert_full_lines)(layout_pass *pass, block_writer *writer, const unsigned char *lines,
+                               size_t count, int64_t *line_number);
+    bool (*convert_line)(layout_pass *pass, block_writer *writer, const input_line &line,
                          int64_t line_number);
     // After the second pass's last line: hands writer the bytes still
-    // held; false when some were lost. Null for a layout that holds none.
-    bool (*convert_end)(block_writer *writer, dump_reading *reading);
+    // held; false when some were lost.
+    bool (*convert_end)(layout_pass *pass, block_writer *writer);
     // A layout of rows': where they stand, and the order of their words:
     // --endian's, which a run sets, or unknown.
     dump_capture capture;
@@ -113,14 +122,11 @@ const dump_layout *find_layout(const char *name);
 void list_layout_names(bool found_by_auto, char *text, size_t size);
 constexpr size_t LAYOUT_NAMES_SIZE = 128;
 
-// Starts a reading of the layout's rows, in the check or, checked, in the
-// second pass; nothing for a layout of lines.
-inline void start_dump_reading(const dump_layout &layout, dump_reading *reading,
-                               bool checked = false)
-{
-    if (layout.reads_rows) {
-        dump_reading_start(reading, layout.automatic, *layout.rows, layout.capture,
-                           layout.order);
-        reading->checked = checked;
-    }
-}
+// A pass of layout over a run's lines, with the run's reading: the check,
+// strict or not, copying into copy (or null) and keeping its warnings in
+// kept, its runs judged by judge; or, checked, the second pass. A layout
+// of rows starts its reading.
+layout_pass check_pass_of(const dump_layout *layout, dump_reading *reading, bool strict,
+                          block_writer *copy, kept_warnings *kept,
+                          decoded_lines_judge *judge = strict_decoded_lines_passing);
+layout_pass second_pass_of(const dump_layout *layout, dump_reading *reading);

@@ -8,61 +8,74 @@
 
 namespace {
 
-void check_full_rows(line_check *check, const unsigned char *, size_t count,
+size_t take_run_of_rows(line_reader *reader, layout_pass *pass, size_t max_lines,
+                        const unsigned char **first)
+{
+    return take_full_rows(reader, pass->reading, max_lines, first);
+}
+
+void check_full_rows(layout_pass *pass, const unsigned char *, size_t count,
                      int64_t first_line_number)
 {
     // A copy's lost bytes are its writer's to report, and end the copying.
-    static_cast<void>(put_full_rows(check->reading, count, first_line_number,
-                                    copying(*check) ? check->copy : nullptr));
+    static_cast<void>(put_full_rows(pass->reading, count, first_line_number,
+                                    copying(*pass) ? pass->copy : nullptr));
 }
 
-void check_row_line(line_check *check, const input_line &line, int64_t line_number)
+void check_row_line(layout_pass *pass, const input_line &line, int64_t line_number)
 {
-    block_writer *copy = copying(*check) ? check->copy : nullptr;
-    if (!read_dump_line(check->reading, line, line_number, copy) && check->reading->bad)
-        check->bad_lines = true;
+    block_writer *copy = copying(*pass) ? pass->copy : nullptr;
+    if (!read_dump_line(pass->reading, line, line_number, copy) && pass->reading->bad)
+        pass->bad_lines = true;
 }
 
-void check_rows_end(line_check *check, int64_t line_count)
+void check_rows_end(layout_pass *pass, int64_t line_count)
 {
-    block_writer *copy = copying(*check) ? check->copy : nullptr;
-    if (!finish_dump_reading(check->reading, line_count, copy) && check->reading->bad)
-        check->bad_lines = true;
-    else if (check->reading->found_layout != nullptr)
-        print_layout_found(check->reading->found_layout);
+    block_writer *copy = copying(*pass) ? pass->copy : nullptr;
+    if (!finish_dump_reading(pass->reading, line_count, copy) && pass->reading->bad)
+        pass->bad_lines = true;
+    else if (pass->reading->found_layout != nullptr)
+        print_layout_found(pass->reading->found_layout);
 }
 
-bool convert_full_rows(block_writer *writer, dump_reading *reading, const unsigned char *,
+// The bytes of the dump, whose rows may hold any number.
+int64_t bytes_of_rows(const layout_pass &pass, int64_t)
+{
+    return static_cast<int64_t>(pass.reading->bytes);
+}
+
+bool convert_full_rows(layout_pass *pass, block_writer *writer, const unsigned char *,
                        size_t count, int64_t *line_number)
 {
-    const bool complete = put_full_rows(reading, count, *line_number + 1, writer);
+    const bool complete = put_full_rows(pass->reading, count, *line_number + 1, writer);
     *line_number += static_cast<int64_t>(count);
     return complete;
 }
 
-bool convert_row_line(block_writer *writer, dump_reading *reading, const input_line &line,
+bool convert_row_line(layout_pass *pass, block_writer *writer, const input_line &line,
                       int64_t line_number)
 {
-    if (read_dump_line(reading, line, line_number, writer))
+    if (read_dump_line(pass->reading, line, line_number, writer))
         return true;
     // Messages come in line order, as for the fixed layout's.
     flush_blocks(writer);
     return false;
 }
 
-bool convert_rows_end(block_writer *writer, dump_reading *reading)
+bool convert_rows_end(layout_pass *pass, block_writer *writer)
 {
-    return release_dump_bytes(reading, writer);
+    return release_dump_bytes(pass->reading, writer);
 }
 
 constexpr dump_layout rows_layout(const char *name, bool automatic, const row_spec &rows,
                                   dump_capture capture = CAPTURE_NONE)
 {
-    return {name,           LONGEST_ROW_LINE, 1,
-            true,           automatic,        &rows,
-            take_full_rows, check_full_rows,  check_row_line,
-            check_rows_end, convert_full_rows, convert_row_line,
-            convert_rows_end, capture,        ORDER_UNKNOWN};
+    return {name,             LONGEST_ROW_LINE,  1,
+            true,             automatic,         &rows,
+            take_run_of_rows, check_full_rows,   check_row_line,
+            check_rows_end,   bytes_of_rows,     convert_full_rows,
+            convert_row_line, convert_rows_end,  capture,
+            ORDER_UNKNOWN};
 }
 
 } // namespace

@@ -25,11 +25,11 @@ struct second_pass_result {
     int read_error; // errno, after INPUT_READ_FAILED
 };
 
-// The second pass, over a reader rewound to where the input starts: hands
-// the bytes of each of the lines_checked lines of the layout that the first
-// pass passed to writer, and reports what belongs to a line (a line that changed
-// length, a lost block). How the input ended is the caller's to report. A
-// writer that gives up ends the pass at once.
-second_pass_result convert_hexdump_file(line_reader *reader, int64_t lines_checked,
-                                        block_writer *writer,
-                                        const dump_layout *layout = &FIXED_LAYOUT);
+// The second pass (second_pass_of's), over a reader rewound to where the
+// input starts: hands the bytes of each of the lines_checked lines of the
+// pass's layout that the first pass passed to writer, and reports what
+// belongs to a line (a line that changed length, a lost block). How the
+// input ended is the caller's to report. A writer that gives up ends the
+// pass at once.
+second_pass_result convert_hexdump_file(line_reader *reader, layout_pass *pass,
+                                        int64_t lines_checked, block_writer *writer);

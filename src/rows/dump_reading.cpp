@@ -244,9 +244,9 @@ namespace {
 void report_pending_line(dump_reading *reading)
 {
     row_form form;
-    static parsed_line parsed;
     row_fault fault = read_first_row(*reading->spec, reading->pending_text,
-                                     reading->pending_length, &form, &parsed);
+                                     reading->pending_length, &form, &reading->scratch.candidate,
+                                     &reading->scratch);
     if (fault.kind == row_fault::NONE)
         fault = {row_fault::LAYOUT, static_cast<int>(reading->pending_length) + 1, 0, nullptr, 0};
     // Its message speaks of its own text, not of the line being read.
@@ -286,7 +286,7 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
             if (pass == 1 && is_older_uboot_row(reading, text, length))
                 return take_first_log_row(reading, text, length, line_number, writer);
             for (size_t n = 0; n < ROW_SPEC_COUNT; n++) {
-                fault = read_first_row(*ROW_SPECS[n], text, length, &form, &parsed);
+                fault = read_first_row(*ROW_SPECS[n], text, length, &form, &parsed, &reading->scratch);
                 const bool row = parsed.kind == parsed_line::ROW && parsed.bases != 0;
                 if (row && (fault.kind == row_fault::NONE ||
                             (pass == 1 && fault.kind == row_fault::TEXT))) {
@@ -300,7 +300,7 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
         for (size_t n = 0; n < ROW_SPEC_COUNT && !found; n++) {
             if (!ROW_SPECS[n]->empty_dump_is_end_line)
                 continue;
-            fault = read_first_row(*ROW_SPECS[n], text, length, &form, &parsed);
+            fault = read_first_row(*ROW_SPECS[n], text, length, &form, &parsed, &reading->scratch);
             if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::END &&
                 parsed.bases != 0) {
                 reading->spec = ROW_SPECS[n];
@@ -313,7 +313,7 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
         if (reading->pending_line != 0)
             report_pending_line(reading);
     } else {
-        fault = read_first_row(*reading->spec, text, length, &form, &parsed);
+        fault = read_first_row(*reading->spec, text, length, &form, &parsed, &reading->scratch);
         if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::SQUEEZE) {
             print_squeeze_out_of_place(line_number);
             return fail(reading);
@@ -339,7 +339,7 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
         form.row_bytes % form.group_bytes == 0) {
         row_form ordered = form;
         ordered.order = reading->asked_order;
-        const row_fault in_order = read_row_in_order(&ordered, text, length, &parsed);
+        const row_fault in_order = read_row_in_order(&ordered, text, length, &parsed, &reading->scratch);
         if (in_order.kind == row_fault::NONE || fault.kind != row_fault::NONE) {
             form = ordered;
             fault = in_order;
@@ -429,6 +429,7 @@ void dump_reading_start(dump_reading *reading, bool automatic, const row_spec &s
     reading->automatic = automatic;
     reading->checked = false;
     reading->spec = &spec;
+    ready_row_scratch(&reading->scratch);
     reading->capture = capture;
     reading->asked_order = order;
     reading->first_line_between = 0;
@@ -568,7 +569,8 @@ bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t l
         return take_first_line(reading, text, length, line_number, writer) && between_passed;
 
     const byte_order order = reading->form.order;
-    const row_fault fault = read_row_in_order(&reading->form, text, length, &reading->parsed);
+    const row_fault fault = read_row_in_order(&reading->form, text, length, &reading->parsed,
+                                              &reading->scratch);
     bool passed = between_passed;
     if (order != reading->form.order)
         passed = release_held_bytes(reading, writer) && passed;
@@ -679,7 +681,7 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
     size_t stride = 0;
     size_t rows = full_rows_passing(reading->form, base, reading->due[base], *first, available,
                                     line_end_bytes, max_lines < room ? max_lines : room,
-                                    reading->run_bytes, &stride, lead);
+                                    reading->run_bytes, &stride, &reading->scratch, lead);
     if (reading->capture == CAPTURE_LOG)
         rows = log_rows_alike(*first, rows, stride, wrapper, lead);
     reader->start += rows * stride;

@@ -104,6 +104,7 @@ struct dump_reading {
     // store past the last row.
     static constexpr size_t RUN_BYTES = 64 * 1024;
     unsigned char run_bytes[RUN_BYTES + 16];
+    row_scratch scratch; // the readers of its rows write here
 };
 
 // A reading of a dump of spec's rows, or of the layout its first row shows,

@@ -16,26 +16,25 @@ row_fault layout_fault(size_t column)
 
 constexpr row_fault NO_FAULT = {row_fault::NONE, 0, 0, nullptr, 0};
 
-parsed_line other_order;
-
 } // namespace
 
-row_fault read_row(const row_form &form, const char *line, size_t length, parsed_line *parsed)
+row_fault read_row(const row_form &form, const char *line, size_t length, parsed_line *parsed,
+                   row_scratch *scratch)
 {
-    if (read_full_row(form, line, length, parsed))
+    if (read_full_row(form, line, length, parsed, scratch))
         return NO_FAULT;
-    return read_row_plain(form, line, length, parsed);
+    return read_row_plain(form, line, length, parsed, scratch);
 }
 
-const char *other_layout_of_row(const char *line, size_t length)
+const char *other_layout_of_row(const char *line, size_t length, row_scratch *scratch)
 {
-    static parsed_line parsed;
+    parsed_line &parsed = scratch->candidate;
     for (size_t n = 0; n < ROW_SPEC_COUNT; n++) {
         const row_spec &spec = *ROW_SPECS[n];
         if (spec.fixed_layout_lines)
             continue;
         row_form form;
-        const row_fault fault = read_first_row(spec, line, length, &form, &parsed);
+        const row_fault fault = read_first_row(spec, line, length, &form, &parsed, scratch);
         if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::ROW && parsed.bases != 0)
             return spec.name;
     }
@@ -53,17 +52,17 @@ bool after_offset_at(const row_spec &spec, const char *line, size_t length, size
 
 // Rows of one form: 16 bytes with their text.
 row_fault read_first_fixed_form(const row_spec &spec, const char *line, size_t length,
-                                row_form *form, parsed_line *parsed)
+                                row_form *form, parsed_line *parsed, row_scratch *scratch)
 {
     *form = {&spec, spec.bases, 16, 1, true};
-    return read_row(*form, line, length, parsed);
+    return read_row(*form, line, length, parsed, scratch);
 }
 
 // od's words: the first word's digits tell its bytes (od -t x1, x2, x4 or
 // x8), their number the row's, or the text column's bracket, where there
 // is one, a full row's.
 row_fault read_first_words(const row_spec &spec, const char *line, size_t length,
-                           row_form *form, parsed_line *parsed)
+                           row_form *form, parsed_line *parsed, row_scratch *scratch)
 {
     const size_t width = read_offset(spec, spec.bases, line, length, parsed);
     if (parsed->bases == 0) {
@@ -72,7 +71,7 @@ row_fault read_first_words(const row_spec &spec, const char *line, size_t length
     }
     *form = {&spec, parsed->bases, 0, 1, false};
     if (width == length)
-        return read_row(*form, line, length, parsed);
+        return read_row(*form, line, length, parsed, scratch);
     size_t at = width;
     const size_t lead = spec.group_lead;
     size_t digits = 0;
@@ -114,13 +113,13 @@ row_fault read_first_words(const row_spec &spec, const char *line, size_t length
             form->has_text = true;
         }
     }
-    return read_row(*form, line, length, parsed);
+    return read_row(*form, line, length, parsed, scratch);
 }
 
 // xxd's groups: runs of digits with one blank between them, the first
 // run's digits the group's bytes, a short row's text column its row size.
 row_fault read_first_groups(const row_spec &spec, const char *line, size_t length,
-                            row_form *form, parsed_line *parsed)
+                            row_form *form, parsed_line *parsed, row_scratch *scratch)
 {
     const unsigned hex = base_bit(BASE_HEX);
     const size_t width = read_offset(spec, hex, line, length, parsed);
@@ -150,7 +149,7 @@ row_fault read_first_groups(const row_spec &spec, const char *line, size_t lengt
             for (size_t row = group; row <= 256; row += group) {
                 row_form candidate = {&spec, hex, row, group, true};
                 candidate.order = ORDER_LITTLE;
-                if (read_row(candidate, line, length, parsed).kind == row_fault::NONE) {
+                if (read_row(candidate, line, length, parsed, scratch).kind == row_fault::NONE) {
                     *form = candidate;
                     return NO_FAULT;
                 }
@@ -178,7 +177,7 @@ row_fault read_first_groups(const row_spec &spec, const char *line, size_t lengt
         return layout_fault(at);
     const size_t count = digits / 2;
     *form = {&spec, hex, count, groups > 1 ? first_group / 2 : count, true};
-    const row_fault as_full = read_row(*form, line, length, parsed);
+    const row_fault as_full = read_row(*form, line, length, parsed, scratch);
     if (as_full.kind == row_fault::NONE)
         return as_full;
     // A short row pads its hex area to a full row's width: the column its
@@ -193,50 +192,51 @@ row_fault read_first_groups(const row_spec &spec, const char *line, size_t lengt
                 hex_start(candidate, width) + hex_width(candidate, row) + candidate.text_gap;
             if (text_start > length || text_start + row < length)
                 continue;
-            if (read_row(candidate, line, length, parsed).kind == row_fault::NONE) {
+            if (read_row(candidate, line, length, parsed, scratch).kind == row_fault::NONE) {
                 *form = candidate;
                 return NO_FAULT;
             }
             // Or in xxd -e's order, whose short last group is right-aligned.
             candidate.order = ORDER_LITTLE;
             if (group > 1 && row % group == 0 &&
-                read_row(candidate, line, length, parsed).kind == row_fault::NONE) {
+                read_row(candidate, line, length, parsed, scratch).kind == row_fault::NONE) {
                 *form = candidate;
                 return NO_FAULT;
             }
         }
     }
     *form = {&spec, hex, count, groups > 1 ? first_group / 2 : count, true};
-    return read_row(*form, line, length, parsed);
+    return read_row(*form, line, length, parsed, scratch);
 }
 
 } // namespace
 
 row_fault read_first_row(const row_spec &spec, const char *line, size_t length, row_form *form,
-                         parsed_line *parsed)
+                         parsed_line *parsed, row_scratch *scratch)
 {
     switch (spec.first_row) {
     case FORM_FIXED:
-        return read_first_fixed_form(spec, line, length, form, parsed);
+        return read_first_fixed_form(spec, line, length, form, parsed, scratch);
     case FORM_WORDS:
-        return read_first_words(spec, line, length, form, parsed);
+        return read_first_words(spec, line, length, form, parsed, scratch);
     case FORM_GROUPS:
         break;
     }
-    return read_first_groups(spec, line, length, form, parsed);
+    return read_first_groups(spec, line, length, form, parsed, scratch);
 }
 
 row_fault read_row_in_order(row_form *form, const char *line, size_t length,
-                            parsed_line *parsed)
+                            parsed_line *parsed, row_scratch *scratch)
 {
+    parsed_line &other_order = scratch->other_order;
     if (form->order != ORDER_UNKNOWN || form->group_bytes == 1)
-        return read_row(*form, line, length, parsed);
+        return read_row(*form, line, length, parsed, scratch);
     row_form big = *form;
     big.order = ORDER_BIG;
     row_form little = *form;
     little.order = ORDER_LITTLE;
-    const row_fault as_big = read_row(big, line, length, parsed);
-    const row_fault as_little = read_row(little, line, length, &other_order);
+    const row_fault as_big = read_row(big, line, length, parsed, scratch);
+    const row_fault as_little = read_row(little, line, length, &other_order, scratch);
     const bool big_fits = as_big.kind == row_fault::NONE;
     const bool little_fits = as_little.kind == row_fault::NONE;
     if (big_fits && !little_fits) {
@@ -250,7 +250,7 @@ row_fault read_row_in_order(row_form *form, const char *line, size_t length,
 }
 
 row_fault read_first_word_row(word_rows kind, byte_order order, const char *line, size_t length,
-                              row_form *form, parsed_line *parsed)
+                              row_form *form, parsed_line *parsed, row_scratch *scratch)
 {
     size_t at = 0;
     size_t offset_digits = 0;
@@ -299,7 +299,7 @@ row_fault read_first_word_row(word_rows kind, byte_order order, const char *line
                     candidate.no_offsets = kind == WORD_ROWS_KERNEL_NO_OFFSETS;
                     candidate.short_unpadded = unpadded != 0;
                     candidate.offset_digits = offset_digits;
-                    const row_fault fault = read_row_in_order(&candidate, line, length, parsed);
+                    const row_fault fault = read_row_in_order(&candidate, line, length, parsed, scratch);
                     if (fault.kind == row_fault::NONE && parsed->kind == parsed_line::ROW &&
                         (!candidate.short_unpadded || parsed->count < row)) {
                         *form = candidate;
@@ -314,6 +314,6 @@ row_fault read_first_word_row(word_rows kind, byte_order order, const char *line
             }
         }
     *form = first_form;
-    read_row_in_order(form, line, length, parsed);
+    read_row_in_order(form, line, length, parsed, scratch);
     return first_fault;
 }

@@ -12,13 +12,14 @@
 #include <cstdint>
 
 #include "rows/row_form.h"
+#include "rows/row_scratch.h"
 #include "rows/row_specs.h"
 
 // Reads line (length characters) as the first row, or end line, of a dump
 // of spec's rows, into *form and *parsed. Returns the fault that stops it:
 // a line that is no row of the layout.
 row_fault read_first_row(const row_spec &spec, const char *line, size_t length, row_form *form,
-                         parsed_line *parsed);
+                         parsed_line *parsed, row_scratch *scratch);
 
 // Reads a line of a dump whose form is known: a row, a '*' or an end line,
 // every character held to the form. parsed->bases holds those of the
@@ -27,7 +28,9 @@ row_fault read_first_row(const row_spec &spec, const char *line, size_t length, 
 // A full row takes a fast path, read by a table of its form's columns;
 // any other line, and any the fast path doesn't pass, read_row_plain
 // (plain_rows.h), the model that the fast path is held against.
-row_fault read_row(const row_form &form, const char *line, size_t length, parsed_line *parsed);
+// Each reader writes only to what it is given: its results, and scratch.
+row_fault read_row(const row_form &form, const char *line, size_t length, parsed_line *parsed,
+                   row_scratch *scratch);
 
 // The rows of U-Boot's md and of the kernel's print_hex_dump, with
 // DUMP_PREFIX_OFFSET or _ADDRESS, or with DUMP_PREFIX_NONE.
@@ -38,15 +41,15 @@ enum word_rows { WORD_ROWS_UBOOT, WORD_ROWS_KERNEL, WORD_ROWS_KERNEL_NO_OFFSETS 
 // column give the form. A row that only the oldest U-Boot's unpadded short
 // row fits comes with short_unpadded set.
 row_fault read_first_word_row(word_rows kind, byte_order order, const char *line, size_t length,
-                              row_form *form, parsed_line *parsed);
+                              row_form *form, parsed_line *parsed, row_scratch *scratch);
 
 // The -l name of the layout other than this tool's own that line is a
 // first row of: "xxd", "hd" or "od"; or null for none.
-const char *other_layout_of_row(const char *line, size_t length);
+const char *other_layout_of_row(const char *line, size_t length, row_scratch *scratch);
 
 // read_row, and for groups in an unknown order, in both: where the text
 // fits one order alone, *form takes it; where it fits both, the order stays
 // unknown and the bytes are as the digits show them. The fault is that of
 // memory order.
 row_fault read_row_in_order(row_form *form, const char *line, size_t length,
-                            parsed_line *parsed);
+                            parsed_line *parsed, row_scratch *scratch);

@@ -11,15 +11,6 @@
 
 namespace {
 
-// The template laid out last, and the form and offset width it is of.
-struct laid_out_row {
-    bool ready;
-    row_form form;
-    full_row_template row;
-};
-laid_out_row full_row;
-char template_line[LONGEST_ROW_LINE + 64];
-
 bool same_form(const row_form &a, const row_form &b)
 {
     return a.spec == b.spec && a.row_bytes == b.row_bytes &&
@@ -28,11 +19,12 @@ bool same_form(const row_form &a, const row_form &b)
            a.short_unpadded == b.short_unpadded && a.offset_digits == b.offset_digits;
 }
 
-void lay_out_full_row(const row_form &form, size_t width)
+void lay_out_full_row(laid_out_row &full_row, const row_form &form, size_t width)
 {
     full_row_template &row = full_row.row;
-    static unsigned char zeros[MAX_ROW_BYTES];
-    static char offset[24];
+    char *template_line = full_row.line;
+    static const unsigned char zeros[MAX_ROW_BYTES] = {};
+    char offset[24];
     std::memset(offset, '0', width);
     row.length = expected_row(form, offset, width, zeros, form.row_bytes, template_line,
                               &row.text_start);
@@ -58,10 +50,11 @@ void lay_out_full_row(const row_form &form, size_t width)
 }
 
 // The template of a full row of the form after an offset of width.
-const full_row_template &full_row_of(const row_form &form, size_t width)
+const full_row_template &full_row_of(const row_form &form, size_t width, row_scratch *scratch)
 {
+    laid_out_row &full_row = scratch->full_row;
     if (!full_row.ready || full_row.row.width != width || !same_form(full_row.form, form))
-        lay_out_full_row(form, width);
+        lay_out_full_row(full_row, form, width);
     return full_row.row;
 }
 
@@ -75,7 +68,8 @@ bool has_full_rows(const row_form &form)
 
 } // namespace
 
-bool read_full_row(const row_form &form, const char *line, size_t length, parsed_line *parsed)
+bool read_full_row(const row_form &form, const char *line, size_t length, parsed_line *parsed,
+                   row_scratch *scratch)
 {
     if (!has_full_rows(form))
         return false;
@@ -83,7 +77,7 @@ bool read_full_row(const row_form &form, const char *line, size_t length, parsed
         read_offset(*form.spec, form.bases, line, length, parsed, form.offset_digits);
     if (width < least_width_of(*form.spec, form.bases))
         return false;
-    const full_row_template &row = full_row_of(form, width);
+    const full_row_template &row = full_row_of(form, width, scratch);
     if (length != row.length || !fits_full_row(row, line, parsed->bytes))
         return false;
     parsed->kind = parsed_line::ROW;
@@ -122,7 +116,8 @@ size_t fixed_rows_passing(uint64_t due, const unsigned char *lines, size_t avail
 
 size_t full_rows_passing(const row_form &form, int base, uint64_t due, const unsigned char *lines,
                          size_t available, size_t line_end_bytes, size_t max_rows,
-                         unsigned char *bytes, size_t *line_stride, size_t lead)
+                         unsigned char *bytes, size_t *line_stride, row_scratch *scratch,
+                         size_t lead)
 {
     if (form.spec->fixed_layout_lines) {
         *line_stride = 0;
@@ -131,13 +126,13 @@ size_t full_rows_passing(const row_form &form, int base, uint64_t due, const uns
                    : 0;
     }
     return full_rows_passing_on(chosen_decoder_path(), form, base, due, lines, available,
-                                line_end_bytes, max_rows, bytes, line_stride, lead);
+                                line_end_bytes, max_rows, bytes, line_stride, scratch, lead);
 }
 
 size_t full_rows_passing_on(const decoder_path &path, const row_form &form, int base, uint64_t due,
                             const unsigned char *lines, size_t available, size_t line_end_bytes,
                             size_t max_rows, unsigned char *bytes, size_t *line_stride,
-                            size_t lead)
+                            row_scratch *scratch, size_t lead)
 {
     *line_stride = 0;
     if (!has_full_rows(form))
@@ -145,7 +140,7 @@ size_t full_rows_passing_on(const decoder_path &path, const row_form &form, int 
     const size_t width = form.offset_digits != 0
                              ? form.offset_digits
                              : static_cast<size_t>(offset_width_for(*form.spec, base, due));
-    const full_row_template &row = full_row_of(form, width);
+    const full_row_template &row = full_row_of(form, width, scratch);
     // Each line is its lead, its row and its line end; the checks read
     // from the row.
     const size_t stride = lead + row.length + line_end_bytes;

@@ -12,10 +12,13 @@
 
 #include "kernels/decoder_paths.h"
 #include "rows/row_form.h"
+#include "rows/row_scratch.h"
 
 // A full row whose every character is as its form lays it out: its
-// bytes and offset in *parsed. False for any other line.
-bool read_full_row(const row_form &form, const char *line, size_t length, parsed_line *parsed);
+// bytes and offset in *parsed. False for any other line. The template is
+// laid out in scratch, and kept there for the rows after.
+bool read_full_row(const row_form &form, const char *line, size_t length, parsed_line *parsed,
+                   row_scratch *scratch);
 
 // How many of the lines at lines (available bytes, a line end of
 // line_end_bytes each: 1 for LF, 2 for CR LF), at most max_rows, are full
@@ -28,7 +31,8 @@ bool read_full_row(const row_form &form, const char *line, size_t length, parsed
 // This tool's own layout takes -s's judge of runs, on LF line ends alone.
 size_t full_rows_passing(const row_form &form, int base, uint64_t due, const unsigned char *lines,
                          size_t available, size_t line_end_bytes, size_t max_rows,
-                         unsigned char *bytes, size_t *line_stride, size_t lead = 0);
+                         unsigned char *bytes, size_t *line_stride, row_scratch *scratch,
+                         size_t lead = 0);
 
 // This tool's own layout in a second pass, its lines checked already: how
 // many of the lines at lines, at most max_rows, are whole lines of 71
@@ -43,4 +47,4 @@ size_t fixed_rows_decoded(const unsigned char *lines, size_t available, size_t m
 size_t full_rows_passing_on(const decoder_path &path, const row_form &form, int base, uint64_t due,
                             const unsigned char *lines, size_t available, size_t line_end_bytes,
                             size_t max_rows, unsigned char *bytes, size_t *line_stride,
-                            size_t lead = 0);
+                            row_scratch *scratch, size_t lead = 0);

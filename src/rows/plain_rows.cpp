@@ -19,13 +19,12 @@ row_fault layout_fault(size_t column)
 
 constexpr row_fault NO_FAULT = {row_fault::NONE, 0, 0, nullptr, 0};
 
-char expected_line[LONGEST_ROW_LINE + 64];
-
 } // namespace
 
 row_fault read_row_plain(const row_form &form, const char *line, size_t length,
-                         parsed_line *parsed)
+                         parsed_line *parsed, row_scratch *scratch)
 {
+    char *expected_line = scratch->expected_line;
     const row_spec &spec = *form.spec;
     parsed->count = 0;
     if (length == 1 && line[0] == '*') {

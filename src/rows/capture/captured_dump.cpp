@@ -125,7 +125,7 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
         if (!starts_with_address(text, length))
             return true;
         fault = read_first_word_row(WORD_ROWS_UBOOT, reading->asked_order, text, length, &form,
-                                    &parsed);
+                                    &parsed, &reading->scratch);
         found = fault.kind == row_fault::NONE;
         broken = !found && starts_as_row(fault, text, length);
         // A row whose digits were hidden is no line of the console's.
@@ -141,7 +141,7 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
             const size_t rest_length = length - at;
             if (starts_with_address(rest, rest_length)) {
                 fault = read_first_word_row(WORD_ROWS_KERNEL, reading->asked_order, rest,
-                                            rest_length, &form, &parsed);
+                                            rest_length, &form, &parsed, &reading->scratch);
                 found = fault.kind == row_fault::NONE;
                 if (!found && !broken && starts_as_row(fault, rest, rest_length)) {
                     broken = true;
@@ -161,7 +161,7 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
                 is_hex_digit(static_cast<unsigned char>(rest[0])) &&
                 (at == wrapper || rest[-1] == ' ' || rest[-1] == ':')) {
                 fault = read_first_word_row(WORD_ROWS_KERNEL_NO_OFFSETS, reading->asked_order,
-                                            rest, rest_length, &form, &parsed);
+                                            rest, rest_length, &form, &parsed, &reading->scratch);
                 found = fault.kind == row_fault::NONE && form.has_text &&
                         parsed.count == form.row_bytes;
             }
@@ -223,7 +223,7 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
 row_fault read_captured_row(dump_reading *reading, const char *row, size_t length)
 {
     parsed_line &parsed = reading->parsed;
-    row_fault fault = read_row_in_order(&reading->form, row, length, &parsed);
+    row_fault fault = read_row_in_order(&reading->form, row, length, &parsed, &reading->scratch);
     if (fault.kind != row_fault::LAYOUT)
         return fault;
     row_form last = reading->form;
@@ -235,14 +235,14 @@ row_fault read_captured_row(dump_reading *reading, const char *row, size_t lengt
         last.group_bytes = 1;
         last.order = ORDER_BIG;
     }
-    const row_fault as_last = read_row(last, row, length, &parsed);
+    const row_fault as_last = read_row(last, row, length, &parsed, &reading->scratch);
     const size_t group = reading->form.group_bytes;
     if (as_last.kind != row_fault::LAYOUT && parsed.kind == parsed_line::ROW &&
         parsed.count < reading->form.row_bytes && (last.short_unpadded || parsed.count % group != 0)) {
         reading->short_row_unpadded = last.short_unpadded;
         return as_last;
     }
-    return read_row_in_order(&reading->form, row, length, &parsed);
+    return read_row_in_order(&reading->form, row, length, &parsed, &reading->scratch);
 }
 
 // A log's line without the dump's prefix, another message, skipped; but
@@ -285,7 +285,7 @@ bool is_older_uboot_row(dump_reading *reading, const char *text, size_t length)
 {
     row_form form;
     return read_first_word_row(WORD_ROWS_UBOOT, reading->asked_order, text, length, &form,
-                               &reading->parsed)
+                               &reading->parsed, &reading->scratch)
                    .kind == row_fault::NONE &&
            form.text_gap == 4;
 }
