@@ -67,13 +67,15 @@ set(CPACK_PACKAGE_NAME unhexdump)
 set(CPACK_PACKAGE_VENDOR "unhexdump developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn a hexdump text file back into the exact bytes it shows")
 set(CPACK_PACKAGE_DESCRIPTION "unhexdump converts a hexdump text file, such as a memory dump copied from a
-serial console or a capture pasted into a ticket, back into its bytes. Each
-line holds 16 bytes as hexadecimal pairs at fixed columns.
+serial console or a capture pasted into a ticket, back into its bytes. It
+reads its own layout, 16 bytes a line as hexadecimal pairs at fixed
+columns, and the dumps of xxd, hexdump -C, od and busybox, of U-Boot's md
+in a console's capture and of the kernel's print_hex_dump in a log, each
+strictly, character by character.
 .
-It checks the length of every line before it writes anything, appends the
-bytes to a file named after the input, and reports every line that could not
-be converted or written, so the result is either the exact bytes or a clear
-statement of what went wrong, with an exit status to match.")
+It checks every line before it writes anything, and reports every line that
+could not be converted or written, so the result is either the exact bytes
+or a clear statement of what went wrong, with an exit status to match.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${UNHEXDUMP_MAINTAINER}")

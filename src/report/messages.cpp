@@ -116,7 +116,7 @@ constexpr char USAGE[] =
     "  some-command | unhexdump -o x.bin -  a dump from a pipe into x.bin\n"
     "  unhexdump -s -t console.log          check a saved dump strictly\n"
     "  unhexdump -f -o fw.img capture.txt   replace fw.img with the bytes\n"
-    "  unhexdump -l auto capture.txt        xxd, hexdump -C or od: capture.bin\n"
+    "  unhexdump -l auto capture.txt        any layout it finds: capture.bin\n"
     "\n"
     "Exit status: 0 when every line's bytes reached the output of every name\n"
     "(with -t, when every line passed), 1 when a run was refused, any line\n"
