@@ -46,6 +46,25 @@ struct input_line {
     bool has_line_feed; // false only for a last line that lacks one
 };
 
+// The line's characters, its line feed aside.
+inline size_t line_characters(const input_line &line)
+{
+    return static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+}
+
+// Whether a kept line's characters end in a CR, the rest of a CR LF.
+inline bool ends_in_cr(const input_line &line)
+{
+    const size_t characters = line_characters(line);
+    return line.text != nullptr && characters > 0 && line.text[characters - 1] == '\r';
+}
+
+// The characters of a kept line before its line end, LF or CR LF.
+inline size_t line_body_length(const input_line &line)
+{
+    return line_characters(line) - (ends_in_cr(line) ? 1 : 0);
+}
+
 enum read_result { LINE_READ, INPUT_END, READ_FAILED };
 
 // longest_kept: the longest line, its line feed included, to keep whole.

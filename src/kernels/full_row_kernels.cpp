@@ -34,7 +34,7 @@ void lay_out_for_vector(full_row_template &row)
 bool fits_full_row(const full_row_template &row, const char *line, unsigned char *bytes)
 {
     const unsigned char *text = reinterpret_cast<const unsigned char *>(line);
-    const auto &digits = row.either_case ? DIGIT_VALUE : LOWER_DIGIT_VALUE;
+    const auto &digits = digit_values(row.either_case);
     unsigned not_digits = 0;
     for (size_t k = 0; k < row.row_bytes; k++) {
         const size_t column = row.digit_column[k];

@@ -42,6 +42,18 @@ inline bool is_hex_digit(unsigned char c)
     return DIGIT_VALUE[c] != NOT_A_DIGIT;
 }
 
+// The digits' values of a dump that takes them in either case, or in
+// lower case alone (hexdump's and od's): NOT_A_DIGIT for any other.
+inline const std::array<unsigned char, 256> &digit_values(bool either_case)
+{
+    return either_case ? DIGIT_VALUE : LOWER_DIGIT_VALUE;
+}
+
+inline bool is_lower_hex_digit(unsigned char c)
+{
+    return LOWER_DIGIT_VALUE[c] != NOT_A_DIGIT;
+}
+
 // The value of c, a hexadecimal digit.
 inline unsigned hex_value(unsigned char c)
 {

@@ -131,11 +131,9 @@ void check_line(layout_pass *check, const input_line &line, int64_t line_number)
         // that lost its line feed shows one short.
         print_bad_line(line_number, line.length - 1, HEXDUMP_LINE_BYTES - 1);
         if (line_number == 1 && line.text != nullptr) {
-            size_t length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
-            if (length > 0 && line.text[length - 1] == '\r')
-                length--;
             hold_first_line_hint(other_layout_of_row(reinterpret_cast<const char *>(line.text),
-                                                     length, &check->reading->scratch));
+                                                     line_body_length(line),
+                                                     &check->reading->scratch));
         }
         check->bad_lines = true;
     } else if (check->strict && !passes_strict_check(&check->reference, line.text, line_number)) {

@@ -71,6 +71,13 @@ bool fail(dump_reading *reading)
     return false;
 }
 
+void skip_reported_row(dump_reading *reading)
+{
+    if (reading->form_known)
+        for (uint64_t &due : reading->due)
+            due += reading->form.row_bytes;
+}
+
 size_t format_due_offset(const dump_reading &reading, uint64_t value, char *text)
 {
     const size_t width = static_cast<size_t>(
@@ -229,9 +236,7 @@ bool take_broken_line(dump_reading *reading, const row_fault &fault, int64_t lin
         reading->line_length > 0 &&
         is_hex_digit(static_cast<unsigned char>(reading->line_text[reading->line_length - 1])))
         reading->cut_line = line_number;
-    if (reading->form_known)
-        for (uint64_t &due : reading->due)
-            due += reading->form.row_bytes;
+    skip_reported_row(reading);
     if (reading->state == dump_reading::AFTER_SQUEEZE)
         reading->state = dump_reading::AFTER_ROW;
     return fail(reading);
@@ -411,10 +416,7 @@ bool take_line_end(dump_reading *reading, const input_line &line, int64_t line_n
             reading->line_end = ending;
         if (ending != reading->line_end) {
             print_line_ends_mixed(line_number, cr);
-            // The offsets go on past it, as past any other line reported.
-            if (reading->form_known)
-                for (uint64_t &due : reading->due)
-                    due += reading->form.row_bytes;
+            skip_reported_row(reading);
             return fail(reading);
         }
     }
@@ -490,9 +492,7 @@ bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t l
     // -l auto: a prompt or a log's wrapper before any row shows a capture.
     if (reading->automatic && !reading->form_known && line.text != nullptr) {
         const char *text = reinterpret_cast<const char *>(line.text);
-        size_t length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
-        if (length > 0 && text[length - 1] == '\r')
-            length--;
+        const size_t length = line_body_length(line);
         if (is_console_prompt(text, length))
             start_capture(reading, CAPTURE_CONSOLE);
         else if (log_wrapper_length(text, length) != 0)
@@ -501,9 +501,8 @@ bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t l
     if (reading->capture != CAPTURE_NONE)
         return read_captured_line(reading, line, line_number, writer);
     // Empty lines wait: at the end of the input they are allowed.
-    const bool empty = line.length == (line.has_line_feed ? 1 : 0) ||
-                       (line.length == 2 && line.has_line_feed && line.text != nullptr &&
-                        line.text[0] == '\r');
+    // A lone CR is an empty line's only with its line feed.
+    const bool empty = line_body_length(line) == 0 && (line.has_line_feed || !ends_in_cr(line));
     // Before the first row, empty lines (a console's banner prints them)
     // and lines that are no part of a dump (a mail's "... wrote:") are
     // lines before the dump, skipped and counted.
@@ -553,11 +552,11 @@ bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t l
     reading->last_line = line_number;
 
     if (line.text == nullptr) {
-        print_line_too_long(line_number, line.length - (line.has_line_feed ? 1 : 0));
+        print_line_too_long(line_number, static_cast<int64_t>(line_characters(line)));
         return fail(reading);
     }
     const char *text = reinterpret_cast<const char *>(line.text);
-    size_t length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+    size_t length = line_characters(line);
     if (!take_line_end(reading, line, line_number, &length))
         return false;
 
@@ -594,9 +593,7 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
     if (line.text == nullptr)
         return read_unquoted_line(reading, line, line_number, writer);
     const char *text = reinterpret_cast<const char *>(line.text);
-    size_t body = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
-    if (body > 0 && text[body - 1] == '\r')
-        body--;
+    const size_t body = line_body_length(line);
     size_t quote = 0;
     if (!reading->quote_known) {
         quote = quote_length_of(text, body);
@@ -615,9 +612,7 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
             quote = body;
         } else if (body > 0 && !reads_as_no_part_of_dump(text, body, reading->form.group_bytes)) {
             print_quote_missing(line_number, reading->quote, reading->quote_length);
-            // The offsets go on past it, as past any other line reported.
-            for (uint64_t &due : reading->due)
-                due += reading->form.row_bytes;
+            skip_reported_row(reading);
             return fail(reading);
         }
     }

@@ -14,6 +14,9 @@ int first_base(unsigned bases);
 size_t format_due_offset(const dump_reading &reading, uint64_t value, char *text);
 // Marks the dump bad; returns false.
 bool fail(dump_reading *reading);
+// A line reported in place of a row: the offsets due go on past it, as
+// though it were one, once the form is known.
+void skip_reported_row(dump_reading *reading);
 void report_fault(const dump_reading &reading, const row_fault &fault, int64_t line_number);
 void print_due_offset(const dump_reading &reading, int64_t line_number, const parsed_line &parsed,
                       uint64_t least_due);

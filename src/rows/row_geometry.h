@@ -20,22 +20,11 @@ constexpr char DIGIT_PLACE = '\x01';
 
 constexpr unsigned RADIX[BASE_COUNT] = {16, 8, 10};
 
-inline bool is_lower_hex_digit(unsigned char c)
-{
-    return LOWER_DIGIT_VALUE[c] != NOT_A_DIGIT;
-}
-
 // Whether c is a digit of the layout's groups: in either case, or lower
 // case alone.
 inline bool is_row_digit(const row_spec &spec, unsigned char c)
 {
-    return spec.either_case ? is_hex_digit(c) : is_lower_hex_digit(c);
-}
-
-// The digits' values in the layout's cases, NOT_A_DIGIT for any other.
-inline const std::array<unsigned char, 256> &row_digit_values(const row_spec &spec)
-{
-    return spec.either_case ? DIGIT_VALUE : LOWER_DIGIT_VALUE;
+    return digit_values(spec.either_case)[c] != NOT_A_DIGIT;
 }
 
 // Where a row's hex starts, after an offset of width and what follows it

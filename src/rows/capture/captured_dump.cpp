@@ -180,7 +180,7 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
     reading->column_shift = at;
     if (!found)
         return take_broken_line(reading, fault, line_number);
-    size_t full_length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
+    size_t full_length = line_characters(line);
     // A first row whose line end isn't the lines' before it is reported,
     // and still gives the dump its form, so that the rows after it are
     // judged against it.
@@ -355,9 +355,8 @@ bool read_line_of_capture(dump_reading *reading, const input_line &line, int64_t
         return true;
     }
     const char *text = reinterpret_cast<const char *>(line.text);
-    const size_t length = static_cast<size_t>(line.length) - (line.has_line_feed ? 1 : 0);
-    const bool cr = length > 0 && text[length - 1] == '\r';
-    const size_t body = length - (cr ? 1 : 0);
+    const bool cr = ends_in_cr(line);
+    const size_t body = line_body_length(line);
     size_t start = 0;
     if (reading->capture == CAPTURE_LOG) {
         start = log_wrapper_length(text, body);
@@ -388,7 +387,7 @@ bool read_line_of_capture(dump_reading *reading, const input_line &line, int64_t
         return true;
     }
     reading->last_line = line_number;
-    size_t unused = length;
+    size_t unused = line_characters(line);
     if (!take_line_end(reading, line, line_number, &unused))
         return false;
     bool passed = settle_lines_between(reading);
