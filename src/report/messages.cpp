@@ -4,46 +4,9 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "report/run_stream.h"
+
 namespace {
-
-FILE *run_stream = stdout;
-bool quiet_run = false;
-// Whether the last check text ended without a line feed, so that the next
-// message starts with one.
-bool line_open = false;
-// The name to head the run's first message on standard output with, until
-// it is printed; and whether any run has printed there yet.
-const char *pending_header = nullptr;
-bool standard_output_used = false;
-// A kernel log's notes, printed on standard error once its check passed.
-int64_t skipped_log_lines = 0;
-bool log_dump_without_offsets = false;
-// The '*' lines that stand for more than 16 MiB: how many, and the first.
-int64_t large_squeezes = 0;
-int64_t large_squeeze_line = 0;
-uint64_t large_squeeze_bytes = 0;
-// The layout of -l that a fixed dump's bad first line is a row of, or null.
-const char *first_line_layout = nullptr;
-
-// The run's stream, once the run's header is on it.
-FILE *run_out()
-{
-    if (run_stream != stdout)
-        return run_stream;
-    if (pending_header != nullptr) {
-        std::fprintf(stdout, "%s==> %s <==\n", standard_output_used ? "\n" : "", pending_header);
-        pending_header = nullptr;
-    }
-    standard_output_used = true;
-    return stdout;
-}
-
-void end_open_line()
-{
-    if (line_open)
-        std::fputc('\n', run_out());
-    line_open = false;
-}
 
 void print_try_help()
 {
@@ -126,24 +89,17 @@ constexpr char USAGE[] =
 
 void start_run_messages(FILE *stream, bool quiet, const char *header_name)
 {
-    run_stream = stream;
-    quiet_run = quiet;
-    line_open = false;
-    pending_header = header_name;
-    skipped_log_lines = 0;
-    log_dump_without_offsets = false;
-    large_squeezes = 0;
-    first_line_layout = nullptr;
+    start_run_stream(stream, quiet, header_name);
 }
 
 void print_progress()
 {
-    if (quiet_run)
+    if (run_is_quiet())
         return;
     std::fputs("Performing hexdump file format initial check ... ", run_out());
     // Flushed so that a terminal or a log shows it while a large file is checked.
     std::fflush(run_out());
-    line_open = true;
+    leave_line_open();
 }
 
 void print_bad_line(int64_t line_number, int64_t characters, size_t line_characters)
@@ -151,7 +107,7 @@ void print_bad_line(int64_t line_number, int64_t characters, size_t line_charact
     end_open_line();
     std::fprintf(run_out(), "Error: hexdump line %" PRId64 " has %" PRId64 " characters instead of %zu.",
                  line_number, characters, line_characters);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_layout_broken(int64_t line_number, int character, const char *reason)
@@ -162,14 +118,14 @@ void print_layout_broken(int64_t line_number, int character, const char *reason)
     if (reason != nullptr)
         std::fprintf(run_out(), ": %s", reason);
     std::fputc('.', run_out());
-    line_open = true;
+    leave_line_open();
 }
 
 void print_paste_cut()
 {
     end_open_line();
     std::fputs("Error: the dump ends inside a row: the paste may have been cut.", run_out());
-    line_open = true;
+    leave_line_open();
 }
 
 void print_offset_wrong(int64_t line_number, const char *offset, int width, const char *due)
@@ -179,7 +135,7 @@ void print_offset_wrong(int64_t line_number, const char *offset, int width, cons
                  "Error: hexdump line %" PRId64 " has offset %.*s where %s was due: a line is "
                  "missing, doubled or out of order.",
                  line_number, width, offset, due);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_squeeze_out_of_place(int64_t line_number)
@@ -189,7 +145,7 @@ void print_squeeze_out_of_place(int64_t line_number)
                  "Error: hexdump line %" PRId64 " is a '*' out of place: it must follow a full row "
                  "(of zeros, in xxd's layout) and come before a row or the end line.",
                  line_number);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_short_row(int64_t line_number, size_t bytes, size_t row_bytes)
@@ -199,7 +155,7 @@ void print_short_row(int64_t line_number, size_t bytes, size_t row_bytes)
                  "Error: hexdump line %" PRId64 " holds %zu bytes where a row holds %zu: only the "
                  "last row may be short.",
                  line_number, bytes, row_bytes);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_end_line_missing(int64_t line_number)
@@ -209,7 +165,7 @@ void print_end_line_missing(int64_t line_number)
                  "Error: the dump ends after line %" PRId64 " without its end line, the offset "
                  "alone: it may have lost its end.",
                  line_number);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_line_after_end(int64_t line_number)
@@ -217,7 +173,7 @@ void print_line_after_end(int64_t line_number)
     end_open_line();
     std::fprintf(run_out(), "Error: hexdump line %" PRId64 " comes after the dump's end line.",
                  line_number);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_end_base_ambiguous(int64_t line_number)
@@ -228,7 +184,7 @@ void print_end_base_ambiguous(int64_t line_number)
                  "decimal, which would end the dump at other bytes: dump the bytes again "
                  "with od -A x.",
                  line_number);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_offset_base_ambiguous(int64_t line_number)
@@ -239,7 +195,7 @@ void print_offset_base_ambiguous(int64_t line_number)
                  "decimal, and the rows that the '*' before it hides differ between the two: "
                  "dump the bytes again with od -v or od -A x.",
                  line_number);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_no_layout(int64_t line_number)
@@ -249,7 +205,7 @@ void print_no_layout(int64_t line_number)
                  "Error: hexdump line %" PRId64 " is a row of no layout that -l auto knows "
                  "(" AUTO_LAYOUT_NAMES ").",
                  line_number);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_line_ends_mixed(int64_t line_number, bool ends_in_cr_lf)
@@ -257,7 +213,7 @@ void print_line_ends_mixed(int64_t line_number, bool ends_in_cr_lf)
     end_open_line();
     std::fprintf(run_out(), "Error: hexdump line %" PRId64 " ends in %s where the lines before it end in %s.",
                  line_number, ends_in_cr_lf ? "CR LF" : "LF", ends_in_cr_lf ? "LF" : "CR LF");
-    line_open = true;
+    leave_line_open();
 }
 
 void print_address_not_due(int64_t line_number, const char *address, int width, const char *due)
@@ -268,7 +224,7 @@ void print_address_not_due(int64_t line_number, const char *address, int width, 
                  "missing, doubled or out of order, or the kernel hashed the addresses (%%p); "
                  "print the dump with DUMP_PREFIX_OFFSET.",
                  line_number, width, address, due);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_lines_between_rows(int64_t first_line, int64_t last_line, int64_t lines)
@@ -284,7 +240,7 @@ void print_lines_between_rows(int64_t first_line, int64_t last_line, int64_t lin
                      "Error: hexdump lines %" PRId64 " to %" PRId64 " hold %" PRId64 " lines "
                      "between two rows of the dump that are no rows.",
                      first_line, last_line, lines);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_quote_missing(int64_t line_number, const char *quote, size_t length)
@@ -300,7 +256,7 @@ void print_quote_missing(int64_t line_number, const char *quote, size_t length)
     std::fputs("' that the dump's lines start with: a quoted or indented dump is quoted or "
                "indented alike on every line.",
                run_out());
-    line_open = true;
+    leave_line_open();
 }
 
 void print_md_count_not_met(int64_t md_line, uint64_t asked, uint64_t held)
@@ -310,7 +266,7 @@ void print_md_count_not_met(int64_t md_line, uint64_t asked, uint64_t held)
                  "Error: the md command on hexdump line %" PRId64 " asked for %" PRIu64
                  " bytes, but the rows after it hold %" PRIu64 ": a row was lost or added.",
                  md_line, asked, held);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_md_address_not_met(int64_t line_number, int64_t md_line, uint64_t shown,
@@ -322,7 +278,7 @@ void print_md_address_not_met(int64_t line_number, int64_t md_line, uint64_t sho
                  ", but the md command on line %" PRId64 " asked for %08" PRIx64
                  ": the chunk's first rows were lost.",
                  line_number, shown, md_line, asked);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_data_outside_row(int64_t line_number)
@@ -332,7 +288,7 @@ void print_data_outside_row(int64_t line_number)
                  "Error: hexdump line %" PRId64 " holds the dump's data but is no whole row: a "
                  "wrapped or edited line?",
                  line_number);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_prefix_holds_offset(int64_t line_number, const char *token, size_t length)
@@ -343,7 +299,7 @@ void print_prefix_holds_offset(int64_t line_number, const char *token, size_t le
                  "changes from row to row: no prefix of print_hex_dump, but another tool's "
                  "layout.",
                  line_number, static_cast<int>(length), token);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_offsets_start_late(int64_t line_number, const char *offset, int width)
@@ -353,7 +309,7 @@ void print_offsets_start_late(int64_t line_number, const char *offset, int width
                  "Error: hexdump line %" PRId64 " has offset %.*s, but print_hex_dump's offsets "
                  "start at 00000000: the dump's first rows were lost.",
                  line_number, width, offset);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_row_behind_other_prefix(int64_t line_number)
@@ -364,7 +320,7 @@ void print_row_behind_other_prefix(int64_t line_number)
                  "prefix than its first row's: a timestamp or prefix that changes from line to "
                  "line would lose the rows after it.",
                  line_number);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_no_rows(int64_t line_count)
@@ -373,7 +329,7 @@ void print_no_rows(int64_t line_count)
     std::fprintf(run_out(),
                  "Error: none of the %" PRId64 " lines is a row of the dump's layout.",
                  line_count);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_byte_order_unknown(int64_t line_number)
@@ -383,7 +339,7 @@ void print_byte_order_unknown(int64_t line_number)
                  "Error: the words from hexdump line %" PRId64 " on are in a byte order that "
                  "their text doesn't tell: give --endian=little or --endian=big.",
                  line_number);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_words_ambiguous(int64_t line_number)
@@ -394,21 +350,22 @@ void print_words_ambiguous(int64_t line_number)
                  "memory order, or the words of U-Boot's md or the kernel's print_hex_dump, in "
                  "an order their text doesn't tell: give -l xxd, or --endian.",
                  line_number);
-    line_open = true;
+    leave_line_open();
 }
 
 void hold_large_squeeze_note(int64_t line_number, uint64_t bytes)
 {
-    if (large_squeezes++ == 0) {
-        large_squeeze_line = line_number;
-        large_squeeze_bytes = bytes;
+    held_notes &notes = run_notes();
+    if (notes.large_squeezes++ == 0) {
+        notes.large_squeeze_line = line_number;
+        notes.large_squeeze_bytes = bytes;
     }
 }
 
 void hold_log_notes(int64_t skipped_lines, bool without_offsets)
 {
-    skipped_log_lines = skipped_lines;
-    log_dump_without_offsets = without_offsets;
+    run_notes().skipped_log_lines = skipped_lines;
+    run_notes().log_dump_without_offsets = without_offsets;
 }
 
 void print_line_too_long(int64_t line_number, int64_t characters)
@@ -418,7 +375,7 @@ void print_line_too_long(int64_t line_number, int64_t characters)
                  "Error: hexdump line %" PRId64 " has %" PRId64 " characters, more than a row of "
                  "any layout.",
                  line_number, characters);
-    line_open = true;
+    leave_line_open();
 }
 
 void print_text_wrong(int64_t line_number, unsigned char shown, int text_character,
@@ -430,12 +387,12 @@ void print_text_wrong(int64_t line_number, unsigned char shown, int text_charact
                  "character %d is %.2s.",
                  line_number, shown, text_character, pair_character,
                  reinterpret_cast<const char *>(pair));
-    line_open = true;
+    leave_line_open();
 }
 
 void print_layout_found(const char *layout)
 {
-    if (quiet_run || !line_open)
+    if (run_is_quiet() || !line_is_open())
         return;
     std::fprintf(run_out(), "layout %s: ", layout);
 }
@@ -448,7 +405,7 @@ void print_check_read_error(int error, const char *input_name)
 
 void hold_first_line_hint(const char *layout_name)
 {
-    first_line_layout = layout_name;
+    run_notes().first_line_layout = layout_name;
 }
 
 void print_aborted(bool line_end_advice)
@@ -458,17 +415,20 @@ void print_aborted(bool line_end_advice)
     if (line_end_advice)
         std::fputs("Please check hexdump file, make sure EOL is UNIX style (LF and NOT CR+LF)\n",
                    run_out());
-    if (first_line_layout != nullptr) {
+    const char *layout = run_notes().first_line_layout;
+    if (layout != nullptr) {
         std::fflush(run_out());
-        std::fprintf(stderr, "Hint: line 1 is an %s row: give -l %s or -l auto\n",
-                     first_line_layout, first_line_layout);
+        std::fprintf(stderr, "Hint: line 1 is an %s row: give -l %s or -l auto\n", layout, layout);
     }
-    first_line_layout = nullptr;
+    run_notes().first_line_layout = nullptr;
 }
 
 void print_log_notes()
 {
-    if (skipped_log_lines == 0 && !log_dump_without_offsets && large_squeezes == 0)
+    held_notes &notes = run_notes();
+    const int64_t skipped_log_lines = notes.skipped_log_lines;
+    const int64_t large_squeezes = notes.large_squeezes;
+    if (skipped_log_lines == 0 && !notes.log_dump_without_offsets && large_squeezes == 0)
         return;
     // Under several names, a note follows its own name's header.
     std::fflush(run_out());
@@ -476,25 +436,21 @@ void print_log_notes()
         std::fprintf(stderr, "Note: %" PRId64 " line%s of other messages %s skipped\n",
                      skipped_log_lines, skipped_log_lines == 1 ? "" : "s",
                      skipped_log_lines == 1 ? "was" : "were");
-    if (log_dump_without_offsets)
+    if (notes.log_dump_without_offsets)
         std::fputs("Warning: a dump without offsets: a lost line can't be seen\n", stderr);
     if (large_squeezes > 0)
         std::fprintf(stderr, "Note: line %" PRId64 "'s * stands for %" PRIu64 " bytes\n",
-                     large_squeeze_line, large_squeeze_bytes);
+                     notes.large_squeeze_line, notes.large_squeeze_bytes);
     if (large_squeezes > 1)
         std::fprintf(stderr, "Note: %" PRId64 " more * lines stand for more than 16 MiB each\n",
                      large_squeezes - 1);
-    skipped_log_lines = 0;
-    log_dump_without_offsets = false;
-    large_squeezes = 0;
-    large_squeezes = 0;
-    first_line_layout = nullptr;
+    notes = {};
 }
 
 void print_check_passed()
 {
-    line_open = false;
-    if (quiet_run) {
+    forget_open_line();
+    if (run_is_quiet()) {
         print_log_notes();
         return;
     }
@@ -637,7 +593,7 @@ void print_replaces_only_regular(const char *output_name)
 
 void print_created(const char *output_name)
 {
-    if (!quiet_run)
+    if (!run_is_quiet())
         std::fprintf(run_out(), "File %s successfully created.\n", output_name);
 }
 

@@ -6,8 +6,9 @@
 #include <cstdio>
 
 // Every text the tool prints stands in messages.cpp, each format a literal
-// at its printf: no other file of src/ prints, so that grepping this one
-// file finds any text.
+// at its printf: no other file of src/ prints but run_stream.cpp, which
+// keeps the stream's state and puts the header and an open line's end
+// between the texts, so that grepping this one file finds any text.
 //
 // A run's messages go to the stream chosen for it by start_run_messages:
 // standard output, or standard error when standard output carries the bytes.
