@@ -10,21 +10,23 @@ set -euo pipefail
 read -r -a print_capture <<<"$1"
 shift
 tool=("$@")
+# shellcheck source=tests/seeded_bytes.sh
+. "$(dirname "$0")/seeded_bytes.sh"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 
 failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+fail() { echo "FAILED: $*"; [ "$failed" -eq 1 ] || seed_note; failed=1; }
 
 # Text that tells the byte order of words apart, runs of zeros, and more
 # than the reader's buffer holds; lengths that every word size divides,
 # that 4 does, and that none does.
 {
-  head -c 1000 /dev/urandom
+  random_bytes 1000 1
   printf 'Hello, world! This is text that reads well in memory order.'
   head -c 512 /dev/zero
-  head -c 150010 /dev/urandom
+  random_bytes 150010 2
 } > bytes.img
 head -c 151568 bytes.img > quads.img
 head -c 151572 bytes.img > words.img

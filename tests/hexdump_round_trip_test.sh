@@ -4,19 +4,21 @@
 # that the manual page and docs/usage.md give, plain and strict, and the tool. Usage: hexdump_round_trip_test.sh TOOL...
 set -euo pipefail
 command -v hexdump >/dev/null || { echo "hexdump (util-linux, bsdextrautils) not found: skipped"; exit 77; }
+# shellcheck source=tests/seeded_bytes.sh
+. "$(dirname "$0")/seeded_bytes.sh"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 
 failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+fail() { echo "FAILED: $*"; [ "$failed" -eq 1 ] || seed_note; failed=1; }
 # A hang costs seconds, not the whole test's timeout.
 deadline() { timeout 60 "$@"; }
 
 # Sizes around a line, around 64 KiB (where a growing offset would break the
 # lines).
 for size in 0 1 15 16 17 4096 65535 65536 65552 65557 200000; do
-  head -c "$size" /dev/urandom > firmware.img
+  random_bytes "$size" "$size" > firmware.img
   deadline hexdump -v -e '"dump: " 16/1 "%02x "' -e '"  " 16/1 "%1_p" "\n"' firmware.img > firmware.hexdump
   rm -f firmware.bin
   status=0

@@ -9,22 +9,24 @@ for producer in xxd hexdump od busybox; do
   command -v "$producer" >/dev/null || { echo "$producer not found: skipped"; exit 77; }
 done
 tool=("$@")
+# shellcheck source=tests/seeded_bytes.sh
+. "$(dirname "$0")/seeded_bytes.sh"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 
 failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+fail() { echo "FAILED: $*"; [ "$failed" -eq 1 ] || seed_note; failed=1; }
 deadline() { timeout 60 "$@"; }
 
 # Bytes with runs that the producers squeeze, a short last row, and more
 # than the reader's buffer holds, so that rows straddle its end.
 make_bytes() {
-  head -c 37 /dev/urandom
+  random_bytes 37 1
   head -c 4096 /dev/zero
   printf 'text with blanks at the end    '
-  head -c 1000 /dev/urandom | tr '\0-\377' 'A-ZA-ZA-ZA-ZA-ZA-ZA-ZA-ZA-ZA-Z'
-  head -c 150000 /dev/urandom
+  random_bytes 1000 2 | tr '\0-\377' 'A-ZA-ZA-ZA-ZA-ZA-ZA-ZA-ZA-ZA-Z'
+  random_bytes 150000 3
   head -c 3 /dev/zero
 }
 make_bytes > mixed.img
@@ -112,7 +114,7 @@ deadline "${tool[@]}" -l od --endian=little -t words.txt > messages.txt 2>&1 || 
 for size in 1 2 3 6 12 14 16 18 20 26 30 32 256; do
   for fill in zero tail; do
     if [ $fill = zero ]; then head -c "$size" /dev/zero > sized.img
-    else { head -c $((size - size % 8)) /dev/urandom | tr '\000' '\001'; head -c $((size % 8)) /dev/zero; } > sized.img
+    else { random_bytes $((size - size % 8)) $((100 + size)) | tr '\000' '\001'; head -c $((size % 8)) /dev/zero; } > sized.img
     fi
     for command in "od -A d -t x2" "od -A o -t x4" "od -A d -t x4" "od -A o -t x8" "od -A d -t x8" "od -A x -t x4"; do
       # shellcheck disable=SC2086
