@@ -222,38 +222,13 @@ done
 Warning: a dump without offsets: a lost line can't be seen" ] ||
   fail "the warning of a dump without offsets: $(cat err.txt)"
 
-# Damaged captures: the message that names the line, status 1, no output.
-# The rows start at line 3 of U-Boot's captures, at line 2 of the logs.
+# A damaged capture: the message that names the line, status 1, no output.
+# Every other damage, and what each rule says of it, is the in-process
+# table's (tests/damaged_dumps_test.cpp).
 # NAME|IMAGE|LAYOUT|ASKED|SETTINGS|DAMAGE (a sed script)|MESSAGE
 damaged=(
-  "first chunk an unpadded short row|fixed.img|uboot||uboot unpadded chunk=4||Error: hexdump line 3 holds 4 bytes where a row holds 16: only the last row may be short."
-  "lost first md row|fixed.img|uboot||uboot|3d|Error: hexdump line 3 has address 00000010, but the md command on line 2 asked for 00000000: the chunk's first rows were lost."
-  "lost last md row|fixed.img|uboot||uboot|N;\$!P;\$!D;\$s/^[^\n]*\n//|Error: the md command on hexdump line 2 asked for 4109 bytes, but the rows after it hold 4096: a row was lost or added."
   "lost row|fixed.img|uboot||uboot|5d|Error: hexdump line 5 has offset 00000030 where 00000020 was due: a line is missing, doubled or out of order."
-  "doubled row|fixed.img|uboot||uboot|5p|Error: hexdump line 6 has offset 00000020 where 00000030 was due: a line is missing, doubled or out of order."
-  "changed digit|fixed.img|uboot||uboot|66s/^\(.\{13\}\)./\1g/|Error: hexdump line 66 breaks the strict layout at character 14."
-  "changed text|fixed.img|uboot||uboot|66s/.\$/~/|Error: hexdump line 66 shows '~' at character 75, but the pair at character 56 is e6."
-  "foreign line|fixed.img|uboot||uboot|9a Hit any key to stop autoboot|Error: hexdump line 10 stands between two rows of the dump, but is no row."
-  "short chunk unpadded|fixed.img|uboot||uboot unpadded chunk=100|1,11!d|Error: hexdump line 9 holds 4 bytes where a row holds 16: only the last row may be short."
-  "swapped order|fixed.img|uboot|--endian=big|uboot unit=4 little|4,\$d|Error: hexdump line 3 shows '.' at character 48, but the pair at character 11 is 7a."
-  "no order told|dots.img|uboot||uboot unit=4 little||Error: the words from hexdump line 3 on are in a byte order that their text doesn't tell: give --endian=little or --endian=big."
-  "prompt's line end|fixed.img|uboot||uboot crlf chunk=64|7s/\r\$//|Error: hexdump line 7 ends in LF where the lines before it end in CR LF."
-  "prefixed row broken|fixed.img|kernel||kernel wrap=dmesg caller=drv:|5s/^\(.\{30\}\)./\1g/|Error: hexdump line 5 breaks the strict layout at character 31."
   "lost log row|fixed.img|kernel||kernel wrap=dmesg|5d|Error: hexdump line 5 has offset 00000040 where 00000030 was due: a line is missing, doubled or out of order."
-  "hashed address|fixed.img|kernel||kernel prefix=address hashed||Error: hexdump line 3 has address 0000000042c558c4 where 00000000a1b2c3e4 was due: a line is missing, doubled or out of order, or the kernel hashed the addresses (%p); print the dump with DUMP_PREFIX_OFFSET."
-  "prefix that changes|fixed.img|kernel||kernel caller=mydrv:|4,\$s/^mydrv:/[Mon] mydrv:/|Error: hexdump line 4 holds the dump's next row behind another prefix than its first row's: a timestamp or prefix that changes from line to line would lose the rows after it."
-  "foreign log line|fixed.img|kernel||kernel|9a usb 1-1: new device|Error: hexdump line 10 stands between two rows of the dump, but is no row."
-  "no log order told|fixed.img|kernel||kernel group=4 little notext||Error: the words from hexdump line 2 on are in a byte order that their text doesn't tell: give --endian=little or --endian=big."
-  "no rows|fixed.img|kernel||kernel|2,\$d|Error: none of the 1 lines is a row of the dump's layout."
-  "wrapped last row|fixed.img|kernel||kernel row=32 wrap=dmesg|/000004a0: /s/^\(.\{15\}000004a0: \([0-9a-f][0-9a-f] \)\{10\}[0-9a-f][0-9a-f]\) /\1\n/|Error: hexdump line 40 holds the dump's data but is no whole row: a wrapped or edited line?"
-  "wrapped row|fixed.img|kernel||kernel row=32 wrap=dmesg|/00000480: /s/^\(.\{15\}00000480: \([0-9a-f][0-9a-f] \)\{16\}[0-9a-f][0-9a-f]\) /\1\n/|Error: hexdump line 39 holds the dump's data but is no whole row: a wrapped or edited line?"
-  "elided rows|fixed.img|kernel|--endian=little|kernel group=4 little wrap=dmesg|3s/^\(.\{15\}00000010: [0-9a-f]* [0-9a-f]*\) .*/\1/;4,6s/.*/.../|Error: hexdump line 3 breaks the strict layout at character 43."
-  "redacted first row|fixed.img|kernel||kernel wrap=dmesg|2s/: .*/: xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx  ................/|Error: hexdump line 2 breaks the strict layout at character 26."
-  "redacted first md row|fixed.img|uboot||uboot|3s/: .*/: xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx xx  ................/|Error: hexdump line 3 breaks the strict layout at character 11."
-  "first log row lost|fixed.img|kernel||kernel wrap=dmesg|2d|Error: hexdump line 2 has offset 00000010, but print_hex_dump's offsets start at 00000000: the dump's first rows were lost."
-  "a squeeze after a log's row|fixed.img|kernel||kernel wrap=dmesg caller=foo:|3s/.*/*/|Error: hexdump line 3 holds the dump's data but is no whole row: a wrapped or edited line?"
-  "offset in the prefix|fixed.img|kernel||kernel prefix=none wrap=dmesg|2,\$s/\] /] 0x0000:  /|Error: hexdump line 2 has its row behind '0x0000:  ', an offset that changes from row to row: no prefix of print_hex_dump, but another tool's layout."
-  "auto's words untold|dots.img|auto||kernel group=4 little|1d;\$d|Error: the words from hexdump line 1 on may be xxd's groups, in memory order, or the words of U-Boot's md or the kernel's print_hex_dump, in an order their text doesn't tell: give -l xxd, or --endian."
 )
 for entry in "${damaged[@]}"; do
   IFS='|' read -r name img layout asked settings damage message <<<"$entry"

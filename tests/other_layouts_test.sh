@@ -153,7 +153,7 @@ deadline "${tool[@]}" -l auto -o damaged-own.bin damaged-own.txt > messages.txt 
 [ "$status" -eq 1 ] && grep -qF "Error: hexdump line 5 has offset 0000 where 0040 was due" messages.txt ||
   fail "-l auto, the fixed layout's offsets: status $status: $(cat messages.txt)"
 
-# Damaged dumps: the status, the first message, and no output.
+# A damaged dump: the status, the first message, and no output.
 xxd mixed.img > good.xxd
 hexdump -C mixed.img > good.hd
 od -A x -t x1z mixed.img > good.od
@@ -167,66 +167,13 @@ damaged() {
 }
 sed 3d good.xxd > damaged.txt
 damaged "a lost line" xxd "Error: hexdump line 3 has offset 00000030 where 00000020 was due"
-printf 'Hello, world! Hello, world!' | xxd | sed '1s/6c6c/6c6d/' > damaged.txt
-damaged "a changed digit" auto "Error: hexdump line 1 shows 'l' at character 55, but the pair at character 18 is 6d."
-sed '2s/.|$/@|/' good.hd > damaged.txt
-damaged "a changed text" hd "Error: hexdump line 2 shows '@' at character 77"
-sed '$d' good.hd > damaged.txt
-damaged "hexdump's end line lost" hd "Error: the dump ends after line"
-sed '$d' good.od > damaged.txt
-damaged "od's end line lost" od "Error: the dump ends after line"
-{ head -n 2 good.xxd; sed -n 3p good.xxd | sed 's/$/\r/'; tail -n +4 good.xxd; } > damaged.txt
-damaged "mixed line ends" xxd "Error: hexdump line 3 ends in CR LF where the lines before it end in LF."
-{ cat good.hd; head -n 1 good.hd; } > damaged.txt
-damaged "a row after the end line" hd "comes after the dump's end line."
-{ head -n 3 good.xxd; echo 'user@host:~$ ls'; tail -n +4 good.xxd; } > damaged.txt
-damaged "a prompt between rows" xxd "Error: hexdump line 4 stands between two rows of the dump, but is no row."
-{ head -n 2 good.hd; echo '*'; tail -n +3 good.hd; } > damaged.txt
-damaged "a '*' after a row that the next doesn't repeat" hd "Error: hexdump line 4 has offset"
-printf '*\n' > damaged.txt
-damaged "a '*' first" hd "Error: hexdump line 1 is a '*' out of place"
-{ echo '*'; cat good.hd; } > damaged.txt
-damaged "a '*' first, under auto" auto "Error: hexdump line 1 is a '*' out of place"
 : > empty.img
 od empty.img > empty.od
 rm -f empty.bin
 deadline "${tool[@]}" -q -l auto empty.od && [ -e empty.bin ] && [ ! -s empty.bin ] ||
   fail "od's dump of an empty file under auto"
-printf '00000000: 0102  ..\n*\n00000004: 0000  ..\n' > damaged.txt
-damaged "xxd's '*' after a row not of zeros" xxd "Error: hexdump line 2 is a '*' out of place"
-printf '00000000  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  |................|\n*\n*\n00000030\n' > damaged.txt
-damaged "two '*' in a row" hd "Error: hexdump line 3 is a '*' out of place"
-printf '00000000  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  |................|\n*\n' > damaged.txt
-damaged "a '*' last" hd "Error: hexdump line 2 is a '*' out of place"
-printf '0000000 00 00 00 00\n*\n0000100 01 00 00 00\n0000104\n' > damaged.txt
-damaged "octal or decimal" od "Error: hexdump line 3 has an offset that reads as octal and as decimal"
-printf 'hello, world\n' > damaged.txt
-damaged "no layout" auto "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, od, uboot, kernel)."
-{ xxd three.img; printf D | xxd -o 3; } > damaged.txt
-damaged "a short row that isn't last" xxd "Error: hexdump line 1 holds 3 bytes where a row holds 16"
-{ head -n 1 good.xxd; sed -n 2p good.xxd | cut -c 1-30; tail -n +3 good.xxd; } > damaged.txt
-damaged "a line cut short" xxd "Error: hexdump line 2 breaks the strict layout at character 31."
-printf '00000000: 4142 4344  ABCD\n00000010: 45         E\n' > damaged.txt
-damaged "an offset that skips" xxd "Error: hexdump line 2 has offset 00000010 where 00000004 was due"
-printf '00000000  41 c3 a9                                          |A\xc3\xa9|\n00000003\n' > damaged.txt
-damaged "high bytes printed raw" hd "Error: hexdump line 1 breaks the strict layout at character 63."
-printf '0000000 41 42\n0000002\n\n0000002\n' > damaged.txt
-damaged "an empty line inside" od "Error: hexdump line 3 breaks the strict layout at character 1."
-# A damaged first line of xxd's dump is a bad line of xxd's layout under
-# -l auto, never a log's row behind a "prefix" with the rest skipped.
-sed '1{N;s/\n//}' good.xxd > damaged.txt
-damaged "xxd's first line joined to the next" auto "Error: hexdump line 1 breaks the strict layout at character"
-sed '1s/^0//' good.xxd > damaged.txt
-damaged "xxd's first offset narrowed" auto "Error: hexdump line 1 breaks the strict layout at character 8."
-sed '1s/^\(.\{45\}\).*/\1/' good.xxd > damaged.txt
-damaged "xxd's first line cut" auto "Error: hexdump line 1 breaks the strict layout at character 46."
-sed '1s/^0/O/' good.xxd > damaged.txt
-damaged "xxd's first offset with a letter, which holds the dump's data" xxd "Error: hexdump line 1 breaks the strict layout at character 1."
-damaged "xxd's first offset with a letter, under auto" auto "Error: hexdump line"
-printf 'ABCDEFGHIJKLMNOPQ' | xxd -g1 | sed '2s/^0/O/' > damaged.txt
-damaged "a one-byte last row whose offset has a letter" xxd "Error: hexdump line 2 breaks the strict layout at character 1."
-sed '1s/^/[    1.000000] usb 1-1: hello /' good.xxd > damaged.txt
-damaged "a log line before xxd's first row" auto "Error: hexdump line 2 holds the dump's next row behind another prefix"
+# Every other damage, and what each rule says of it, is the in-process
+# table's (tests/damaged_dumps_test.cpp); this one goes through the tool.
 
 # After the end line or the last row, lines that are no part of a dump (a
 # shell's prompt, the next command, empty lines before them) are skipped
@@ -267,16 +214,6 @@ hexdump -v -e '"%08_ax: " 16/1 "%02x "' -e '"  " 16/1 "%_p" "\n"' wrap.img | cut
 converts "the fixed layout past 64 KiB under auto" auto wrap.txt wrap.img
 deadline "${tool[@]}" -q - < wrap.txt > pinned.bin && cmp -s pinned.bin wrap.img ||
   fail "the fixed layout under auto, its bytes given in a second pass"
-{ head -n 1 good.xxd; echo '00000010: '; tail -n +3 good.xxd; } > damaged.txt
-damaged "a row with no pairs" xxd "Error: hexdump line 2 breaks the strict layout at character"
-head -c 64 /dev/zero | hexdump -C | sed 's/^\*$/*junk/' > damaged.txt
-damaged "only '*' alone squeezes" hd "Error: hexdump line 2 breaks the strict layout at character"
-od -A o -t x1 -v mixed.img | sed '2s/^0000020/0000018/' > damaged.txt
-damaged "an octal offset with an 8" od "Error: hexdump line 2 has offset 0000018"
-sed '100s/^\(.\{9\}\) /\1\xa0/' good.xxd > damaged.txt
-damaged "a blank with its high bit set, in a run of rows" xxd "Error: hexdump line 100 breaks the strict layout at character 10."
-sed '1s/: /:/' good.xxd > damaged.txt
-damaged "the column of a missing blank after ':'" xxd "Error: hexdump line 1 breaks the strict layout at character 10."
 sed 3d good.xxd > damaged.txt
 rm -f damaged.bin
 deadline "${tool[@]}" -q -l xxd -o damaged.bin damaged.txt > messages.txt 2>&1 || true
@@ -290,11 +227,6 @@ status=0
 true | { sleep 0.2; deadline "${tool[@]}" -q - > pinned.bin; } || status=$?
 [ "$status" -eq 0 ] && [ ! -s pinned.bin ] || fail "an empty, closed pipe is no empty dump: status $status"
 
-# od without offsets reads as no layout: never as a log's rows behind a
-# "prefix" with the rest skipped.
-printf 'a text file of a few lines, dumped\nwithout its offsets, in words of two\nbytes each: 2020\n' |
-  od -A n -t x2 > damaged.txt
-damaged "od -A n of a text file" auto "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, od, uboot, kernel)."
 # Under several names, each note follows its own name's header.
 { cat good.xxd; echo 'user@host:~$'; } > noted1.txt
 cp noted1.txt noted2.txt
@@ -304,20 +236,6 @@ deadline "${tool[@]}" -l auto noted1.txt noted2.txt > messages.txt 2>&1 || fail 
   [ "$(sed -n 3p messages.txt)" = "Note: 1 line of other messages was skipped" ] &&
   [ "$(sed -n 6p messages.txt)" = "==> noted2.txt <==" ] ||
   fail "notes under several names: $(cat messages.txt)"
-
-# What a paste did to a dump, where its lines show it.
-sed 's/ \(.\{16\}\)$/=20\1/' good.xxd > damaged.txt
-damaged "quoted-printable" xxd "Error: hexdump line 1 breaks the strict layout at character 51: the text is quoted-printable (a mail's encoding): decode it first."
-# A dump's own text may hold what looks like an escape: only one at the
-# fault explains it, on the line at fault.
-printf 'AB=3DCD=20xyz=41!!and more text' | xxd | sed '1s/^0//' > damaged.txt
-damaged "an escape in a dump's own text" auto "Error: hexdump line 1 breaks the strict layout at character 8."
-tr -s ' ' < good.hd > damaged.txt
-damaged "blanks collapsed" hd "Error: hexdump line 1 breaks the strict layout at character 12: runs of blanks were collapsed to one: copy the dump as it was printed."
-cut -c 1-49 good.xxd > damaged.txt
-damaged "the text column removed" xxd "Error: hexdump line 1 breaks the strict layout at character 50: the text column is missing, and this layout always prints one."
-head -n 5 good.xxd | sed '$s/^\(.\{29\}\).*/\1/' > damaged.txt
-damaged "a paste cut inside a row" xxd "Error: the dump ends inside a row: the paste may have been cut."
 
 # A dump quoted in a mail's reply or indented by a document reads as its
 # own layout, with the mail's lines before and after it skipped; a line of
@@ -337,8 +255,6 @@ for quote in '> ' '>> ' '> > > ' '+' '    ' "$(printf '\t')"; do
     done
   done
 done
-sed 's/^/> /' good.xxd | sed '5s/^> //' > damaged.txt
-damaged "a quoted dump's line without its quote" auto "Error: hexdump line 5 lacks the '> ' that the dump's lines start with: a quoted or indented dump is quoted or indented alike on every line."
 
 # What is accepted besides: CR LF on every line, stripped trailing blanks,
 # no line feed at the end, empty lines after the end line.
