@@ -107,6 +107,81 @@ deadline "${tool[@]}" -l od --endian=little -t words.txt > messages.txt 2>&1 || 
 [ "$status" -eq 1 ] && grep -qxF "Error: hexdump line 2 has offset 000003 where 000004 was due: a line is missing, doubled or out of order." messages.txt ||
   fail "od's end line cutting a byte that isn't padding: status $status: $(cat messages.txt)"
 
+# od's words of every size, padded or not, are read in process
+# (tests/od_words_test.cpp).
+
+producers=(
+  "xxd|xxd"           "xxd|xxd -c5 -g2"    "xxd|xxd -u -g4"     "xxd|xxd -a"
+  "xxd|xxd -c256 -g0" "xxd|xxd -c1"        "xxd|xxd -c7 -g3"    "xxd|xxd -o 4294967280"
+  "xxd|busybox xxd"   "xxd|xxd -s 5"       "xxd|xxd -e"         "xxd|xxd -e -g8 -c32"
+  "hd|hexdump -C"     "hd|hexdump -C -v"   "hd|hd"              "hd|busybox hexdump -C"
+  "od|od -A x -t x1z" "od|od -A o -t x1"   "od|od -A d -t x1z -w7" "od|od -A x -t x1z -v"
+  "od|od -t x1 -w3"   "od|od -A o -t x1z -j 9" "od|busybox od -t x1" "od|busybox od -A x -t x1"
+  "od|od -A x -t x2z" "od|od -A d -t x4z -w8" "od|od -t x8z -w32"
+)
+for img in mixed.img zeros19.img three.img empty.img; do
+  for entry in "${producers[@]}"; do
+    layout=${entry%%|*}
+    command=${entry#*|}
+    # od can't skip past the end of a short file.
+    # shellcheck disable=SC2086
+    deadline $command "$img" > dump.txt 2>/dev/null || continue
+    case "$command" in
+      *"-s 5"*) tail -c +6 "$img" > expected.img ;;
+      *"-j 9"*) tail -c +10 "$img" > expected.img ;;
+      *) cp "$img" expected.img ;;
+    esac
+    # od's dump of nothing is its end line; -l auto takes no end line first.
+    for asked in "$layout" auto; do
+      [ "$asked" = auto ] && [ ! -s expected.img ] && [ "$layout" = od ] && continue
+      rm -f dump.bin
+      status=0
+      deadline "${tool[@]}" -q -l "$asked" dump.txt > messages.txt 2>&1 || status=$?
+      [ "$status" -eq 0 ] && [ ! -s messages.txt ] && cmp -s dump.bin expected.img ||
+        fail "$img, $command, -l $asked: status $status: $(head -c 300 messages.txt)"
+    done
+  done
+  # Every route, on xxd's dump: a pipe to standard output and to a file,
+  # a replacement, an append, a test.
+  deadline xxd "$img" > fw.txt
+  deadline cat fw.txt | deadline "${tool[@]}" -q -l xxd - > piped.bin && cmp -s piped.bin "$img" ||
+    fail "$img: pipe to standard output"
+  rm -f new.bin
+  deadline cat fw.txt | deadline "${tool[@]}" -q -l xxd -o new.bin - && cmp -s new.bin "$img" ||
+    fail "$img: pipe to a new file"
+  echo old > fw.bin
+  deadline "${tool[@]}" -q -f -l xxd fw.txt && cmp -s fw.bin "$img" || fail "$img: -f"
+  deadline "${tool[@]}" -q --append -l xxd fw.txt && cat "$img" "$img" | cmp -s - fw.bin || fail "$img: append"
+  # Unasked, an existing output is neither appended to nor replaced.
+  cp fw.bin before.bin
+  [ "$(deadline "${tool[@]}" -l xxd fw.txt)" = "Error: fw.bin exists: give -f to replace it, or --append" ] &&
+    cmp -s before.bin fw.bin || fail "$img: an existing output appended to unasked"
+  deadline "${tool[@]}" -q -t -l auto fw.txt || fail "$img: -t"
+done
+
+# Words without text: od -t x2, x4, x8 and xxd -e -g4 with --endian, and
+# od's refused without it; the end line cuts od's padded last word.
+for img in mixed.img three.img; do
+  for command in "od -t x2" "od -A x -t x4 -w8" "od -A d -t x8 -v" "xxd -e -g4 -c8"; do
+    # shellcheck disable=SC2086
+    $command "$img" > words.txt
+    rm -f words.bin
+    deadline "${tool[@]}" -q -l "${command%% *}" --endian=little words.txt && cmp -s words.bin "$img" ||
+      fail "$img, $command, --endian=little"
+  done
+done
+od -t x4 three.img > words.txt
+status=0
+deadline "${tool[@]}" -l od -t words.txt > messages.txt 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -qxF "Error: the words from hexdump line 1 on are in a byte order that their text doesn't tell: give --endian=little or --endian=big." messages.txt ||
+  fail "od -t x4 without --endian: status $status: $(cat messages.txt)"
+printf '\000\000\000\001' > padded.img
+od -A x -t x4 padded.img | sed '$s/4$/3/' > words.txt
+status=0
+deadline "${tool[@]}" -l od --endian=little -t words.txt > messages.txt 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -qxF "Error: hexdump line 2 has offset 000003 where 000004 was due: a line is missing, doubled or out of order." messages.txt ||
+  fail "od's end line cutting a byte that isn't padding: status $status: $(cat messages.txt)"
+
 # od's seven-digit offsets read as octal and as decimal: sizes from 1
 # to 256 bytes, of zeros (which od squeezes) and of bytes whose last word's
 # tail is zero, in words of 2, 4 and 8 with -A d and -A o, converts to its
