@@ -35,37 +35,10 @@ printf 'ABC' > three.img
 : > empty.img
 
 # Each producer's command, the layout it prints.
-producers=(
-  "xxd|xxd"           "xxd|xxd -c5 -g2"    "xxd|xxd -u -g4"     "xxd|xxd -a"
-  "xxd|xxd -c256 -g0" "xxd|xxd -c1"        "xxd|xxd -c7 -g3"    "xxd|xxd -o 4294967280"
-  "xxd|busybox xxd"   "xxd|xxd -s 5"       "xxd|xxd -e"         "xxd|xxd -e -g8 -c32"
-  "hd|hexdump -C"     "hd|hexdump -C -v"   "hd|hd"              "hd|busybox hexdump -C"
-  "od|od -A x -t x1z" "od|od -A o -t x1"   "od|od -A d -t x1z -w7" "od|od -A x -t x1z -v"
-  "od|od -t x1 -w3"   "od|od -A o -t x1z -j 9" "od|busybox od -t x1" "od|busybox od -A x -t x1"
-  "od|od -A x -t x2z" "od|od -A d -t x4z -w8" "od|od -t x8z -w32"
-)
+# Each producer's dump of these images comes back under its layout and
+# -l auto, read in process (tests/produced_dumps_test.cpp); here, every
+# route through the tool.
 for img in mixed.img zeros19.img three.img empty.img; do
-  for entry in "${producers[@]}"; do
-    layout=${entry%%|*}
-    command=${entry#*|}
-    # od can't skip past the end of a short file.
-    # shellcheck disable=SC2086
-    deadline $command "$img" > dump.txt 2>/dev/null || continue
-    case "$command" in
-      *"-s 5"*) tail -c +6 "$img" > expected.img ;;
-      *"-j 9"*) tail -c +10 "$img" > expected.img ;;
-      *) cp "$img" expected.img ;;
-    esac
-    # od's dump of nothing is its end line; -l auto takes no end line first.
-    for asked in "$layout" auto; do
-      [ "$asked" = auto ] && [ ! -s expected.img ] && [ "$layout" = od ] && continue
-      rm -f dump.bin
-      status=0
-      deadline "${tool[@]}" -q -l "$asked" dump.txt > messages.txt 2>&1 || status=$?
-      [ "$status" -eq 0 ] && [ ! -s messages.txt ] && cmp -s dump.bin expected.img ||
-        fail "$img, $command, -l $asked: status $status: $(head -c 300 messages.txt)"
-    done
-  done
   # Every route, on xxd's dump: a pipe to standard output and to a file,
   # a replacement, an append, a test.
   deadline xxd "$img" > fw.txt

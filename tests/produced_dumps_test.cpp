@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+// The dumps the real producers print (xxd, hexdump, od and busybox, with
+// the options users give them) of bytes made here come back exactly under
+// their own layout and under -l auto, read in process as the one read of a
+// new output copies them, with no message but the progress text.
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "dump_support.h"
+#include "layouts/layout.h"
+#include "test_support.h"
+
+namespace {
+
+struct producer {
+    const char *layout;
+    const char *command;
+    size_t skipped; // the bytes its options skip
+};
+
+const producer PRODUCERS[] = {
+    {"xxd", "xxd", 0},           {"xxd", "xxd -c5 -g2", 0},      {"xxd", "xxd -u -g4", 0},
+    {"xxd", "xxd -a", 0},        {"xxd", "xxd -c256 -g0", 0},    {"xxd", "xxd -c1", 0},
+    {"xxd", "xxd -c7 -g3", 0},   {"xxd", "xxd -o 4294967280", 0}, {"xxd", "busybox xxd", 0},
+    {"xxd", "xxd -s 5", 5},      {"xxd", "xxd -e", 0},           {"xxd", "xxd -e -g8 -c32", 0},
+    {"hd", "hexdump -C", 0},     {"hd", "hexdump -C -v", 0},     {"hd", "hd", 0},
+    {"hd", "busybox hexdump -C", 0},
+    {"od", "od -A x -t x1z", 0}, {"od", "od -A o -t x1", 0},     {"od", "od -A d -t x1z -w7", 0},
+    {"od", "od -A x -t x1z -v", 0}, {"od", "od -t x1 -w3", 0},   {"od", "od -A o -t x1z -j 9", 9},
+    {"od", "busybox od -t x1", 0}, {"od", "busybox od -A x -t x1", 0},
+    {"od", "od -A x -t x2z", 0}, {"od", "od -A d -t x4z -w8", 0}, {"od", "od -t x8z -w32", 0},
+};
+
+// Runs that the producers squeeze, text, a short last row, and more than
+// the reader's buffer holds; zeros that busybox squeezes into a '*' that
+// hides no row; three bytes; none.
+std::string mixed_bytes(unsigned seed)
+{
+    std::string letters = random_bytes(1000, seed + 1);
+    for (char &c : letters)
+        c = static_cast<char>('A' + static_cast<unsigned char>(c) % 26);
+    return random_bytes(37, seed) + std::string(4096, '\0') + "text with blanks at the end    " +
+           letters + random_bytes(150000, seed + 2) + std::string(3, '\0');
+}
+
+TEST(ProducedDumps, ComeBackExactlyUnderTheirLayoutAndUnderAuto)
+{
+    if (std::system("command -v xxd >/dev/null && command -v hexdump >/dev/null && "
+                    "command -v busybox >/dev/null") != 0)
+        GTEST_SKIP() << "xxd, hexdump or busybox not found";
+    const unsigned seed = 59;
+    for (const std::string &bytes :
+         {mixed_bytes(seed), std::string(19, '\0'), std::string("ABC"), std::string()}) {
+        const std::string name = temporary_file(bytes);
+        for (const producer &p : PRODUCERS) {
+            // od can't skip past the end of a short file.
+            if (p.skipped > bytes.size())
+                continue;
+            std::string dump;
+            for (const std::string &line :
+                 lines_of(std::string(p.command) + " " + name + " 2>/dev/null"))
+                dump += line + "\n";
+            const std::string expected = bytes.substr(p.skipped);
+            for (const char *asked : {p.layout, "auto"}) {
+                // od's dump of nothing is its end line; -l auto takes no end line first.
+                if (std::string(asked) == "auto" && expected.empty() && std::string(p.layout) == "od")
+                    continue;
+                const checked_dump checked = check_dump(dump, find_layout(asked), {997});
+                const std::string what = std::string(p.command) + " of " +
+                                         std::to_string(bytes.size()) + " bytes (seed " +
+                                         std::to_string(seed) + "), -l " + asked;
+                EXPECT_EQ(checked.result, ALL_LINES_WELL_FORMED) << what << ": " << checked.messages;
+                EXPECT_EQ(checked.copy, expected) << what;
+                EXPECT_EQ(checked.messages.find("Error"), std::string::npos) << what;
+                EXPECT_EQ(checked.messages.find("Warning"), std::string::npos) << what;
+            }
+        }
+        unlink(name.c_str());
+    }
+}
+
+} // namespace
