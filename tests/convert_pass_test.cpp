@@ -73,7 +73,7 @@ pass_result convert(scripted_source &source, scripted_output &output, int64_t li
     files.output.name = "out.bin";
     files.output.form = SECOND_PASS_FILE;
     files.output.fd = -1;
-    files.output.held_fd = -1;
+    files.output.held.fd = -1;
     kept_warnings no_warnings;
     kept_warnings_init(&no_warnings, files.calls, nullptr);
     files.output.warnings = &no_warnings;

@@ -205,7 +205,7 @@ int check_and_convert(run_files *files)
     }
 
     // A stream can't be read again: its bytes were held as it was checked.
-    if (output.held_fd >= 0)
+    if (output.held.fd >= 0)
         return give_to_output(files, blocks_checked);
     one_read_outcome one_read = judge_one_read(&output, calls);
     if (one_read == ONE_READ_WHOLE) {
@@ -225,7 +225,7 @@ int check_and_convert(run_files *files)
     case ONE_READ_FAILED:
         return 1;
     default:
-        if (output.held_fd >= 0)
+        if (output.held.fd >= 0)
             return give_to_output(files, blocks_checked);
         return convert_in_second_pass(files, &reader, lines_checked);
     }
@@ -308,7 +308,7 @@ int run_conversion(const run_request &request, const file_calls *calls)
     files.output.name = output;
     files.output.form = SECOND_PASS_FILE;
     files.output.fd = -1;
-    files.output.held_fd = -1;
+    files.output.held.fd = -1;
     files.output.block_bytes = files.layout->block_bytes;
     files.output.error_name = layout_route ? output : nullptr;
     if (request.test_only) {

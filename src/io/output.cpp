@@ -40,24 +40,12 @@ one_read_outcome out_of_space(run_output *output, const file_calls *calls, int e
     return ONE_READ_FAILED;
 }
 
-// Whether file is where a stream's bytes or warnings are held: for the
-// output, that is the input.
-bool is_held(const run_output &output, const file_calls *calls, const struct stat &file)
-{
-    for (const int fd : {output.held_fd, output.warnings->spill_fd}) {
-        struct stat held;
-        if (fd >= 0 && calls->fstat(fd, &held) == 0 && same_file(held, file))
-            return true;
-    }
-    return false;
-}
-
 // The kept warnings, once the output has its name. One that can't be read
 // back is lost, and so said; the bytes are whole either way.
 void print_held_warnings(const run_output &output)
 {
     if (!print_kept_warnings(output.warnings))
-        print_holding_error(EIO, output.input_name, output.holding_folder);
+        print_held_stream_error(output.held, EIO);
 }
 
 // Whether the output's file, identity, is standard output (its name taken
@@ -73,7 +61,7 @@ bool output_file_refused(const run_output &output, const file_calls *calls,
                                &identity);
         return true;
     }
-    if (is_the_input(input, identity) || is_held(output, calls, identity)) {
+    if (is_the_input(input, identity) || is_held(output.held, output.warnings->spill_fd, calls, identity)) {
         print_output_is_input(output.name);
         return true;
     }
@@ -94,24 +82,14 @@ bool replacement_refused(const run_output &output, const file_calls *calls,
 // stream, the copy's bytes are what it gives the output.
 one_read_outcome fall_back(run_output *output, const file_calls *calls)
 {
-    if (output->from_stream) {
-        output->held_fd = output->fd;
+    if (output->held.from_stream) {
+        output->held.fd = output->fd;
         output->fd = -1;
     } else {
         close_unnamed(output, calls);
     }
     output->form = SECOND_PASS_FILE;
     return SECOND_PASS_NEEDED;
-}
-
-// An unnamed file in TMPDIR that no other process can give a name: where a
-// stream's bytes, or its warnings, are held. Returns it, or -1 after the message.
-int open_holding_file(const run_output &output, const file_calls *calls)
-{
-    const int fd = calls->open_scratch(output.holding_folder);
-    if (fd < 0)
-        print_holding_error(errno, output.input_name, output.holding_folder);
-    return fd;
 }
 
 // Puts the replacement, closed by this, in place of the old file, or says
@@ -173,23 +151,17 @@ int finish_replacement(run_output *output, const file_calls *calls, bool complet
 // as it goes. Returns false after the message.
 bool hold_stream(run_output *output, const file_calls *calls)
 {
-    if (!output->from_stream || output->form == ONE_READ_FILE)
+    if (!output->held.from_stream || output->form == ONE_READ_FILE)
         return true;
-    output->held_fd = open_holding_file(*output, calls);
-    if (output->held_fd < 0)
+    output->held.fd = open_holding_file(output->held, calls);
+    if (output->held.fd < 0)
         return false;
-    block_writer_init(&output->writer, calls, output->held_fd, write_buffer, sizeof write_buffer,
+    block_writer_init(&output->writer, calls, output->held.fd, write_buffer, sizeof write_buffer,
                       WRITER_GIVES_UP, output->block_bytes);
     return true;
 }
 
 } // namespace
-
-const char *scratch_folder()
-{
-    const char *folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
-}
 
 void print_nothing_made(const run_output &output)
 {
@@ -203,13 +175,10 @@ bool start_output(run_output *output, const file_calls *calls, bool force,
                   const input_file &input)
 {
     output->fd = -1;
-    output->held_fd = -1;
-    output->from_stream = input.stream;
-    output->input_name = input.name;
-    output->holding_folder = scratch_folder();
+    start_held_stream(&output->held, input);
     output->warnings = &one_read_warnings;
     // A stream's warnings can't be found again by reading it a second time.
-    kept_warnings_init(&one_read_warnings, calls, input.stream ? output->holding_folder : nullptr);
+    kept_warnings_init(&one_read_warnings, calls, input.stream ? output->held.folder : nullptr);
     output->replacing = false;
     replacement_init(&output->replacement);
     if (output->form == STANDARD_OUTPUT)
@@ -227,7 +196,7 @@ bool start_output(run_output *output, const file_calls *calls, bool force,
         output->replacing = true;
         // Made in one read whatever its warnings, which wait in TMPDIR:
         // no temporary name of it stands while the input is read again.
-        kept_warnings_init(&one_read_warnings, calls, output->holding_folder);
+        kept_warnings_init(&one_read_warnings, calls, output->held.folder);
     } else if (errno != ENOENT) {
         return hold_stream(output, calls);
     }
@@ -252,7 +221,7 @@ bool start_output(run_output *output, const file_calls *calls, bool force,
 block_writer *one_read_writer(run_output *output, kept_warnings **warnings)
 {
     *warnings = output->warnings;
-    return output->form == ONE_READ_FILE || output->held_fd >= 0 ? &output->writer : nullptr;
+    return output->form == ONE_READ_FILE || output->held.fd >= 0 ? &output->writer : nullptr;
 }
 
 void drop_output(run_output *output, const file_calls *calls)
@@ -263,12 +232,11 @@ void drop_output(run_output *output, const file_calls *calls)
 
 void release_output(run_output *output, const file_calls *calls)
 {
-    for (int *fd : {&output->fd, &output->held_fd}) {
-        // Descriptor 1 is never the output's to close here.
-        if (*fd >= 0 && !(output->form == STANDARD_OUTPUT && fd == &output->fd))
-            calls->close(*fd);
-        *fd = -1;
-    }
+    // Descriptor 1 is never the output's to close here.
+    if (output->fd >= 0 && output->form != STANDARD_OUTPUT)
+        calls->close(output->fd);
+    output->fd = -1;
+    release_held_stream(&output->held, calls);
     // An output refused before it started has none.
     if (output->warnings != nullptr)
         kept_warnings_release(output->warnings);
@@ -276,12 +244,9 @@ void release_output(run_output *output, const file_calls *calls)
 
 bool holding_failed(const run_output &output)
 {
-    const int error =
-        output.writer.first_error != 0 ? output.writer.first_error : output.warnings->spill_error;
-    if (error == 0)
-        return false;
-    print_holding_error(error, output.input_name, output.holding_folder);
-    return true;
+    return report_holding_error(output.held, output.writer.first_error != 0
+                                                  ? output.writer.first_error
+                                                  : output.warnings->spill_error);
 }
 
 one_read_outcome judge_one_read(run_output *output, const file_calls *calls)
@@ -289,12 +254,11 @@ one_read_outcome judge_one_read(run_output *output, const file_calls *calls)
     if (output->form != ONE_READ_FILE)
         return SECOND_PASS_NEEDED;
     if (const int error = output->writer.first_error)
-        return is_out_of_space(error) || output->from_stream ? out_of_space(output, calls, error)
+        return is_out_of_space(error) || output->held.from_stream ? out_of_space(output, calls, error)
                                                              : fall_back(output, calls);
     // A named input can be read again for its warnings; a stream can't.
-    if (output->warnings->spill_error != 0 && output->from_stream) {
-        print_holding_error(output->warnings->spill_error, output->input_name,
-                            output->holding_folder);
+    if (output->warnings->spill_error != 0 && output->held.from_stream) {
+        print_held_stream_error(output->held, output->warnings->spill_error);
         close_unnamed(output, calls);
         return ONE_READ_FAILED;
     }

@@ -7,6 +7,7 @@
 #include "io/block_writer.h"
 #include "io/file_calls.h"
 #include "io/file_identity.h"
+#include "io/held_stream.h"
 #include "io/input.h"
 #include "io/kept_warnings.h"
 #include "io/replacement.h"
@@ -45,12 +46,9 @@ struct run_output {
     bool replacing;
     file_replacement replacement;
     // A stream, which is read once: its bytes are held until every line
-    // has passed, in held_fd, an unnamed file in TMPDIR (or /tmp), or in the
-    // one read's unnamed file; its warnings past the table spill there too.
-    bool from_stream;
-    const char *input_name; // the input's, as messages name it
-    const char *holding_folder;
-    int held_fd;  // -1 when none
+    // has passed (held_stream.h), or in the one read's unnamed file; its
+    // warnings past the table spill to the same folder.
+    held_stream held;
 };
 
 // Before the check: a file output whose name is free becomes a
@@ -64,9 +62,6 @@ struct run_output {
 // refusal, or when nothing can be held.
 bool start_output(run_output *output, const file_calls *calls, bool force,
                   const input_file &input);
-
-// Where a stream's bytes, and warnings past the table, are held: TMPDIR, or /tmp.
-const char *scratch_folder();
 
 // Closes what the run holds for the output: the held bytes, the spilled
 // warnings, and an output left open on an early end.

@@ -20,8 +20,8 @@ unsigned char held_buffer[HELD_READ_BYTES];
 bool give_held_bytes(run_output *output, const file_calls *calls, block_writer *writer,
                      int64_t lines_checked)
 {
-    if (calls->seek(output->held_fd, 0, SEEK_SET) != 0) {
-        print_holding_error(errno, output->input_name, output->holding_folder);
+    if (calls->seek(output->held.fd, 0, SEEK_SET) != 0) {
+        print_held_stream_error(output->held, errno);
         return false;
     }
     warning_cursor warnings;
@@ -32,7 +32,7 @@ bool give_held_bytes(run_output *output, const file_calls *calls, block_writer *
     // Without a warning to print between them, standard output takes the
     // blocks in the kernel, where it can.
     if (warning.line_number == INT64_MAX && writer->on_loss == WRITER_GIVES_UP && writer->used == 0) {
-        const int sent = send_blocks(writer, output->held_fd, static_cast<uint64_t>(lines_checked));
+        const int sent = send_blocks(writer, output->held.fd, static_cast<uint64_t>(lines_checked));
         if (sent >= 0)
             return sent == 1;
     }
@@ -42,7 +42,7 @@ bool give_held_bytes(run_output *output, const file_calls *calls, block_writer *
     int error = 0;
     while (blocks_given < lines_checked && !writer_gave_up(writer)) {
         size_t got = 0;
-        error = read_fully(calls, output->held_fd, held_buffer + held, sizeof held_buffer - held, &got);
+        error = read_fully(calls, output->held.fd, held_buffer + held, sizeof held_buffer - held, &got);
         if (error != 0 || got == 0) {
             // The held bytes are fewer than the lines checked, or can't be read back.
             error = error != 0 ? error : EIO;
@@ -79,7 +79,7 @@ bool give_held_bytes(run_output *output, const file_calls *calls, block_writer *
     if (error == 0 && warnings.error != 0)
         error = warnings.error;
     if (error != 0) {
-        print_holding_error(error, output->input_name, output->holding_folder);
+        print_held_stream_error(output->held, error);
         return false;
     }
     return complete;
