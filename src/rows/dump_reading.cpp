@@ -28,7 +28,7 @@ bool take_first_form(dump_reading *reading, const row_form &form, const parsed_l
                      int64_t line_number)
 {
     if (form.order == ORDER_UNKNOWN)
-        reading->first_undecided_line = line_number;
+        reading->words.first_undecided_line = line_number;
     reading->form = form;
     reading->form.bases = parsed.bases;
     reading->form_known = true;
@@ -459,10 +459,7 @@ void dump_reading_start(dump_reading *reading, bool automatic, const row_spec &s
     reading->line_text = nullptr;
     reading->line_length = 0;
     reading->cut_line = 0;
-    reading->held_count = 0;
-    reading->held_in_groups = 0;
-    reading->first_undecided_line = 0;
-    reading->tail_count = 0;
+    start_word_hold(&reading->words);
     reading->form_known = false;
     reading->no_layout = false;
     reading->found_layout = nullptr;
@@ -764,4 +761,133 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
         return fail(reading);
     }
     return !reading->bad;
+}
+
+// The words of the rows: held while no row's text has told their byte
+// order, and od's last word, which its end line may show padded.
+namespace {
+
+bool order_unknown(const dump_reading &reading)
+{
+    return reading.form_known && reading.form.order == ORDER_UNKNOWN &&
+           reading.form.group_bytes > 1;
+}
+
+// Words whose order no text can tell: xxd's are in memory order, any other
+// layout's order must be given.
+bool settle_unknown_order(dump_reading *reading, block_writer *writer)
+{
+    if (reading->words.held_count == 0)
+        return true;
+    if (reading->spec->untold_order_is_memory && reading->capture == CAPTURE_NONE &&
+        !reading->automatic) {
+        reading->form.order = ORDER_BIG;
+        return release_held_bytes(reading, writer);
+    }
+    // Under -l auto, xxd's groups in memory order and another tool's
+    // words of an order not told would give other bytes. A dump already
+    // reported needs no more words.
+    if (!reading->bad && reading->automatic)
+        print_words_ambiguous(reading->words.first_undecided_line);
+    else if (!reading->bad)
+        print_byte_order_unknown(reading->words.first_undecided_line);
+    reading->form.order = ORDER_BIG;
+    drop_held_words(&reading->words);
+    return fail(reading);
+}
+
+} // namespace
+
+// The bytes go out only while the dump has shown no fault; while the order
+// of its words is unknown, they wait.
+bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char *bytes,
+               size_t count)
+{
+    reading->bytes += count;
+    const size_t group = reading->form.group_bytes;
+    if (order_unknown(*reading) && words_must_wait(reading->words, bytes, count, group)) {
+        if (hold_words(&reading->words, bytes, count, group))
+            return true;
+        if (!settle_unknown_order(reading, writer))
+            return false;
+    }
+    // A row's last word waits: the end line tells how many of its bytes
+    // are the dump's.
+    if (words_padded(*reading))
+        return pass_keeping_last_word(&reading->words, bytes, count, group, writer, reading->bad);
+    if (writer == nullptr || reading->bad || count == 0)
+        return true;
+    return add_blocks(writer, bytes, count);
+}
+
+// The held bytes, now that the order is known, go out in it.
+bool release_held_bytes(dump_reading *reading, block_writer *writer)
+{
+    return give_held_words(&reading->words, reading->form.order, reading->form.group_bytes,
+                           writer, reading->bad);
+}
+
+// Words without text, whose order no line can tell and --endian didn't:
+// the dump is refused at its first row, and nothing more is read.
+bool order_never_told(dump_reading &reading)
+{
+    if (!order_unknown(reading) || reading.form.has_text)
+        return false;
+    print_byte_order_unknown(reading.words.first_undecided_line);
+    reading.no_layout = true;
+    reading.bad = true;
+    return true;
+}
+
+bool words_padded(const dump_reading &reading)
+{
+    return reading.form.spec->pads_short_word && reading.form.group_bytes > 1 &&
+           !reading.form.has_text;
+}
+
+// The end line after rows of od's words without text may stand up to a
+// word's bytes less one before a word's end, where the last word was padded
+// with zeros: its offsets are taken as that word's end, and only its real
+// bytes go out. Returns false after the message.
+bool take_padded_end(dump_reading *reading, parsed_line *parsed, int64_t line_number,
+                     block_writer *writer)
+{
+    const unsigned readable = reading->form.bases & parsed->bases;
+    const size_t unit = reading->form.group_bytes;
+    // Each base the offset reads in may cut its own padding off the last
+    // word, but only one that the last row shows (a '*' hides whole rows),
+    // and only zeros.
+    unsigned padded_bases = 0;
+    size_t padding[BASE_COUNT] = {};
+    for (int base = 0; base < BASE_COUNT; base++) {
+        if ((readable & base_bit(base)) == 0 || reading->state != dump_reading::AFTER_ROW ||
+            parsed->offset[base] > reading->due[base])
+            continue;
+        const uint64_t gap = reading->due[base] - parsed->offset[base];
+        if (tail_may_be_padding(reading->words, gap, unit)) {
+            padded_bases |= base_bit(base);
+            padding[base] = static_cast<size_t>(gap);
+        }
+    }
+    size_t cut = 0;
+    if (padded_bases != 0) {
+        cut = padding[first_base(padded_bases)];
+        for (int base = 0; base < BASE_COUNT; base++)
+            if ((padded_bases & base_bit(base)) != 0 && padding[base] != cut) {
+                // Octal and decimal would end the dump at other bytes.
+                print_end_base_ambiguous(line_number);
+                return fail(reading);
+            }
+        parsed->bases = padded_bases;
+        for (uint64_t &offset : parsed->offset)
+            offset += cut;
+    }
+    const bool passed = take_offsets(reading, *parsed, line_number, writer);
+    reading->bytes -= cut;
+    return put_word_tail(&reading->words, unit - cut, writer, reading->bad) && passed;
+}
+
+bool release_dump_bytes(dump_reading *reading, block_writer *writer)
+{
+    return !order_unknown(*reading) || settle_unknown_order(reading, writer);
 }

@@ -10,6 +10,7 @@
 #include "io/block_writer.h"
 #include "rows/capture/capture_lines.h"
 #include "rows/dump_rows.h"
+#include "rows/word_hold.h"
 #include "io/line_reader.h"
 
 // Where a dump's rows stand: alone, or among other lines in a serial
@@ -89,17 +90,8 @@ struct dump_reading {
     const char *line_text;
     size_t line_length;
     int64_t cut_line; // a row broken at its end, inside its hex
-    // The bytes of rows whose words are in an order no text has told yet,
-    // as their digits show them; those in whole groups come first.
-    static constexpr size_t HELD_BYTES = 1 << 20;
-    size_t held_count;
-    size_t held_in_groups;
-    int64_t first_undecided_line;
-    unsigned char held[HELD_BYTES];
-    // od's words without text: the last word of the last row, which the
-    // end line may show to be padded with zeros.
-    size_t tail_count;
-    unsigned char tail[8];
+    // The words that wait for their order, or for the end line.
+    word_hold words;
     // The bytes of the run of full rows taken last, and room for a vector
     // store past the last row.
     static constexpr size_t RUN_BYTES = 64 * 1024;

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The steps of a dump's reading (dump_reading.h) that its three files
-// share: dump_reading.cpp takes rows, offsets and line ends;
-// word_order.cpp holds words while their byte order is unknown, and od's
-// padded last word; captured_dump.cpp finds a dump among a console's or a
-// log's lines.
+// The steps of a dump's reading (dump_reading.h) that its two files
+// share: dump_reading.cpp takes rows, offsets, line ends and the words
+// that wait (word_hold.h); captured_dump.cpp finds a dump among a
+// console's or a log's lines.
 #pragma once
 
 #include "rows/dump_reading.h"
@@ -40,7 +39,6 @@ void print_due_offset(const dump_reading &reading, int64_t line_number, const pa
 [[nodiscard]] bool take_line_end(dump_reading *reading, const input_line &line, int64_t line_number,
                    size_t *length);
 
-// word_order.cpp
 // The bytes of rows, to writer while the dump has shown no fault: held
 // while their words' order is unknown, and od's last word until the end.
 [[nodiscard]] bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char *bytes,

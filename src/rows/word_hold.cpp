@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "rows/word_hold.h"
+
+#include <cstring>
+#include <utility>
+
+void start_word_hold(word_hold *hold)
+{
+    hold->held_count = 0;
+    hold->held_in_groups = 0;
+    hold->first_undecided_line = 0;
+    hold->tail_count = 0;
+}
+
+namespace {
+
+// Whether each whole group of count bytes reads the same backwards.
+bool same_in_either_order(const unsigned char *bytes, size_t count, size_t group)
+{
+    for (size_t start = 0; start + group <= count; start += group)
+        for (size_t k = 0; k < group / 2; k++)
+            if (bytes[start + k] != bytes[start + group - 1 - k])
+                return false;
+    return true;
+}
+
+} // namespace
+
+bool words_must_wait(const word_hold &hold, const unsigned char *bytes, size_t count,
+                     size_t group)
+{
+    // Bytes the same in either order (zeros, for one) needn't wait, unless
+    // others wait before them.
+    return hold.held_count > 0 || !same_in_either_order(bytes, count, group);
+}
+
+bool hold_words(word_hold *hold, const unsigned char *bytes, size_t count, size_t group)
+{
+    if (count > word_hold::HELD_BYTES - hold->held_count)
+        return false;
+    if (count % group == 0 && hold->held_in_groups == hold->held_count)
+        hold->held_in_groups += count;
+    std::memcpy(hold->held + hold->held_count, bytes, count);
+    hold->held_count += count;
+    return true;
+}
+
+bool give_held_words(word_hold *hold, byte_order order, size_t group, block_writer *writer,
+                     bool bad)
+{
+    if (order == ORDER_LITTLE)
+        for (size_t start = 0; start + group <= hold->held_in_groups; start += group)
+            for (size_t k = 0; k < group / 2; k++)
+                std::swap(hold->held[start + k], hold->held[start + group - 1 - k]);
+    const size_t count = hold->held_count;
+    drop_held_words(hold);
+    if (writer == nullptr || bad || count == 0)
+        return true;
+    return add_blocks(writer, hold->held, count);
+}
+
+void drop_held_words(word_hold *hold)
+{
+    hold->held_count = 0;
+    hold->held_in_groups = 0;
+}
+
+bool put_word_tail(word_hold *hold, size_t count, block_writer *writer, bool bad)
+{
+    const size_t waiting = hold->tail_count;
+    hold->tail_count = 0;
+    if (waiting == 0 || writer == nullptr || bad)
+        return true;
+    return add_blocks(writer, hold->tail, count < waiting ? count : waiting);
+}
+
+bool pass_keeping_last_word(word_hold *hold, const unsigned char *bytes, size_t count,
+                            size_t unit, block_writer *writer, bool bad)
+{
+    bool complete = put_word_tail(hold, unit, writer, bad);
+    if (count >= unit) {
+        if (writer != nullptr && !bad && count > unit)
+            complete = add_blocks(writer, bytes, count - unit) && complete;
+        std::memcpy(hold->tail, bytes + count - unit, unit);
+        hold->tail_count = unit;
+    }
+    return complete;
+}
+
+bool tail_may_be_padding(const word_hold &hold, uint64_t gap, size_t unit)
+{
+    bool zeros = gap < unit && (gap == 0 || hold.tail_count == unit);
+    for (size_t k = unit - static_cast<size_t>(gap); k < unit && zeros && gap > 0; k++)
+        zeros = hold.tail[k] == 0;
+    return zeros;
+}

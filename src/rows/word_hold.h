@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// The words of a dump's rows that wait: the bytes of rows whose words are
+// in an order no text has told yet, as their digits show them, and od's
+// last word without text, which the end line may show padded with zeros.
+// Only the hold's mechanics; when words wait and what a wait ends in is
+// the dump's reading's (dump_reading.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "io/block_writer.h"
+#include "rows/row_form.h"
+
+struct word_hold {
+    static constexpr size_t HELD_BYTES = 1 << 20;
+    // The bytes held, those in whole groups first.
+    size_t held_count;
+    size_t held_in_groups;
+    int64_t first_undecided_line; // the first row whose order is unknown
+    unsigned char held[HELD_BYTES];
+    // od's last word without text, waiting for the end line.
+    size_t tail_count;
+    unsigned char tail[8];
+};
+
+void start_word_hold(word_hold *hold);
+
+// Whether the bytes of a row in groups of group bytes, in an order not yet
+// told, must wait: they differ in the two orders, or others wait before
+// them.
+bool words_must_wait(const word_hold &hold, const unsigned char *bytes, size_t count,
+                     size_t group);
+
+// Holds them, where they fit: false when the hold is full.
+[[nodiscard]] bool hold_words(word_hold *hold, const unsigned char *bytes, size_t count,
+                              size_t group);
+
+// The held bytes go out in order (a group's bytes reversed for
+// ORDER_LITTLE) to writer, unless it is null or the dump is bad; the hold
+// is empty after. False when some were lost.
+[[nodiscard]] bool give_held_words(word_hold *hold, byte_order order, size_t group,
+                                   block_writer *writer, bool bad);
+
+// The held bytes are dropped.
+void drop_held_words(word_hold *hold);
+
+// A row of od's words without text: all but its last word go out, and the
+// last waits in place of the one that waited, which goes out whole.
+[[nodiscard]] bool pass_keeping_last_word(word_hold *hold, const unsigned char *bytes,
+                                          size_t count, size_t unit, block_writer *writer,
+                                          bool bad);
+
+// The waiting last word, its first count bytes, goes out.
+[[nodiscard]] bool put_word_tail(word_hold *hold, size_t count, block_writer *writer, bool bad);
+
+// Whether the waiting word's last gap bytes are zeros that an end line gap
+// bytes short of its end may cut: any gap below a word, of a whole word
+// waiting.
+bool tail_may_be_padding(const word_hold &hold, uint64_t gap, size_t unit);
