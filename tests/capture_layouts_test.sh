@@ -55,77 +55,6 @@ grep -qF '] mydrv: 00000010: 30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66  01
 grep -qxF '00000010: 33323130 37363534 62613938 66656463  0123456789abcdef' sample.txt ||
   fail "print_capture's kernel row of words"
 
-# LAYOUT|IMAGE|ASKED|PRINT_CAPTURE'S SETTINGS: each converts to its image.
-cases=(
-  "uboot|words.img||uboot"
-  "uboot|words.img||uboot gap=4"
-  "uboot|words.img||uboot unpadded"
-  "uboot|words.img||uboot crlf chunk=256"
-  "uboot|words.img||uboot chunk=100 address=80000000"
-  "uboot|words.img||uboot address=fffffff0"
-  "uboot|words.img||uboot unit=2 little"
-  "uboot|words.img||uboot unit=4 little gap=4 unpadded"
-  "uboot|quads.img||uboot unit=8 little crlf chunk=4096"
-  "uboot|words.img||uboot unit=4"
-  "uboot|words.img|--endian=big|uboot unit=4"
-  "uboot|dots.img|--endian=little|uboot unit=4 little"
-  "kernel|words.img||kernel"
-  "kernel|words.img||kernel row=32 wrap=dmesg"
-  "kernel|words.img||kernel group=4 little wrap=syslog"
-  "kernel|odd.img||kernel group=2 little row=32 wrap=journal"
-  "kernel|odd.img||kernel group=8 caller=mydrv:"
-  "kernel|words.img||kernel wrap=dmesg caller=mydrv: noise=7"
-  "kernel|words.img||kernel prefix=address address=ffff888012345000 wrap=dmesg"
-  "kernel|words.img||kernel wrap=human caller=mydrv:"
-  "kernel|words.img||kernel prefix=none caller=x:"
-  "kernel|words.img|--endian=little|kernel group=4 little notext"
-  "kernel|odd.img|--endian=big|kernel group=8 notext"
-  "kernel|dots.img|--endian=little|kernel group=4 little"
-  "kernel|words.img||kernel wrap=raw"
-  "kernel|words.img||kernel wrap=decoded caller=mydrv:"
-  "kernel|words.img||kernel wrap=iso group=4 little"
-  "kernel|words.img||kernel wrap=delta"
-  "kernel|words.img||kernel wrap=relative"
-  "kernel|words.img||kernel wrap=precise"
-  "kernel|words.img||kernel wrap=full"
-)
-# A console's capture as users paste it: the banner's empty lines and
-# another command's output before md, an mm session after it, and an older
-# U-Boot's rows (four blanks before the text) without a prompt before them.
-surround() {
-  case $1 in
-    before) printf '\n\nU-Boot 2023.04\n=> scsi read 80000000 0 1\n\nSCSI read: device 0 block # 0, count 1 ... 1 blocks read: OK\n'
-            "${print_capture[@]}" uboot < words.img | tail -n +2 ;;
-    after) "${print_capture[@]}" uboot < words.img | sed '$d'
-           printf '=> mm.b 60100020\n60100020: 6e ? 00\n60100021: 6f ? q\n=> \n' ;;
-    older) "${print_capture[@]}" uboot gap=4 < words.img | sed '1,2d;$d' ;;
-  esac
-}
-for kind in before after older; do
-  for layout in uboot auto; do
-    surround $kind > capture.txt
-    rm -f capture.bin
-    status=0
-    "${tool[@]}" -q -l $layout -o capture.bin capture.txt > messages.txt 2>&1 || status=$?
-    [ "$status" = 0 ] && cmp -s capture.bin words.img ||
-      fail "-l $layout: md's rows $kind a console's other lines: status $status: $(head -2 messages.txt)"
-  done
-done
-
-# A console's capture and a log, quoted in a mail.
-for settings in "uboot" "kernel wrap=dmesg caller=mydrv:" "kernel prefix=none wrap=dmesg"; do
-  layout=${settings%% *}
-  for asked in $layout auto; do
-    # shellcheck disable=SC2086
-    "${print_capture[@]}" $settings < words.img | sed 's/^/> /' > capture.txt
-    rm -f capture.bin
-    status=0
-    "${tool[@]}" -q -l $asked -o capture.bin capture.txt > messages.txt 2>&1 || status=$?
-    [ "$status" = 0 ] && cmp -s capture.bin words.img ||
-      fail "-l $asked: $settings quoted: status $status: $(head -2 messages.txt)"
-  done
-done
-
 # A one-row dump wrapped by a mail client at 72 columns, before its last
 # pair: the rest of the row, a pair and the text, is no other message.
 head -c 16 fixed.img > one-row.img
@@ -137,60 +66,11 @@ status=0
   grep -qxF "Error: hexdump line 3 holds the dump's data but is no whole row: a wrapped or edited line?" messages.txt ||
   fail "a one-row dump wrapped before its last pair: status $status: $(head -3 messages.txt)"
 
-# A log line that ends in digits before a dump without offsets is no row:
-# a first row without offsets must be a full one.
-for layout in kernel auto; do
-  "${print_capture[@]}" kernel prefix=none wrap=dmesg < words.img |
-    sed '1a [    1.100000] thermal: trip point temp 2020' > capture.txt
-  rm -f capture.bin
-  status=0
-  "${tool[@]}" -q -l $layout -o capture.bin capture.txt > messages.txt 2>&1 || status=$?
-  [ "$status" = 0 ] && cmp -s capture.bin words.img ||
-    fail "-l $layout: a log line ending in 2020 before a dump without offsets: status $status"
-done
+# Every setting of md and print_hex_dump, every log wrapper, a capture
+# quoted or surrounded by a console's other lines, and a log's address line
+# before the dump, come back in process (tests/captured_dumps_test.cpp).
 
-# A dump without offsets behind every wrapper whose time changes from line
-# to line: the time is the wrapper's, never part of the caller's prefix,
-# which would keep the first row alone.
-for wrap in dmesg human syslog journal raw decoded iso delta relative precise full; do
-  for layout in kernel auto; do
-    "${print_capture[@]}" kernel prefix=none wrap=$wrap < words.img > capture.txt
-    rm -f capture.bin
-    status=0
-    "${tool[@]}" -q -l $layout -o capture.bin capture.txt > messages.txt 2>&1 || status=$?
-    if [ "$status" != 0 ] || ! cmp -s capture.bin words.img; then
-      fail "-l $layout on DUMP_PREFIX_NONE behind wrap=$wrap: status $status"
-      head -3 messages.txt
-    fi
-  done
-done
-for entry in "${cases[@]}"; do
-  IFS='|' read -r layout img asked settings <<<"$entry"
-  # shellcheck disable=SC2086
-  "${print_capture[@]}" $settings < "$img" > capture.txt
-  rm -f capture.bin
-  status=0
-  # shellcheck disable=SC2086
-  "${tool[@]}" -q -l "$layout" $asked -o capture.bin capture.txt > messages.txt 2>&1 || status=$?
-  if [ "$status" != 0 ] || ! cmp -s capture.bin "$img"; then
-    fail "-l $layout $asked on $settings of $img: status $status"
-    head -3 messages.txt
-  fi
-done
-
-# The console's lines before the first row keep their own line ends.
-"${print_capture[@]}" uboot crlf chunk=64 < words.img | sed '1s/\r$//' > capture.txt
-rm -f capture.bin
-"${tool[@]}" -q -l uboot -o capture.bin capture.txt && cmp -s capture.bin words.img ||
-  fail "a console's line before the rows with another line end"
-
-# A log's line that starts as an address but is no row, before the dump,
-# is another message; a cut row there is a bad line.
-{ echo "[    0.100000] RIP: 0010:ffffffff81000000: do_one_initcall+0x40/0x200"
-  "${print_capture[@]}" kernel wrap=dmesg < words.img; } > capture.txt
-rm -f capture.bin
-"${tool[@]}" -q -l kernel -o capture.bin capture.txt 2> /dev/null && cmp -s capture.bin words.img ||
-  fail "a log's address line before the dump"
+# A cut first row of a log is a bad line.
 { echo "[    0.100000] 00000000: 0b 30 5"
   "${print_capture[@]}" kernel wrap=dmesg < fixed.img | sed 2d; } > capture.txt
 "${tool[@]}" -l kernel -t capture.txt > out.txt 2>&1 &&

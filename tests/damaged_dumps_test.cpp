@@ -29,13 +29,13 @@ struct images {
 
 std::string mixed_bytes()
 {
-    // Runs that the producers squeeze, text, a short last row, and more
-    // than the reader's buffer holds, so that rows straddle its end.
+    // Runs that the producers squeeze, text and a short last row; the
+    // reads of the check cut its rows.
     std::string letters = random_bytes(1000, SEED + 1);
     for (char &c : letters)
         c = static_cast<char>('A' + static_cast<unsigned char>(c) % 26);
     return random_bytes(37, SEED) + std::string(4096, '\0') + "text with blanks at the end    " +
-           letters + random_bytes(150000, SEED + 2) + std::string(3, '\0');
+           letters + random_bytes(20000, SEED + 2) + std::string(3, '\0');
 }
 
 std::string fixed_bytes()
