@@ -47,7 +47,6 @@ struct capture_case {
     byte_order order; // --endian's, or ORDER_UNKNOWN
     const char *image; // the name its command reads: "QUADS", "WORDS", "ODD" or "DOTS"
     const char *command;
-    bool under_auto = true; // and under -l auto
 };
 
 constexpr byte_order ANY = ORDER_UNKNOWN;
@@ -118,8 +117,9 @@ const capture_case CASES[] = {
     {"kernel", ANY, "WORDS", "$CAPTURE kernel prefix=none wrap=relative < $WORDS"},
     {"kernel", ANY, "WORDS", "$CAPTURE kernel prefix=none wrap=precise < $WORDS"},
     {"kernel", ANY, "WORDS", "$CAPTURE kernel prefix=none wrap=full < $WORDS"},
-    // The console's lines before the first row keep their own line ends.
-    {"uboot", ANY, "WORDS", "$CAPTURE uboot crlf chunk=64 < $WORDS | sed '1s/\\r$//'", false},
+    // The console's lines before the first row keep their own line ends,
+    // under -l auto too, which once took the banner's for the rows'.
+    {"uboot", ANY, "WORDS", "$CAPTURE uboot crlf chunk=64 < $WORDS | sed '1s/\\r$//'"},
     // A log's line that starts as an address but is no row, before the
     // dump, is another message.
     {"kernel", ANY, "WORDS",
@@ -153,7 +153,7 @@ TEST(CapturedDumps, ComeBackExactlyUnderTheirLayoutAndUnderAuto)
         const std::string expected = image_bytes(c.image);
         // A console's or a log's under auto too, where no --endian need be told.
         for (const char *asked : {c.layout, "auto"}) {
-            if (std::string(asked) == "auto" && (c.order != ANY || !c.under_auto))
+            if (std::string(asked) == "auto" && c.order != ANY)
                 continue;
             dump_layout layout = *find_layout(asked);
             layout.order = c.order;

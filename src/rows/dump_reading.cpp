@@ -554,6 +554,7 @@ bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t l
     }
     const char *text = reinterpret_cast<const char *>(line.text);
     size_t length = line_characters(line);
+    const auto line_end_before = reading->line_end;
     if (!take_line_end(reading, line, line_number, &length))
         return false;
 
@@ -561,8 +562,14 @@ bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t l
         print_line_after_end(line_number);
         return fail(reading);
     }
-    if (!reading->form_known)
-        return take_first_line(reading, text, length, line_number, writer) && between_passed;
+    if (!reading->form_known) {
+        const bool passed = take_first_line(reading, text, length, line_number, writer);
+        // A line before the first row, skipped or held, keeps its own line
+        // end, as a console's banner does: the dump's is its rows'.
+        if (!reading->form_known && reading->capture == CAPTURE_NONE)
+            reading->line_end = line_end_before;
+        return passed && between_passed;
+    }
 
     const byte_order order = reading->form.order;
     const row_fault fault = read_row_in_order(&reading->form, text, length, &reading->parsed,
