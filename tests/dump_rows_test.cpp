@@ -56,10 +56,10 @@ bool read_first_row_of(const char *command, const std::vector<std::string> &line
                                    scratch())
                        .kind == row_fault::NONE &&
                form->order != ORDER_UNKNOWN;
-    const row_spec &spec = command[0] == 'x' ? XXD_ROWS : command[0] == 'h' ? HD_ROWS : OD_ROWS;
-    const row_fault fault = read_first_row(spec, line.data(), line.size(), form, first, scratch());
+    const row_grammar &grammar = command[0] == 'x' ? XXD_ROWS : command[0] == 'h' ? HD_ROWS : OD_ROWS;
+    const row_fault fault = read_first_row(grammar, line.data(), line.size(), form, first, scratch());
     // xxd -e's groups and od's words: little-endian, as printed here.
-    if (form->group_bytes > 1 && (std::strstr(command, " -e") != nullptr || &spec == &OD_ROWS))
+    if (form->group_bytes > 1 && (std::strstr(command, " -e") != nullptr || &grammar == &OD_ROWS))
         form->order = ORDER_LITTLE;
     else if (fault.kind != row_fault::NONE)
         return false;

@@ -57,7 +57,7 @@ struct dump_layout {
     // dump_reading of rows, or of the first row's layout when automatic.
     bool reads_rows;
     bool automatic;
-    const row_spec *rows;
+    const row_grammar *rows;
     // The full lines that lie whole in the reader's buffer, at most
     // max_lines of them, handed out together: *first is the first. A
     // layout of rows takes only rows that go on from the reading's last.

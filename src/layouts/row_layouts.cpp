@@ -67,7 +67,7 @@ bool convert_rows_end(layout_pass *pass, block_writer *writer)
     return release_dump_bytes(pass->reading, writer);
 }
 
-constexpr dump_layout rows_layout(const char *name, bool automatic, const row_spec &rows,
+constexpr dump_layout rows_layout(const char *name, bool automatic, const row_grammar &rows,
                                   dump_capture capture = CAPTURE_NONE)
 {
     return {name,             LONGEST_ROW_LINE,  1,

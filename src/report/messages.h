@@ -109,8 +109,8 @@ void print_fifo_without_writer(const char *input_name);
 void print_name_without_suffix();
 
 // The output.
-// Names the file unless spec_route: a NAME.hexdump without -l keeps its
-// message as it always was.
+// Names the file, or, for a null name, not: a NAME.hexdump without -l
+// keeps its message as it always was.
 void print_create_error(int error, const char *output_name);
 // Under -l, an existing output is neither appended to nor replaced unasked.
 void print_output_exists(const char *output_name);

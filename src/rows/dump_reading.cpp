@@ -42,10 +42,10 @@ const char *paste_damage(const dump_reading &reading, const row_fault &fault)
 {
     if (reading.line_text == nullptr)
         return nullptr;
-    const row_spec &spec = reading.form_known ? *reading.form.spec : *reading.spec;
+    const row_grammar &grammar = reading.form_known ? *reading.form.grammar : *reading.grammar;
     const bool log = reading.capture == CAPTURE_LOG;
-    const bool text_always = !log && spec.text_always && !reading.automatic;
-    const bool double_blank = !log && spec.text_always && (reading.form_known || !reading.automatic);
+    const bool text_always = !log && grammar.text_always && !reading.automatic;
+    const bool double_blank = !log && grammar.text_always && (reading.form_known || !reading.automatic);
     return paste_damage_of(reading.line_text, reading.line_length, !reading.form_known,
                            text_always, double_blank,
                            static_cast<size_t>(fault.character) + reading.column_shift);
@@ -81,7 +81,7 @@ void skip_reported_row(dump_reading *reading)
 size_t format_due_offset(const dump_reading &reading, uint64_t value, char *text)
 {
     const size_t width = static_cast<size_t>(
-        format_offset(*reading.form.spec, first_base(reading.form.bases), value, text));
+        format_offset(*reading.form.grammar, first_base(reading.form.bases), value, text));
     // An address as wide as a pointer.
     if (reading.form.offset_digits <= width)
         return width;
@@ -121,7 +121,7 @@ bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line
             continue;
         const uint64_t shown = parsed.offset[base];
         const uint64_t due = reading->due[base];
-        if (first || (!after_squeeze && offsets_equal(*reading->form.spec, shown, due))) {
+        if (first || (!after_squeeze && offsets_equal(*reading->form.grammar, shown, due))) {
             fitting |= base_bit(base);
             continue;
         }
@@ -207,8 +207,8 @@ bool take_squeeze(dump_reading *reading, int64_t line_number)
         all_zero = all_zero && reading->last_row[k] == 0;
     if (reading->state != dump_reading::AFTER_ROW ||
         reading->last_row_bytes != reading->form.row_bytes ||
-        reading->form.spec->squeeze == SQUEEZE_NONE ||
-        (reading->form.spec->squeeze == SQUEEZE_ZEROS && !all_zero)) {
+        reading->form.grammar->squeeze == SQUEEZE_NONE ||
+        (reading->form.grammar->squeeze == SQUEEZE_ZEROS && !all_zero)) {
         print_squeeze_out_of_place(line_number);
         // After a row, the next offset is still judged as after a '*'.
         if (reading->state == dump_reading::AFTER_ROW) {
@@ -249,7 +249,7 @@ namespace {
 void report_pending_line(dump_reading *reading)
 {
     row_form form;
-    row_fault fault = read_first_row(*reading->spec, reading->pending_text,
+    row_fault fault = read_first_row(*reading->grammar, reading->pending_text,
                                      reading->pending_length, &form, &reading->scratch.candidate,
                                      &reading->scratch);
     if (fault.kind == row_fault::NONE)
@@ -290,46 +290,46 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
             // older U-Boot's, whose text stands two blanks further.
             if (pass == 1 && is_older_uboot_row(reading, text, length))
                 return take_first_log_row(reading, text, length, line_number, writer);
-            for (size_t n = 0; n < ROW_SPEC_COUNT; n++) {
-                fault = read_first_row(*ROW_SPECS[n], text, length, &form, &parsed, &reading->scratch);
+            for (size_t n = 0; n < ROW_GRAMMAR_COUNT; n++) {
+                fault = read_first_row(*ROW_GRAMMARS[n], text, length, &form, &parsed, &reading->scratch);
                 const bool row = parsed.kind == parsed_line::ROW && parsed.bases != 0;
                 if (row && (fault.kind == row_fault::NONE ||
                             (pass == 1 && fault.kind == row_fault::TEXT))) {
-                    reading->spec = ROW_SPECS[n];
+                    reading->grammar = ROW_GRAMMARS[n];
                     found = true;
                     break;
                 }
             }
         }
         // od's dump of no bytes is its end line alone.
-        for (size_t n = 0; n < ROW_SPEC_COUNT && !found; n++) {
-            if (!ROW_SPECS[n]->empty_dump_is_end_line)
+        for (size_t n = 0; n < ROW_GRAMMAR_COUNT && !found; n++) {
+            if (!ROW_GRAMMARS[n]->empty_dump_is_end_line)
                 continue;
-            fault = read_first_row(*ROW_SPECS[n], text, length, &form, &parsed, &reading->scratch);
+            fault = read_first_row(*ROW_GRAMMARS[n], text, length, &form, &parsed, &reading->scratch);
             if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::END &&
                 parsed.bases != 0) {
-                reading->spec = ROW_SPECS[n];
+                reading->grammar = ROW_GRAMMARS[n];
                 found = true;
             }
         }
         if (!found)
             return take_first_log_row(reading, text, length, line_number, writer);
-        reading->found_layout = reading->spec->name;
+        reading->found_layout = reading->grammar->name;
         if (reading->pending_line != 0)
             report_pending_line(reading);
     } else {
-        fault = read_first_row(*reading->spec, text, length, &form, &parsed, &reading->scratch);
+        fault = read_first_row(*reading->grammar, text, length, &form, &parsed, &reading->scratch);
         if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::SQUEEZE) {
             print_squeeze_out_of_place(line_number);
             return fail(reading);
         }
         // Only od's empty dump is its end line alone.
         if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::END &&
-            !reading->spec->empty_dump_is_end_line)
+            !reading->grammar->empty_dump_is_end_line)
             fault = {row_fault::LAYOUT, parsed.offset_width + 1, 0, nullptr, 0};
         if (fault.kind == row_fault::LAYOUT || parsed.bases == 0) {
             // hexdump's rows have one form: the lines after are held to it.
-            if (reading->spec->first_row == FORM_FIXED && parsed.bases != 0) {
+            if (reading->grammar->first_row == FORM_FIXED && parsed.bases != 0) {
                 reading->form = form;
                 reading->form_known = true;
             }
@@ -340,7 +340,7 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
     }
     // xxd's groups are in memory order, or, as xxd -e prints them, in
     // little-endian order: --endian says which, or the text.
-    if (form.spec->either_order && form.group_bytes > 1 &&
+    if (form.grammar->either_order && form.group_bytes > 1 &&
         form.row_bytes % form.group_bytes == 0) {
         row_form ordered = form;
         ordered.order = reading->asked_order;
@@ -425,12 +425,12 @@ bool take_line_end(dump_reading *reading, const input_line &line, int64_t line_n
     return true;
 }
 
-void dump_reading_start(dump_reading *reading, bool automatic, const row_spec &spec,
+void dump_reading_start(dump_reading *reading, bool automatic, const row_grammar &grammar,
                         dump_capture capture, byte_order order)
 {
     reading->automatic = automatic;
     reading->checked = false;
-    reading->spec = &spec;
+    reading->grammar = &grammar;
     ready_row_scratch(&reading->scratch);
     reading->capture = capture;
     reading->asked_order = order;
@@ -668,7 +668,7 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
         return 0;
     // This tool's own lines, checked as -s checks them, are decoded alone
     // in the second pass, as a NAME.hexdump's are.
-    if (reading->checked && reading->form.spec->fixed_layout_lines) {
+    if (reading->checked && reading->form.grammar->fixed_layout_lines) {
         const size_t rows =
             reading->line_end == dump_reading::LINE_END_LF
                 ? fixed_rows_decoded(*first, available, max_lines < room ? max_lines : room,
@@ -751,7 +751,7 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
             print_no_layout(reading->first_empty_line);
             return fail(reading);
         }
-        if (reading->spec->empty_dump_is_end_line && !reading->automatic && !reading->bad) {
+        if (reading->grammar->empty_dump_is_end_line && !reading->automatic && !reading->bad) {
             print_end_line_missing(line_count);
             return fail(reading);
         }
@@ -763,7 +763,7 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
             print_squeeze_out_of_place(reading->squeeze_line);
         return fail(reading);
     }
-    if (reading->spec->end_line && reading->state != dump_reading::AFTER_END) {
+    if (reading->grammar->end_line && reading->state != dump_reading::AFTER_END) {
         print_end_line_missing(reading->last_line);
         return fail(reading);
     }
@@ -786,7 +786,7 @@ bool settle_unknown_order(dump_reading *reading, block_writer *writer)
 {
     if (reading->words.held_count == 0)
         return true;
-    if (reading->spec->untold_order_is_memory && reading->capture == CAPTURE_NONE &&
+    if (reading->grammar->untold_order_is_memory && reading->capture == CAPTURE_NONE &&
         !reading->automatic) {
         reading->form.order = ORDER_BIG;
         return release_held_bytes(reading, writer);
@@ -848,7 +848,7 @@ bool order_never_told(dump_reading &reading)
 
 bool words_padded(const dump_reading &reading)
 {
-    return reading.form.spec->pads_short_word && reading.form.group_bytes > 1 &&
+    return reading.form.grammar->pads_short_word && reading.form.group_bytes > 1 &&
            !reading.form.has_text;
 }
 

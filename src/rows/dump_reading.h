@@ -20,7 +20,7 @@ enum dump_capture : unsigned char { CAPTURE_NONE, CAPTURE_CONSOLE, CAPTURE_LOG }
 struct dump_reading {
     bool automatic;      // -l auto: the first row's layout is the dump's
     bool checked;        // the second pass, of a dump whose check passed
-    const row_spec *spec; // the layout of rows asked for, or found
+    const row_grammar *grammar; // the layout of rows asked for, or found
     dump_capture capture;
     byte_order asked_order; // --endian's, or ORDER_UNKNOWN
     bool form_known;
@@ -99,10 +99,10 @@ struct dump_reading {
     row_scratch scratch; // the readers of its rows write here
 };
 
-// A reading of a dump of spec's rows, or of the layout its first row shows,
+// A reading of a dump of grammar's rows, or of the layout its first row shows,
 // standing where capture says, its words in order (or in the one their
 // text shows, for ORDER_UNKNOWN).
-void dump_reading_start(dump_reading *reading, bool automatic, const row_spec &spec,
+void dump_reading_start(dump_reading *reading, bool automatic, const row_grammar &grammar,
                         dump_capture capture, byte_order order);
 
 // Reads line line_number; its bytes, and those its '*' before it hides,

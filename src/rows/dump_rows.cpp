@@ -29,14 +29,14 @@ row_fault read_row(const row_form &form, const char *line, size_t length, parsed
 const char *other_layout_of_row(const char *line, size_t length, row_scratch *scratch)
 {
     parsed_line &parsed = scratch->candidate;
-    for (size_t n = 0; n < ROW_SPEC_COUNT; n++) {
-        const row_spec &spec = *ROW_SPECS[n];
-        if (spec.fixed_layout_lines)
+    for (size_t n = 0; n < ROW_GRAMMAR_COUNT; n++) {
+        const row_grammar &grammar = *ROW_GRAMMARS[n];
+        if (grammar.fixed_layout_lines)
             continue;
         row_form form;
-        const row_fault fault = read_first_row(spec, line, length, &form, &parsed, scratch);
+        const row_fault fault = read_first_row(grammar, line, length, &form, &parsed, scratch);
         if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::ROW && parsed.bases != 0)
-            return spec.name;
+            return grammar.name;
     }
     return nullptr;
 }
@@ -44,51 +44,51 @@ const char *other_layout_of_row(const char *line, size_t length, row_scratch *sc
 namespace {
 
 // Whether what follows the offset stands at line's at.
-bool after_offset_at(const row_spec &spec, const char *line, size_t length, size_t at)
+bool after_offset_at(const row_grammar &grammar, const char *line, size_t length, size_t at)
 {
-    const size_t after = std::strlen(spec.after_offset);
-    return at + after <= length && std::memcmp(line + at, spec.after_offset, after) == 0;
+    const size_t after = std::strlen(grammar.after_offset);
+    return at + after <= length && std::memcmp(line + at, grammar.after_offset, after) == 0;
 }
 
 // Rows of one form: 16 bytes with their text.
-row_fault read_first_fixed_form(const row_spec &spec, const char *line, size_t length,
+row_fault read_first_fixed_form(const row_grammar &grammar, const char *line, size_t length,
                                 row_form *form, parsed_line *parsed, row_scratch *scratch)
 {
-    *form = {&spec, spec.bases, 16, 1, true};
+    *form = {&grammar, grammar.bases, 16, 1, true};
     return read_row(*form, line, length, parsed, scratch);
 }
 
 // od's words: the first word's digits tell its bytes (od -t x1, x2, x4 or
 // x8), their number the row's, or the text column's bracket, where there
 // is one, a full row's.
-row_fault read_first_words(const row_spec &spec, const char *line, size_t length,
+row_fault read_first_words(const row_grammar &grammar, const char *line, size_t length,
                            row_form *form, parsed_line *parsed, row_scratch *scratch)
 {
-    const size_t width = read_offset(spec, spec.bases, line, length, parsed);
+    const size_t width = read_offset(grammar, grammar.bases, line, length, parsed);
     if (parsed->bases == 0) {
-        const size_t least = least_width_of(spec, spec.bases);
+        const size_t least = least_width_of(grammar, grammar.bases);
         return layout_fault(width < least ? width : 0);
     }
-    *form = {&spec, parsed->bases, 0, 1, false};
+    *form = {&grammar, parsed->bases, 0, 1, false};
     if (width == length)
         return read_row(*form, line, length, parsed, scratch);
     size_t at = width;
-    const size_t lead = spec.group_lead;
+    const size_t lead = grammar.group_lead;
     size_t digits = 0;
     while (at + lead + digits < length &&
-           is_row_digit(spec, static_cast<unsigned char>(line[at + lead + digits])))
+           is_row_digit(grammar, static_cast<unsigned char>(line[at + lead + digits])))
         digits++;
     const size_t unit = digits / 2;
     if (at >= length || line[at] != ' ' || (unit != 1 && unit != 2 && unit != 4 && unit != 8) ||
         digits % 2 != 0)
         return layout_fault(at < length && line[at] == ' ' ? at + 1 : at);
     form->group_bytes = unit;
-    const size_t word_width = lead + 2 * unit + spec.group_gap;
+    const size_t word_width = lead + 2 * unit + grammar.group_gap;
     size_t count = 0;
     for (;;) {
         bool word = at + 2 * unit < length && line[at] == ' ';
         for (size_t n = 1; word && n <= 2 * unit; n++)
-            word = is_row_digit(spec, static_cast<unsigned char>(line[at + n]));
+            word = is_row_digit(grammar, static_cast<unsigned char>(line[at + n]));
         if (!word)
             break;
         count += unit;
@@ -98,7 +98,7 @@ row_fault read_first_words(const row_spec &spec, const char *line, size_t length
     if (at < length) {
         // The text column: its bracket where a full row's hex ends, after
         // the blanks before it.
-        const char *before = spec.before_text;
+        const char *before = grammar.before_text;
         const size_t before_length = std::strlen(before);
         const size_t least_blanks = before_length - 1;
         const char bracket_character = before[before_length - 1];
@@ -118,18 +118,18 @@ row_fault read_first_words(const row_spec &spec, const char *line, size_t length
 
 // xxd's groups: runs of digits with one blank between them, the first
 // run's digits the group's bytes, a short row's text column its row size.
-row_fault read_first_groups(const row_spec &spec, const char *line, size_t length,
+row_fault read_first_groups(const row_grammar &grammar, const char *line, size_t length,
                             row_form *form, parsed_line *parsed, row_scratch *scratch)
 {
     const unsigned hex = base_bit(BASE_HEX);
-    const size_t width = read_offset(spec, hex, line, length, parsed);
-    if (width < least_width_of(spec, hex))
+    const size_t width = read_offset(grammar, hex, line, length, parsed);
+    if (width < least_width_of(grammar, hex))
         return layout_fault(width);
-    if (!after_offset_at(spec, line, length, width))
-        return layout_fault(width + 1 < length && line[width] == spec.after_offset[0] ? width + 1
+    if (!after_offset_at(grammar, line, length, width))
+        return layout_fault(width + 1 < length && line[width] == grammar.after_offset[0] ? width + 1
                                                                                       : width);
     // The groups: runs of digits with one blank between them.
-    size_t at = width + std::strlen(spec.after_offset);
+    size_t at = width + std::strlen(grammar.after_offset);
     size_t groups = 0;
     size_t first_group = 0;
     size_t digits = 0;
@@ -139,15 +139,15 @@ row_fault read_first_groups(const row_spec &spec, const char *line, size_t lengt
     while (at + missing < length && line[at + missing] == ' ')
         missing++;
     if (missing > 0 && missing % 2 == 0 && at + missing < length &&
-        is_row_digit(spec, static_cast<unsigned char>(line[at + missing]))) {
+        is_row_digit(grammar, static_cast<unsigned char>(line[at + missing]))) {
         size_t run = 0;
         while (at + missing + run < length &&
-               is_row_digit(spec, static_cast<unsigned char>(line[at + missing + run])))
+               is_row_digit(grammar, static_cast<unsigned char>(line[at + missing + run])))
             run++;
         const size_t group = (missing + run) / 2;
         if (run % 2 == 0 && group <= 256) {
             for (size_t row = group; row <= 256; row += group) {
-                row_form candidate = {&spec, hex, row, group, true};
+                row_form candidate = {&grammar, hex, row, group, true};
                 candidate.order = ORDER_LITTLE;
                 if (read_row(candidate, line, length, parsed, scratch).kind == row_fault::NONE) {
                     *form = candidate;
@@ -159,7 +159,7 @@ row_fault read_first_groups(const row_spec &spec, const char *line, size_t lengt
     }
     for (;;) {
         size_t run = 0;
-        while (at + run < length && is_row_digit(spec, static_cast<unsigned char>(line[at + run])))
+        while (at + run < length && is_row_digit(grammar, static_cast<unsigned char>(line[at + run])))
             run++;
         if (run == 0)
             break;
@@ -168,7 +168,7 @@ row_fault read_first_groups(const row_spec &spec, const char *line, size_t lengt
         digits += run;
         at += run;
         if (at + 1 < length && line[at] == ' ' &&
-            is_row_digit(spec, static_cast<unsigned char>(line[at + 1])))
+            is_row_digit(grammar, static_cast<unsigned char>(line[at + 1])))
             at++;
         else
             break;
@@ -176,7 +176,7 @@ row_fault read_first_groups(const row_spec &spec, const char *line, size_t lengt
     if (digits == 0 || digits % 2 != 0 || first_group % 2 != 0 || digits / 2 > 256)
         return layout_fault(at);
     const size_t count = digits / 2;
-    *form = {&spec, hex, count, groups > 1 ? first_group / 2 : count, true};
+    *form = {&grammar, hex, count, groups > 1 ? first_group / 2 : count, true};
     const row_fault as_full = read_row(*form, line, length, parsed, scratch);
     if (as_full.kind == row_fault::NONE)
         return as_full;
@@ -187,7 +187,7 @@ row_fault read_first_groups(const row_spec &spec, const char *line, size_t lengt
         const size_t least_group = groups > 1 ? first_group / 2 : count;
         const size_t most_group = groups > 1 ? first_group / 2 : row;
         for (size_t group = least_group; group <= most_group; group++) {
-            row_form candidate = {&spec, hex, row, group, true};
+            row_form candidate = {&grammar, hex, row, group, true};
             const size_t text_start =
                 hex_start(candidate, width) + hex_width(candidate, row) + candidate.text_gap;
             if (text_start > length || text_start + row < length)
@@ -205,24 +205,24 @@ row_fault read_first_groups(const row_spec &spec, const char *line, size_t lengt
             }
         }
     }
-    *form = {&spec, hex, count, groups > 1 ? first_group / 2 : count, true};
+    *form = {&grammar, hex, count, groups > 1 ? first_group / 2 : count, true};
     return read_row(*form, line, length, parsed, scratch);
 }
 
 } // namespace
 
-row_fault read_first_row(const row_spec &spec, const char *line, size_t length, row_form *form,
+row_fault read_first_row(const row_grammar &grammar, const char *line, size_t length, row_form *form,
                          parsed_line *parsed, row_scratch *scratch)
 {
-    switch (spec.first_row) {
+    switch (grammar.first_row) {
     case FORM_FIXED:
-        return read_first_fixed_form(spec, line, length, form, parsed, scratch);
+        return read_first_fixed_form(grammar, line, length, form, parsed, scratch);
     case FORM_WORDS:
-        return read_first_words(spec, line, length, form, parsed, scratch);
+        return read_first_words(grammar, line, length, form, parsed, scratch);
     case FORM_GROUPS:
         break;
     }
-    return read_first_groups(spec, line, length, form, parsed, scratch);
+    return read_first_groups(grammar, line, length, form, parsed, scratch);
 }
 
 row_fault read_row_in_order(row_form *form, const char *line, size_t length,

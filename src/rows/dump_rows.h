@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The rows of the layouts of the table of row specs (row_specs.h): how the
+// The rows of the layouts of the table of row grammars (row_grammars.h): how the
 // first row shows a dump's form (its offsets' bases, its row size, its
 // groups, its text column), and how a line of a known form is read: a
 // full row by its laid-out template (full_rows.h), any other line, and any
@@ -13,12 +13,12 @@
 
 #include "rows/row_form.h"
 #include "rows/row_scratch.h"
-#include "rows/row_specs.h"
+#include "rows/row_grammars.h"
 
 // Reads line (length characters) as the first row, or end line, of a dump
-// of spec's rows, into *form and *parsed. Returns the fault that stops it:
+// of grammar's rows, into *form and *parsed. Returns the fault that stops it:
 // a line that is no row of the layout.
-row_fault read_first_row(const row_spec &spec, const char *line, size_t length, row_form *form,
+row_fault read_first_row(const row_grammar &grammar, const char *line, size_t length, row_form *form,
                          parsed_line *parsed, row_scratch *scratch);
 
 // Reads a line of a dump whose form is known: a row, a '*' or an end line,

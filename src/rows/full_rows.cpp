@@ -13,7 +13,7 @@ namespace {
 
 bool same_form(const row_form &a, const row_form &b)
 {
-    return a.spec == b.spec && a.row_bytes == b.row_bytes &&
+    return a.grammar == b.grammar && a.row_bytes == b.row_bytes &&
            a.group_bytes == b.group_bytes && a.has_text == b.has_text && a.order == b.order &&
            a.text_gap == b.text_gap && a.no_offsets == b.no_offsets &&
            a.short_unpadded == b.short_unpadded && a.offset_digits == b.offset_digits;
@@ -42,7 +42,7 @@ void lay_out_full_row(laid_out_row &full_row, const row_form &form, size_t width
     if (!has_text)
         row.text_start = row.length;
     row.row_bytes = form.row_bytes;
-    row.either_case = form.spec->either_case;
+    row.either_case = form.grammar->either_case;
     row.width = width;
     full_row.form = form;
     full_row.ready = true;
@@ -62,7 +62,7 @@ bool has_full_rows(const row_form &form)
 {
     // Rows without offsets, or with words in an order not yet known, are
     // the plain reading's.
-    return !form.spec->fixed_layout_lines && form.row_bytes > 0 && form.row_bytes <= MAX_ROW_BYTES &&
+    return !form.grammar->fixed_layout_lines && form.row_bytes > 0 && form.row_bytes <= MAX_ROW_BYTES &&
            !form.no_offsets && (form.order != ORDER_UNKNOWN || form.group_bytes == 1);
 }
 
@@ -74,8 +74,8 @@ bool read_full_row(const row_form &form, const char *line, size_t length, parsed
     if (!has_full_rows(form))
         return false;
     const size_t width =
-        read_offset(*form.spec, form.bases, line, length, parsed, form.offset_digits);
-    if (width < least_width_of(*form.spec, form.bases))
+        read_offset(*form.grammar, form.bases, line, length, parsed, form.offset_digits);
+    if (width < least_width_of(*form.grammar, form.bases))
         return false;
     const full_row_template &row = full_row_of(form, width, scratch);
     if (length != row.length || !fits_full_row(row, line, parsed->bytes))
@@ -119,7 +119,7 @@ size_t full_rows_passing(const row_form &form, int base, uint64_t due, const uns
                          unsigned char *bytes, size_t *line_stride, row_scratch *scratch,
                          size_t lead)
 {
-    if (form.spec->fixed_layout_lines) {
+    if (form.grammar->fixed_layout_lines) {
         *line_stride = 0;
         return line_end_bytes == 1 && lead == 0
                    ? fixed_rows_passing(due, lines, available, max_rows, bytes, line_stride)
@@ -139,7 +139,7 @@ size_t full_rows_passing_on(const decoder_path &path, const row_form &form, int 
         return 0;
     const size_t width = form.offset_digits != 0
                              ? form.offset_digits
-                             : static_cast<size_t>(offset_width_for(*form.spec, base, due));
+                             : static_cast<size_t>(offset_width_for(*form.grammar, base, due));
     const full_row_template &row = full_row_of(form, width, scratch);
     // Each line is its lead, its row and its line end; the checks read
     // from the row.
@@ -173,14 +173,14 @@ size_t full_rows_passing_on(const decoder_path &path, const row_form &form, int 
     if (row.by_vector && width <= 16 && available >= row.vector_span) {
         const size_t readable = (available - row.vector_span) / stride + 1;
         const size_t count = readable < limit ? readable : limit;
-        format_offset(*form.spec, base, due, offset);
+        format_offset(*form.grammar, base, due, offset);
         passed = path.full_rows(row, radix, due, offset, lines, stride, count, line_end_bytes,
                                 bytes);
         if (passed < count)
             return passed;
         due += passed * form.row_bytes;
     }
-    format_offset(*form.spec, base, due, offset);
+    format_offset(*form.grammar, base, due, offset);
     return passed + full_rows_by_table(row, radix, due, offset, lines + passed * stride, stride,
                                        limit - passed, line_end_bytes,
                                        bytes + passed * form.row_bytes);

@@ -25,12 +25,12 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
                          parsed_line *parsed, row_scratch *scratch)
 {
     char *expected_line = scratch->expected_line;
-    const row_spec &spec = *form.spec;
+    const row_grammar &grammar = *form.grammar;
     parsed->count = 0;
     if (length == 1 && line[0] == '*') {
         parsed->kind = parsed_line::SQUEEZE;
         parsed->bases = form.bases;
-        return form.spec->squeeze == SQUEEZE_NONE ? layout_fault(0) : NO_FAULT;
+        return form.grammar->squeeze == SQUEEZE_NONE ? layout_fault(0) : NO_FAULT;
     }
     size_t width = 0;
     if (form.no_offsets) {
@@ -38,13 +38,13 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
         parsed->offset_width = 0;
         parsed->bases = form.bases;
     } else {
-        width = read_offset(spec, form.bases, line, length, parsed, form.offset_digits);
-        if (width < least_width_of(spec, form.bases))
+        width = read_offset(grammar, form.bases, line, length, parsed, form.offset_digits);
+        if (width < least_width_of(grammar, form.bases))
             return layout_fault(width);
     }
     if (width == length) {
         parsed->kind = parsed_line::END;
-        return spec.end_line ? NO_FAULT : layout_fault(width);
+        return grammar.end_line ? NO_FAULT : layout_fault(width);
     }
     parsed->kind = parsed_line::ROW;
     size_t count = 0;
@@ -54,7 +54,7 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
         if (form.short_unpadded && count > 0 && count % form.group_bytes == 0) {
             const size_t start =
                 hex_start(form, width) + count / form.group_bytes *
-                                             (spec.group_lead + 2 * form.group_bytes + spec.group_gap);
+                                             (grammar.group_lead + 2 * form.group_bytes + grammar.group_gap);
             if (start >= length || line[start] == ' ')
                 break;
         }
@@ -62,23 +62,23 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
         const unsigned char high = column < length ? static_cast<unsigned char>(line[column]) : ' ';
         const unsigned char low =
             column + 1 < length ? static_cast<unsigned char>(line[column + 1]) : ' ';
-        if (is_row_digit(spec, high) && is_row_digit(spec, low)) {
+        if (is_row_digit(grammar, high) && is_row_digit(grammar, low)) {
             parsed->bytes[count] = static_cast<unsigned char>(hex_value(high) << 4 | hex_value(low));
             continue;
         }
         // A short row ends where both of a byte's places are blank, in a
         // layout whose rows may be short.
-        if (high == ' ' && low == ' ' && count > 0 && spec.short_rows)
+        if (high == ' ' && low == ' ' && count > 0 && grammar.short_rows)
             break;
-        return layout_fault(is_row_digit(spec, high) || (count > 0 && high == ' ')
+        return layout_fault(is_row_digit(grammar, high) || (count > 0 && high == ' ')
                                 ? column + 1
                                 : column);
     }
     // od pads a short last word with zeros, which its text leaves out.
-    const size_t after_text = std::strlen(spec.after_text);
-    if (spec.pads_short_word && form.group_bytes > 1 && form.has_text && after_text > 0 &&
+    const size_t after_text = std::strlen(grammar.after_text);
+    if (grammar.pads_short_word && form.group_bytes > 1 && form.has_text && after_text > 0 &&
         length >= after_text &&
-        std::memcmp(line + length - after_text, spec.after_text, after_text) == 0) {
+        std::memcmp(line + length - after_text, grammar.after_text, after_text) == 0) {
         size_t text_start;
         expected_row(form, line, width, parsed->bytes, count, expected_line, &text_start);
         const size_t text_end = length - after_text;
@@ -112,7 +112,7 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
         if (!in_text || !is_text_character(static_cast<unsigned char>(shown)))
             return layout_fault(at);
         // This tool's own text may show '.' for any byte.
-        if (spec.dot_for_any_byte && shown == '.')
+        if (grammar.dot_for_any_byte && shown == '.')
             continue;
         const size_t pair = byte_column(form, width, at - text_start);
         return {row_fault::TEXT, static_cast<int>(at) + 1, static_cast<int>(pair) + 1, line + pair,

@@ -9,7 +9,7 @@
 
 #include "kernels/row_limits.h"
 
-struct row_spec;
+struct row_grammar;
 
 // The bases an offset may be read in: od's seven digits may be octal or
 // decimal, and the offsets decide which.
@@ -26,7 +26,7 @@ enum byte_order : unsigned char { ORDER_UNKNOWN, ORDER_BIG, ORDER_LITTLE };
 
 // What the first row shows of a dump, held for every line after it.
 struct row_form {
-    const row_spec *spec; // the layout of its rows
+    const row_grammar *grammar; // the layout of its rows
     unsigned bases;     // base_bit()s still possible
     size_t row_bytes;   // C: the bytes of a full row
     size_t group_bytes; // xxd's G; C or more for one group

@@ -5,39 +5,39 @@
 
 size_t hex_width(const row_form &form, size_t n)
 {
-    const row_spec &spec = *form.spec;
+    const row_grammar &grammar = *form.grammar;
     const size_t unit = form.group_bytes;
     const size_t groups = (n + unit - 1) / unit;
-    const size_t digits = spec.pads_short_word ? 2 * groups * unit : 2 * n;
-    const size_t middle = spec.middle_bytes != 0 && n > spec.middle_bytes ? spec.middle_gap : 0;
-    return groups * (spec.group_lead + spec.group_gap) - spec.group_gap + digits + middle;
+    const size_t digits = grammar.pads_short_word ? 2 * groups * unit : 2 * n;
+    const size_t middle = grammar.middle_bytes != 0 && n > grammar.middle_bytes ? grammar.middle_gap : 0;
+    return groups * (grammar.group_lead + grammar.group_gap) - grammar.group_gap + digits + middle;
 }
 
 size_t hex_start(const row_form &form, size_t width)
 {
-    return form.no_offsets ? 0 : width + std::strlen(form.spec->after_offset);
+    return form.no_offsets ? 0 : width + std::strlen(form.grammar->after_offset);
 }
 
 size_t byte_column(const row_form &form, size_t width, size_t k)
 {
-    const row_spec &spec = *form.spec;
+    const row_grammar &grammar = *form.grammar;
     // A little-endian group prints its last byte first.
     const size_t unit = form.group_bytes;
     const size_t place = form.order == ORDER_LITTLE ? unit - 1 - k % unit : k % unit;
-    const size_t middle = spec.middle_bytes != 0 && k >= spec.middle_bytes ? spec.middle_gap : 0;
-    return hex_start(form, width) + k / unit * (spec.group_lead + 2 * unit + spec.group_gap) +
-           spec.group_lead + 2 * place + middle;
+    const size_t middle = grammar.middle_bytes != 0 && k >= grammar.middle_bytes ? grammar.middle_gap : 0;
+    return hex_start(form, width) + k / unit * (grammar.group_lead + 2 * unit + grammar.group_gap) +
+           grammar.group_lead + 2 * place + middle;
 }
 
 size_t expected_row(const row_form &form, const char *offset_text, size_t width,
                     const unsigned char *bytes, size_t count, char *out, size_t *text_start)
 {
-    const row_spec &spec = *form.spec;
+    const row_grammar &grammar = *form.grammar;
     std::memcpy(out, offset_text, width);
     size_t at = width;
     if (!form.no_offsets) {
-        const size_t after = std::strlen(spec.after_offset);
-        std::memcpy(out + at, spec.after_offset, after);
+        const size_t after = std::strlen(grammar.after_offset);
+        std::memcpy(out + at, grammar.after_offset, after);
         at += after;
     }
     // The hex area of a full row, blank where a short row has no byte;
@@ -51,7 +51,7 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
         out[column + 1] = DIGIT_PLACE;
     }
     // The zeros that pad a short last word.
-    if (spec.pads_short_word)
+    if (grammar.pads_short_word)
         for (size_t k = count; k % form.group_bytes != 0; k++) {
             const size_t column = byte_column(form, width, k);
             out[column] = '0';
@@ -62,28 +62,28 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
         *text_start = at;
         return at;
     }
-    if (spec.before_text == nullptr) {
+    if (grammar.before_text == nullptr) {
         std::memset(out + at, ' ', form.text_gap);
         at += form.text_gap;
     } else {
-        const size_t before = std::strlen(spec.before_text);
-        std::memcpy(out + at, spec.before_text, before);
+        const size_t before = std::strlen(grammar.before_text);
+        std::memcpy(out + at, grammar.before_text, before);
         at += before;
     }
     *text_start = at;
     for (size_t k = 0; k < count; k++)
         out[at++] = TEXT_OF[bytes[k]];
-    const size_t after = std::strlen(spec.after_text);
-    std::memcpy(out + at, spec.after_text, after);
+    const size_t after = std::strlen(grammar.after_text);
+    std::memcpy(out + at, grammar.after_text, after);
     return at + after;
 }
 
-size_t read_offset(const row_spec &spec, unsigned base_mask, const char *line, size_t length,
+size_t read_offset(const row_grammar &grammar, unsigned base_mask, const char *line, size_t length,
                    parsed_line *parsed, size_t fixed_width)
 {
     size_t width = 0;
-    if (spec.exact_width) {
-        const size_t digits = spec.least_width[BASE_HEX];
+    if (grammar.exact_width) {
+        const size_t digits = grammar.least_width[BASE_HEX];
         while (width < digits && width < length &&
                is_hex_digit(static_cast<unsigned char>(line[width])))
             width++;
@@ -108,9 +108,9 @@ size_t read_offset(const row_spec &spec, unsigned base_mask, const char *line, s
         if (!fits)
             continue;
         if (fixed_width != 0 ? width == fixed_width
-            : spec.exact_width
-                ? width == spec.least_width[base]
-                : static_cast<int>(width) == offset_width_for(spec, base, value)) {
+            : grammar.exact_width
+                ? width == grammar.least_width[base]
+                : static_cast<int>(width) == offset_width_for(grammar, base, value)) {
             parsed->bases |= base_bit(base);
             parsed->offset[base] = value;
         }
@@ -118,16 +118,16 @@ size_t read_offset(const row_spec &spec, unsigned base_mask, const char *line, s
     return width;
 }
 
-size_t least_width_of(const row_spec &spec, unsigned base_mask)
+size_t least_width_of(const row_grammar &grammar, unsigned base_mask)
 {
     size_t least = 99;
     for (int base = 0; base < BASE_COUNT; base++)
-        if ((base_mask & base_bit(base)) != 0 && spec.least_width[base] < least)
-            least = spec.least_width[base];
+        if ((base_mask & base_bit(base)) != 0 && grammar.least_width[base] < least)
+            least = grammar.least_width[base];
     return least;
 }
 
-int offset_width_for(const row_spec &spec, int base, uint64_t value)
+int offset_width_for(const row_grammar &grammar, int base, uint64_t value)
 {
     int digits = 1;
     if (base == BASE_HEX) {
@@ -138,15 +138,15 @@ int offset_width_for(const row_spec &spec, int base, uint64_t value)
         for (uint64_t rest = value / RADIX[base]; rest != 0; rest /= RADIX[base])
             digits++;
     }
-    const int least = spec.least_width[base];
+    const int least = grammar.least_width[base];
     return digits > least ? digits : least;
 }
 
-int format_offset(const row_spec &spec, int base, uint64_t value, char *text)
+int format_offset(const row_grammar &grammar, int base, uint64_t value, char *text)
 {
-    if (spec.exact_width)
+    if (grammar.exact_width)
         value &= 0xFFFF;
-    const int width = offset_width_for(spec, base, value);
+    const int width = offset_width_for(grammar, base, value);
     uint64_t rest = value;
     for (int n = width - 1; n >= 0; n--) {
         text[n] = "0123456789abcdef"[rest % RADIX[base]];

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Where the characters of a row of a known form stand, computed from its
-// layout's spec (row_specs.h) in this one place, for the plain reading of
+// layout's grammar (row_grammars.h) in this one place, for the plain reading of
 // a row (plain_rows.h) and the check of full rows (full_rows.h): its
 // offset, read and printed, each byte's digits, and its expected line.
 #pragma once
@@ -12,7 +12,7 @@
 #include "kernels/hex_digits.h"
 #include "kernels/text_column.h"
 #include "rows/row_form.h"
-#include "rows/row_specs.h"
+#include "rows/row_grammars.h"
 
 // Where a hex digit stands in an expected line: the line's own digit is
 // read there, in the layout's cases.
@@ -22,9 +22,9 @@ constexpr unsigned RADIX[BASE_COUNT] = {16, 8, 10};
 
 // Whether c is a digit of the layout's groups: in either case, or lower
 // case alone.
-inline bool is_row_digit(const row_spec &spec, unsigned char c)
+inline bool is_row_digit(const row_grammar &grammar, unsigned char c)
 {
-    return digit_values(spec.either_case)[c] != NOT_A_DIGIT;
+    return digit_values(grammar.either_case)[c] != NOT_A_DIGIT;
 }
 
 // Where a row's hex starts, after an offset of width and what follows it
@@ -48,23 +48,23 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
 // The run of offset digits that starts the line: their number, and the
 // bases of base_mask that they read in, as wide as that base prints, or
 // exactly fixed_width digits wide when that isn't 0.
-size_t read_offset(const row_spec &spec, unsigned base_mask, const char *line, size_t length,
+size_t read_offset(const row_grammar &grammar, unsigned base_mask, const char *line, size_t length,
                    parsed_line *parsed, size_t fixed_width = 0);
 
 // The least width among the bases of base_mask.
-size_t least_width_of(const row_spec &spec, unsigned base_mask);
+size_t least_width_of(const row_grammar &grammar, unsigned base_mask);
 
 // The least number of digits an offset of value prints in, in base, for
 // the layout: wider offsets widen the columns after them.
-int offset_width_for(const row_spec &spec, int base, uint64_t value);
+int offset_width_for(const row_grammar &grammar, int base, uint64_t value);
 
 // Prints value as an offset of the layout in base, as wide as it prints,
 // into text (24 bytes); returns its length. An exact width wraps.
-int format_offset(const row_spec &spec, int base, uint64_t value, char *text);
+int format_offset(const row_grammar &grammar, int base, uint64_t value, char *text);
 
 // Whether an offset shown equals the one due: modulo 16 bits for the
 // layout of an exact width, whose offsets wrap.
-inline bool offsets_equal(const row_spec &spec, uint64_t shown, uint64_t due)
+inline bool offsets_equal(const row_grammar &grammar, uint64_t shown, uint64_t due)
 {
-    return spec.exact_width ? (shown & 0xFFFF) == (due & 0xFFFF) : shown == due;
+    return grammar.exact_width ? (shown & 0xFFFF) == (due & 0xFFFF) : shown == due;
 }

@@ -275,7 +275,7 @@ bool take_other_message(dump_reading *reading, const char *text, size_t length,
 void start_capture(dump_reading *reading, dump_capture capture)
 {
     reading->automatic = false;
-    reading->spec = &XXD_ROWS;
+    reading->grammar = &XXD_ROWS;
     reading->capture = capture;
     reading->empty_lines = 0;
     reading->found_layout = capture == CAPTURE_CONSOLE ? "uboot" : "kernel";

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "rows/row_specs.h"
+#include "rows/row_grammars.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ constexpr unsigned ANY_BASE = HEX | 1u << BASE_OCTAL | 1u << BASE_DECIMAL;
 
 } // namespace
 
-const row_spec FIXED_ROWS = {
+const row_grammar FIXED_ROWS = {
     .name = "fixed",
     .bases = HEX,
     .least_width = {4, 4, 4},
@@ -34,7 +34,7 @@ const row_spec FIXED_ROWS = {
     .fixed_layout_lines = true,
 };
 
-const row_spec XXD_ROWS = {
+const row_grammar XXD_ROWS = {
     .name = "xxd",
     .bases = HEX,
     .least_width = {8, 8, 8},
@@ -60,7 +60,7 @@ const row_spec XXD_ROWS = {
     .fixed_layout_lines = false,
 };
 
-const row_spec HD_ROWS = {
+const row_grammar HD_ROWS = {
     .name = "hd",
     .bases = HEX,
     .least_width = {8, 8, 8},
@@ -86,7 +86,7 @@ const row_spec HD_ROWS = {
     .fixed_layout_lines = false,
 };
 
-const row_spec OD_ROWS = {
+const row_grammar OD_ROWS = {
     .name = "od",
     .bases = ANY_BASE,
     .least_width = {6, 7, 7},
@@ -112,5 +112,5 @@ const row_spec OD_ROWS = {
     .fixed_layout_lines = false,
 };
 
-const row_spec *const ROW_SPECS[] = {&FIXED_ROWS, &XXD_ROWS, &HD_ROWS, &OD_ROWS};
-const size_t ROW_SPEC_COUNT = sizeof ROW_SPECS / sizeof ROW_SPECS[0];
+const row_grammar *const ROW_GRAMMARS[] = {&FIXED_ROWS, &XXD_ROWS, &HD_ROWS, &OD_ROWS};
+const size_t ROW_GRAMMAR_COUNT = sizeof ROW_GRAMMARS / sizeof ROW_GRAMMARS[0];

@@ -21,7 +21,7 @@ enum first_row_rule : unsigned char {
 // repeat (xxd -a), or any row repeated (hexdump, od).
 enum squeeze_rule : unsigned char { SQUEEZE_NONE, SQUEEZE_ZEROS, SQUEEZE_REPEATS };
 
-struct row_spec {
+struct row_grammar {
     const char *name; // -l's name, and what the progress text calls it
     // The offset: its digits, the bases they may read in, and how wide
     // each base prints; at least that wide, or exactly when exact_width
@@ -60,11 +60,11 @@ struct row_spec {
     bool fixed_layout_lines;
 };
 
-extern const row_spec FIXED_ROWS; // this tool's: "0000: 00 01 .. 0f  text"
-extern const row_spec XXD_ROWS;   // "00000000: 0001 0203 ..  text", C bytes a row in groups of G
-extern const row_spec HD_ROWS;    // hexdump -C: "00000000  00 01 .. 07  08 .. 0f  |text|"
-extern const row_spec OD_ROWS;    // od -t x1: "0000000 00 01 .. 0f", with z "  >text<"
+extern const row_grammar FIXED_ROWS; // this tool's: "0000: 00 01 .. 0f  text"
+extern const row_grammar XXD_ROWS;   // "00000000: 0001 0203 ..  text", C bytes a row in groups of G
+extern const row_grammar HD_ROWS;    // hexdump -C: "00000000  00 01 .. 07  08 .. 0f  |text|"
+extern const row_grammar OD_ROWS;    // od -t x1: "0000000 00 01 .. 0f", with z "  >text<"
 
 // The table, in the order -l auto tries a first row in.
-extern const row_spec *const ROW_SPECS[];
-extern const size_t ROW_SPEC_COUNT;
+extern const row_grammar *const ROW_GRAMMARS[];
+extern const size_t ROW_GRAMMAR_COUNT;
