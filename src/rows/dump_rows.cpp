@@ -46,8 +46,8 @@ namespace {
 // Whether what follows the offset stands at line's at.
 bool after_offset_at(const row_grammar &grammar, const char *line, size_t length, size_t at)
 {
-    const size_t after = std::strlen(grammar.after_offset);
-    return at + after <= length && std::memcmp(line + at, grammar.after_offset, after) == 0;
+    const std::string_view after = grammar.after_offset;
+    return at + after.size() <= length && std::memcmp(line + at, after.data(), after.size()) == 0;
 }
 
 // Rows of one form: 16 bytes with their text.
@@ -98,10 +98,9 @@ row_fault read_first_words(const row_grammar &grammar, const char *line, size_t 
     if (at < length) {
         // The text column: its bracket where a full row's hex ends, after
         // the blanks before it.
-        const char *before = grammar.before_text;
-        const size_t before_length = std::strlen(before);
-        const size_t least_blanks = before_length - 1;
-        const char bracket_character = before[before_length - 1];
+        const std::string_view before = grammar.before_text;
+        const size_t least_blanks = before.size() - 1;
+        const char bracket_character = before[before.size() - 1];
         size_t blanks = 0;
         while (at + blanks < length && line[at + blanks] == ' ')
             blanks++;
@@ -126,10 +125,12 @@ row_fault read_first_groups(const row_grammar &grammar, const char *line, size_t
     if (width < least_width_of(grammar, hex))
         return layout_fault(width);
     if (!after_offset_at(grammar, line, length, width))
-        return layout_fault(width + 1 < length && line[width] == grammar.after_offset[0] ? width + 1
-                                                                                      : width);
+        return layout_fault(width + 1 < length && !grammar.after_offset.empty() &&
+                                    line[width] == grammar.after_offset[0]
+                                ? width + 1
+                                : width);
     // The groups: runs of digits with one blank between them.
-    size_t at = width + std::strlen(grammar.after_offset);
+    size_t at = width + grammar.after_offset.size();
     size_t groups = 0;
     size_t first_group = 0;
     size_t digits = 0;

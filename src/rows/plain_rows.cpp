@@ -75,10 +75,10 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
                                 : column);
     }
     // od pads a short last word with zeros, which its text leaves out.
-    const size_t after_text = std::strlen(grammar.after_text);
+    const size_t after_text = grammar.after_text.size();
     if (grammar.pads_short_word && form.group_bytes > 1 && form.has_text && after_text > 0 &&
         length >= after_text &&
-        std::memcmp(line + length - after_text, grammar.after_text, after_text) == 0) {
+        std::memcmp(line + length - after_text, grammar.after_text.data(), after_text) == 0) {
         size_t text_start;
         expected_row(form, line, width, parsed->bytes, count, expected_line, &text_start);
         const size_t text_end = length - after_text;

@@ -15,7 +15,7 @@ size_t hex_width(const row_form &form, size_t n)
 
 size_t hex_start(const row_form &form, size_t width)
 {
-    return form.no_offsets ? 0 : width + std::strlen(form.grammar->after_offset);
+    return form.no_offsets ? 0 : width + form.grammar->after_offset.size();
 }
 
 size_t byte_column(const row_form &form, size_t width, size_t k)
@@ -36,9 +36,8 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
     std::memcpy(out, offset_text, width);
     size_t at = width;
     if (!form.no_offsets) {
-        const size_t after = std::strlen(grammar.after_offset);
-        std::memcpy(out + at, grammar.after_offset, after);
-        at += after;
+        std::memcpy(out + at, grammar.after_offset.data(), grammar.after_offset.size());
+        at += grammar.after_offset.size();
     }
     // The hex area of a full row, blank where a short row has no byte;
     // hex alone, or a short row of the oldest U-Boot, isn't padded.
@@ -62,20 +61,18 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
         *text_start = at;
         return at;
     }
-    if (grammar.before_text == nullptr) {
+    if (grammar.before_text.empty()) {
         std::memset(out + at, ' ', form.text_gap);
         at += form.text_gap;
     } else {
-        const size_t before = std::strlen(grammar.before_text);
-        std::memcpy(out + at, grammar.before_text, before);
-        at += before;
+        std::memcpy(out + at, grammar.before_text.data(), grammar.before_text.size());
+        at += grammar.before_text.size();
     }
     *text_start = at;
     for (size_t k = 0; k < count; k++)
         out[at++] = TEXT_OF[bytes[k]];
-    const size_t after = std::strlen(grammar.after_text);
-    std::memcpy(out + at, grammar.after_text, after);
-    return at + after;
+    std::memcpy(out + at, grammar.after_text.data(), grammar.after_text.size());
+    return at + grammar.after_text.size();
 }
 
 size_t read_offset(const row_grammar &grammar, unsigned base_mask, const char *line, size_t length,

@@ -5,7 +5,6 @@
 // offset, read and printed, each byte's digits, and its expected line.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 

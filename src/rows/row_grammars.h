@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "rows/row_form.h"
 
@@ -30,7 +31,7 @@ struct row_grammar {
     unsigned char least_width[BASE_COUNT];
     bool exact_width;
     // What stands between the offset and the hex, where there is one.
-    const char *after_offset;
+    std::string_view after_offset;
     // The groups: each group_lead blanks, its digits, group_gap blanks;
     // middle_gap more blanks after middle_bytes bytes; a short last
     // word's missing bytes shown as zeros or left out.
@@ -40,10 +41,10 @@ struct row_grammar {
     unsigned char middle_gap;
     unsigned char middle_bytes;
     bool pads_short_word;
-    // The text column: what stands before it (null: the form's text_gap
+    // The text column: what stands before it (empty: the form's text_gap
     // blanks), after it, and whether it may show '.' for any byte.
-    const char *before_text;
-    const char *after_text;
+    std::string_view before_text;
+    std::string_view after_text;
     bool dot_for_any_byte;
     bool text_always; // every row has its text
     // The lines besides full rows.
