@@ -12,6 +12,29 @@
 
 namespace {
 
+// The steps of the reading that no other file takes.
+void report_fault(const dump_reading &reading, const row_fault &fault, int64_t line_number);
+// A line reported in place of a row: the offsets due go on past it, as
+// though it were one, once the form is known.
+void skip_reported_row(dump_reading *reading);
+void print_due_offset(const dump_reading &reading, int64_t line_number, const parsed_line &parsed,
+                      uint64_t least_due);
+// The offsets of a row or an end line against those due, and the rows a
+// '*' before it hides, which go to writer. False after the message.
+[[nodiscard]] bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line_number,
+                  block_writer *writer);
+// The bytes of rows, to writer while the dump has shown no fault: held
+// while their words' order is unknown, and od's last word until the end.
+[[nodiscard]] bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char *bytes,
+               size_t count);
+// Words without text whose order nothing tells: refused at the first row.
+[[nodiscard]] bool order_never_told(dump_reading &reading);
+// od's words without text, whose last word may be padded.
+[[nodiscard]] bool words_padded(const dump_reading &reading);
+// The end line after such words: the offsets of their last word's end.
+[[nodiscard]] bool take_padded_end(dump_reading *reading, parsed_line *parsed, int64_t line_number,
+                     block_writer *writer);
+
 constexpr uint64_t LARGE_SQUEEZE_BYTES = 16 << 20;
 
 } // namespace
@@ -51,8 +74,6 @@ const char *paste_damage(const dump_reading &reading, const row_fault &fault)
                            static_cast<size_t>(fault.character) + reading.column_shift);
 }
 
-} // namespace
-
 // A fault's characters are counted from the line's start, before its row.
 void report_fault(const dump_reading &reading, const row_fault &fault, int64_t line_number)
 {
@@ -65,11 +86,15 @@ void report_fault(const dump_reading &reading, const row_fault &fault, int64_t l
         print_layout_broken(line_number, fault.character + shift, paste_damage(reading, fault));
 }
 
+} // namespace
+
 bool fail(dump_reading *reading)
 {
     reading->bad = true;
     return false;
 }
+
+namespace {
 
 void skip_reported_row(dump_reading *reading)
 {
@@ -77,6 +102,8 @@ void skip_reported_row(dump_reading *reading)
         for (uint64_t &due : reading->due)
             due += reading->form.row_bytes;
 }
+
+} // namespace
 
 size_t format_due_offset(const dump_reading &reading, uint64_t value, char *text)
 {
@@ -90,6 +117,8 @@ size_t format_due_offset(const dump_reading &reading, uint64_t value, char *text
     std::memset(text, '0', padding);
     return reading.form.offset_digits;
 }
+
+namespace {
 
 // The offset due, as the dump prints it, for a message.
 void print_due_offset(const dump_reading &reading, int64_t line_number, const parsed_line &parsed,
@@ -173,6 +202,8 @@ bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line
         complete = put_bytes(reading, writer, reading->last_row, row_bytes) && complete;
     return complete && !writer_gave_up(writer);
 }
+
+} // namespace
 
 // A row, with its bytes in parsed.
 bool take_row(dump_reading *reading, const parsed_line &parsed, const row_fault &fault,
@@ -803,8 +834,6 @@ bool settle_unknown_order(dump_reading *reading, block_writer *writer)
     return fail(reading);
 }
 
-} // namespace
-
 // The bytes go out only while the dump has shown no fault; while the order
 // of its words is unknown, they wait.
 bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char *bytes,
@@ -827,12 +856,16 @@ bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char 
     return add_blocks(writer, bytes, count);
 }
 
+} // namespace
+
 // The held bytes, now that the order is known, go out in it.
 bool release_held_bytes(dump_reading *reading, block_writer *writer)
 {
     return give_held_words(&reading->words, reading->form.order, reading->form.group_bytes,
                            writer, reading->bad);
 }
+
+namespace {
 
 // Words without text, whose order no line can tell and --endian didn't:
 // the dump is refused at its first row, and nothing more is read.
@@ -893,6 +926,8 @@ bool take_padded_end(dump_reading *reading, parsed_line *parsed, int64_t line_nu
     reading->bytes -= cut;
     return put_word_tail(&reading->words, unit - cut, writer, reading->bad) && passed;
 }
+
+} // namespace
 
 bool release_dump_bytes(dump_reading *reading, block_writer *writer)
 {

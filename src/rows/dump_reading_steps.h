@@ -13,16 +13,6 @@ int first_base(unsigned bases);
 size_t format_due_offset(const dump_reading &reading, uint64_t value, char *text);
 // Marks the dump bad; returns false.
 bool fail(dump_reading *reading);
-// A line reported in place of a row: the offsets due go on past it, as
-// though it were one, once the form is known.
-void skip_reported_row(dump_reading *reading);
-void report_fault(const dump_reading &reading, const row_fault &fault, int64_t line_number);
-void print_due_offset(const dump_reading &reading, int64_t line_number, const parsed_line &parsed,
-                      uint64_t least_due);
-// The offsets of a row or an end line against those due, and the rows a
-// '*' before it hides, which go to writer. False after the message.
-[[nodiscard]] bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line_number,
-                  block_writer *writer);
 // The form the first row, line_number, shows, and parsed its offset's
 // bases. False where its words' order can never be told, after the message.
 [[nodiscard]] bool take_first_form(dump_reading *reading, const row_form &form, const parsed_line &parsed,
@@ -39,19 +29,8 @@ void print_due_offset(const dump_reading &reading, int64_t line_number, const pa
 [[nodiscard]] bool take_line_end(dump_reading *reading, const input_line &line, int64_t line_number,
                    size_t *length);
 
-// The bytes of rows, to writer while the dump has shown no fault: held
-// while their words' order is unknown, and od's last word until the end.
-[[nodiscard]] bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char *bytes,
-               size_t count);
 // The held bytes, now that the order is known, go out in it.
 [[nodiscard]] bool release_held_bytes(dump_reading *reading, block_writer *writer);
-// Words without text whose order nothing tells: refused at the first row.
-[[nodiscard]] bool order_never_told(dump_reading &reading);
-// od's words without text, whose last word may be padded.
-[[nodiscard]] bool words_padded(const dump_reading &reading);
-// The end line after such words: the offsets of their last word's end.
-[[nodiscard]] bool take_padded_end(dump_reading *reading, parsed_line *parsed, int64_t line_number,
-                     block_writer *writer);
 
 // captured_dump.cpp
 // -l auto finds the dump in a capture.
