@@ -27,17 +27,6 @@ struct images {
     std::string mixed, fixed, dots, three;
 };
 
-std::string mixed_bytes()
-{
-    // Runs that the producers squeeze, text and a short last row; the
-    // reads of the check cut its rows.
-    std::string letters = random_bytes(1000, SEED + 1);
-    for (char &c : letters)
-        c = static_cast<char>('A' + static_cast<unsigned char>(c) % 26);
-    return random_bytes(37, SEED) + std::string(4096, '\0') + "text with blanks at the end    " +
-           letters + random_bytes(20000, SEED + 2) + std::string(3, '\0');
-}
-
 std::string fixed_bytes()
 {
     std::string bytes;
@@ -48,7 +37,7 @@ std::string fixed_bytes()
 
 const images &image_files()
 {
-    static const images files = {temporary_file(mixed_bytes()), temporary_file(fixed_bytes()),
+    static const images files = {temporary_file(mixed_bytes(SEED)), temporary_file(fixed_bytes()),
                                  temporary_file("\001\002\003\004\005\006\007\010"),
                                  temporary_file("ABC")};
     return files;

@@ -9,6 +9,7 @@
 #include "io/file_calls.h"
 #include "io/kept_warnings.h"
 #include "scripted_io.h"
+#include "test_support.h"
 
 std::vector<std::string> lines_of(const std::string &command)
 {
@@ -74,3 +75,11 @@ checked_dump check_dump(const std::string &text, const dump_layout *layout,
     return checked;
 }
 
+std::string mixed_bytes(unsigned seed)
+{
+    std::string letters = random_bytes(1000, seed + 1);
+    for (char &c : letters)
+        c = static_cast<char>('A' + static_cast<unsigned char>(c) % 26);
+    return random_bytes(37, seed) + std::string(4096, '\0') + "text with blanks at the end    " +
+           letters + random_bytes(20000, seed + 2) + std::string(3, '\0');
+}

@@ -18,6 +18,11 @@ std::vector<std::string> lines_of(const std::string &command);
 // file name, in place of a producer: its command.
 std::string capture_command(const std::string &settings, const std::string &name);
 
+// Bytes that a dump's rows of every layout meet: runs that the producers
+// squeeze, text, a short last row, and random bytes from seed (and the two
+// seeds after it), some 25 KB; the check's reads cut their rows.
+std::string mixed_bytes(unsigned seed);
+
 // Writes bytes to a new temporary file; its name, to be unlinked.
 std::string temporary_file(const std::string &bytes);
 

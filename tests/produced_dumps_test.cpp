@@ -34,24 +34,14 @@ const producer PRODUCERS[] = {
     {"od", "od -A x -t x2z", 0}, {"od", "od -A d -t x4z -w8", 0}, {"od", "od -t x8z -w32", 0},
 };
 
-// Runs that the producers squeeze, text and a short last row, whose rows
-// the check's reads cut; zeros that busybox squeezes into a '*' that hides
-// no row; three bytes; none.
-std::string mixed_bytes(unsigned seed)
-{
-    std::string letters = random_bytes(1000, seed + 1);
-    for (char &c : letters)
-        c = static_cast<char>('A' + static_cast<unsigned char>(c) % 26);
-    return random_bytes(37, seed) + std::string(4096, '\0') + "text with blanks at the end    " +
-           letters + random_bytes(20000, seed + 2) + std::string(3, '\0');
-}
-
 TEST(ProducedDumps, ComeBackExactlyUnderTheirLayoutAndUnderAuto)
 {
     if (std::system("command -v xxd >/dev/null && command -v hexdump >/dev/null && "
                     "command -v busybox >/dev/null") != 0)
         GTEST_SKIP() << "xxd, hexdump or busybox not found";
     const unsigned seed = 59;
+    // Zeros that busybox squeezes into a '*' that hides no row; three
+    // bytes; none.
     for (const std::string &bytes :
          {mixed_bytes(seed), std::string(19, '\0'), std::string("ABC"), std::string()}) {
         const std::string name = temporary_file(bytes);
