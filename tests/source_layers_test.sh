@@ -3,10 +3,10 @@
 # The folders of src/ are layers, highest first; a file includes only files
 # of its own layer or of one below it, so that the data's way through the
 # tool reads from the top down and no lower layer knows a higher one. The
-# capture's folder is the rows' own layer.
+# capture's folder is a filter above the rows' reading.
 set -euo pipefail
 src=$1
-layers=(cli passes layouts rows io kernels report)
+layers=(cli passes layouts rows/capture rows io kernels report)
 
 layer_of() {
   local path=$1 n

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // The value of a hexadecimal digit, or NOT_A_DIGIT.
@@ -40,6 +41,15 @@ inline constexpr std::array<unsigned char, 256> LOWER_DIGIT_VALUE = make_lower_d
 inline bool is_hex_digit(unsigned char c)
 {
     return DIGIT_VALUE[c] != NOT_A_DIGIT;
+}
+
+// The hex digits of text from at on, in a row.
+inline size_t hex_digits_at(const char *text, size_t length, size_t at)
+{
+    size_t n = at;
+    while (n < length && is_hex_digit(static_cast<unsigned char>(text[n])))
+        n++;
+    return n - at;
 }
 
 // The digits' values of a dump that takes them in either case, or in

@@ -133,7 +133,7 @@ void check_line(layout_pass *check, const input_line &line, int64_t line_number)
         if (line_number == 1 && line.text != nullptr) {
             hold_first_line_hint(other_layout_of_row(reinterpret_cast<const char *>(line.text),
                                                      line_body_length(line),
-                                                     &check->reading->scratch));
+                                                     &check->reading->rows.scratch));
         }
         check->bad_lines = true;
     } else if (check->strict && !passes_strict_check(&check->reference, line.text, line_number)) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "io/block_writer.h"
-#include "rows/dump_reading.h"
+#include "rows/capture/dump_reading.h"
 #include "io/kept_warnings.h"
 #include "io/line_reader.h"
 #include "kernels/strict_layout.h"
@@ -53,7 +53,7 @@ struct dump_layout {
     // The bytes of a block, the writer's unit: a line's, when every line
     // holds as many, else 1.
     size_t block_bytes;
-    // A layout of rows (dump_rows.h), read as a whole dump by a
+    // A layout of rows (dump_rows.h), read as a whole dump through a
     // dump_reading of rows, or of the first row's layout when automatic.
     bool reads_rows;
     bool automatic;

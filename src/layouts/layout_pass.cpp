@@ -13,9 +13,9 @@ layout_pass pass_of(const dump_layout *layout, dump_reading *reading, bool check
     if (layout->reads_rows) {
         dump_reading_start(reading, layout->automatic, *layout->rows, layout->capture,
                            layout->order);
-        reading->checked = checked;
+        reading->rows.checked = checked;
     } else {
-        ready_row_scratch(&reading->scratch);
+        ready_row_scratch(&reading->rows.scratch);
     }
     return pass;
 }

@@ -18,36 +18,36 @@ void check_full_rows(layout_pass *pass, const unsigned char *, size_t count,
                      int64_t first_line_number)
 {
     // A copy's lost bytes are its writer's to report, and end the copying.
-    static_cast<void>(put_full_rows(pass->reading, count, first_line_number,
+    static_cast<void>(put_full_rows(&pass->reading->rows, count, first_line_number,
                                     copying(*pass) ? pass->copy : nullptr));
 }
 
 void check_row_line(layout_pass *pass, const input_line &line, int64_t line_number)
 {
     block_writer *copy = copying(*pass) ? pass->copy : nullptr;
-    if (!read_dump_line(pass->reading, line, line_number, copy) && pass->reading->bad)
+    if (!read_dump_line(pass->reading, line, line_number, copy) && pass->reading->rows.bad)
         pass->bad_lines = true;
 }
 
 void check_rows_end(layout_pass *pass, int64_t line_count)
 {
     block_writer *copy = copying(*pass) ? pass->copy : nullptr;
-    if (!finish_dump_reading(pass->reading, line_count, copy) && pass->reading->bad)
+    if (!finish_dump_reading(pass->reading, line_count, copy) && pass->reading->rows.bad)
         pass->bad_lines = true;
-    else if (pass->reading->found_layout != nullptr)
-        print_layout_found(pass->reading->found_layout);
+    else if (pass->reading->rows.found_layout != nullptr)
+        print_layout_found(pass->reading->rows.found_layout);
 }
 
 // The bytes of the dump, whose rows may hold any number.
 int64_t bytes_of_rows(const layout_pass &pass, int64_t)
 {
-    return static_cast<int64_t>(pass.reading->bytes);
+    return static_cast<int64_t>(pass.reading->rows.bytes);
 }
 
 bool convert_full_rows(layout_pass *pass, block_writer *writer, const unsigned char *,
                        size_t count, int64_t *line_number)
 {
-    const bool complete = put_full_rows(pass->reading, count, *line_number + 1, writer);
+    const bool complete = put_full_rows(&pass->reading->rows, count, *line_number + 1, writer);
     *line_number += static_cast<int64_t>(count);
     return complete;
 }
@@ -64,7 +64,7 @@ bool convert_row_line(layout_pass *pass, block_writer *writer, const input_line 
 
 bool convert_rows_end(layout_pass *pass, block_writer *writer)
 {
-    return release_dump_bytes(pass->reading, writer);
+    return release_row_bytes(&pass->reading->rows, writer);
 }
 
 constexpr dump_layout rows_layout(const char *name, bool automatic, const row_grammar &rows,
@@ -83,6 +83,6 @@ constexpr dump_layout rows_layout(const char *name, bool automatic, const row_gr
 const dump_layout XXD_LAYOUT = rows_layout("xxd", false, XXD_ROWS);
 const dump_layout HD_LAYOUT = rows_layout("hd", false, HD_ROWS);
 const dump_layout OD_LAYOUT = rows_layout("od", false, OD_ROWS);
-const dump_layout UBOOT_LAYOUT = rows_layout("uboot", false, XXD_ROWS, CAPTURE_CONSOLE);
-const dump_layout KERNEL_LAYOUT = rows_layout("kernel", false, XXD_ROWS, CAPTURE_LOG);
+const dump_layout UBOOT_LAYOUT = rows_layout(capture_layout_name(CAPTURE_CONSOLE), false, XXD_ROWS, CAPTURE_CONSOLE);
+const dump_layout KERNEL_LAYOUT = rows_layout(capture_layout_name(CAPTURE_LOG), false, XXD_ROWS, CAPTURE_LOG);
 const dump_layout AUTO_LAYOUT = rows_layout("auto", true, FIXED_ROWS);

@@ -318,3 +318,12 @@ row_fault read_first_word_row(word_rows kind, byte_order order, const char *line
     read_row_in_order(form, line, length, parsed, scratch);
     return first_fault;
 }
+
+bool is_older_uboot_row(byte_order order, const char *line, size_t length, parsed_line *parsed,
+                        row_scratch *scratch)
+{
+    row_form form;
+    return read_first_word_row(WORD_ROWS_UBOOT, order, line, length, &form, parsed, scratch)
+                   .kind == row_fault::NONE &&
+           form.text_gap == 4;
+}

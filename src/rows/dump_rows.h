@@ -43,6 +43,11 @@ enum word_rows { WORD_ROWS_UBOOT, WORD_ROWS_KERNEL, WORD_ROWS_KERNEL_NO_OFFSETS 
 row_fault read_first_word_row(word_rows kind, byte_order order, const char *line, size_t length,
                               row_form *form, parsed_line *parsed, row_scratch *scratch);
 
+// Whether line is a row of an older U-Boot's md, with four blanks before
+// its text, which no other layout prints.
+bool is_older_uboot_row(byte_order order, const char *line, size_t length, parsed_line *parsed,
+                        row_scratch *scratch);
+
 // The -l name of the layout other than this tool's own that line is a
 // first row of: "xxd", "hd" or "od"; or null for none.
 const char *other_layout_of_row(const char *line, size_t length, row_scratch *scratch);

@@ -3,7 +3,7 @@
 // in an order no text has told yet, as their digits show them, and od's
 // last word without text, which the end line may show padded with zeros.
 // Only the hold's mechanics; when words wait and what a wait ends in is
-// the dump's reading's (dump_reading.h).
+// the rows' reading's (row_reading.h).
 #pragma once
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "rows/capture/capture_lines.h"
-#include "rows/dump_reading_steps.h"
+#include "rows/capture/captured_dump.h"
 #include "kernels/hex_digits.h"
 #include "report/messages.h"
 
@@ -19,16 +19,16 @@ void note_line_between(dump_reading *reading, const input_line &line, int64_t li
                        bool prompt, bool ends_in_cr)
 {
     if (!prompt) {
-        if (reading->lines_between++ == 0)
-            reading->first_line_between = line_number;
-        reading->last_line_between = line_number;
+        if (reading->between.count++ == 0)
+            reading->between.first_line = line_number;
+        reading->between.last_line = line_number;
         return;
     }
-    reading->prompt_between = true;
-    const auto ending = ends_in_cr ? dump_reading::LINE_END_CR_LF : dump_reading::LINE_END_LF;
-    if (line.has_line_feed && ending != reading->line_end && reading->prompt_line_end_mixed == 0) {
-        reading->prompt_line_end_mixed = line_number;
-        reading->prompt_ends_in_cr_lf = ends_in_cr;
+    reading->between.prompt = true;
+    const auto ending = ends_in_cr ? row_reading::LINE_END_CR_LF : row_reading::LINE_END_LF;
+    if (line.has_line_feed && ending != reading->rows.line_end && reading->between.prompt_line_end_mixed == 0) {
+        reading->between.prompt_line_end_mixed = line_number;
+        reading->between.prompt_ends_in_cr_lf = ends_in_cr;
     }
 }
 
@@ -38,35 +38,35 @@ bool settle_lines_between(dump_reading *reading)
 {
     bool passed = true;
     bool data_alone = false;
-    if (reading->data_line_between != 0) {
-        print_data_outside_row(reading->data_line_between);
-        data_alone = reading->lines_between == 1 &&
-                     reading->first_line_between == reading->data_line_between;
-        reading->data_line_between = 0;
-        passed = fail(reading);
+    if (reading->between.data_line != 0) {
+        print_data_outside_row(reading->between.data_line);
+        data_alone = reading->between.count == 1 &&
+                     reading->between.first_line == reading->between.data_line;
+        reading->between.data_line = 0;
+        passed = fail(&reading->rows);
     }
-    if (reading->lines_between > 0 && !data_alone) {
-        print_lines_between_rows(reading->first_line_between, reading->last_line_between,
-                                 reading->lines_between);
-        passed = fail(reading);
-    } else if (reading->prompt_between) {
-        if (reading->prompt_line_end_mixed != 0) {
-            print_line_ends_mixed(reading->prompt_line_end_mixed, reading->prompt_ends_in_cr_lf);
-            passed = fail(reading);
+    if (reading->between.count > 0 && !data_alone) {
+        print_lines_between_rows(reading->between.first_line, reading->between.last_line,
+                                 reading->between.count);
+        passed = fail(&reading->rows);
+    } else if (reading->between.prompt) {
+        if (reading->between.prompt_line_end_mixed != 0) {
+            print_line_ends_mixed(reading->between.prompt_line_end_mixed, reading->between.prompt_ends_in_cr_lf);
+            passed = fail(&reading->rows);
         }
         // A chunk may end in a short row, but for the oldest U-Boot's
         // unpadded one, whose row may have lost its tail: the next chunk
         // still goes on from its end.
-        if (reading->short_row_open && reading->short_row_unpadded) {
-            print_short_row(reading->short_row_line, reading->short_row_bytes,
-                            reading->form.row_bytes);
-            passed = fail(reading);
+        if (reading->rows.short_row_open && reading->console.short_row_unpadded) {
+            print_short_row(reading->rows.short_row_line, reading->rows.short_row_bytes,
+                            reading->rows.form.row_bytes);
+            passed = fail(&reading->rows);
         }
-        reading->short_row_open = false;
+        reading->rows.short_row_open = false;
     }
-    reading->lines_between = 0;
-    reading->prompt_between = false;
-    reading->prompt_line_end_mixed = 0;
+    reading->between.count = 0;
+    reading->between.prompt = false;
+    reading->between.prompt_line_end_mixed = 0;
     return passed;
 }
 
@@ -77,10 +77,10 @@ bool settle_lines_between(dump_reading *reading)
 bool skipped_line_passes(dump_reading *reading, const char *text, size_t length,
                          int64_t line_number)
 {
-    if (!reading->form_known)
+    if (!reading->rows.form_known)
         return true;
-    const size_t unit = reading->form.group_bytes;
-    const bool after_row = reading->last_row_line == line_number - 1;
+    const size_t unit = reading->rows.form.group_bytes;
+    const bool after_row = reading->rows.last_row_line == line_number - 1;
     const bool squeeze = length == 1 && text[0] == '*';
     // Right after a row, the rest of a wrapped row may hold a group alone.
     if (!squeeze && !holds_dump_data(text, length, unit) &&
@@ -88,10 +88,10 @@ bool skipped_line_passes(dump_reading *reading, const char *text, size_t length,
         return true;
     if (after_row) {
         print_data_outside_row(line_number);
-        return fail(reading);
+        return fail(&reading->rows);
     }
-    if (reading->data_line_between == 0)
-        reading->data_line_between = line_number;
+    if (reading->between.data_line == 0)
+        reading->between.data_line = line_number;
     return true;
 }
 
@@ -114,7 +114,7 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
                              size_t length, size_t wrapper, int64_t line_number,
                              block_writer *writer, bool no_offsets_allowed = true)
 {
-    parsed_line &parsed = reading->parsed;
+    parsed_line &parsed = reading->rows.parsed;
     row_form form = {};
     row_fault fault = {row_fault::NONE, 0, 0, nullptr, 0};
     size_t at = wrapper;
@@ -124,8 +124,8 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
     if (reading->capture == CAPTURE_CONSOLE) {
         if (!starts_with_address(text, length))
             return true;
-        fault = read_first_word_row(WORD_ROWS_UBOOT, reading->asked_order, text, length, &form,
-                                    &parsed, &reading->scratch);
+        fault = read_first_word_row(WORD_ROWS_UBOOT, reading->rows.asked_order, text, length, &form,
+                                    &parsed, &reading->rows.scratch);
         found = fault.kind == row_fault::NONE;
         broken = !found && starts_as_row(fault, text, length);
         // A row whose digits were hidden is no line of the console's.
@@ -136,12 +136,12 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
     } else {
         row_fault first_fault = fault;
         size_t first_at = 0;
-        for (; at <= length && at - wrapper < dump_reading::MAX_PREFIX && !found; at++) {
+        for (; at <= length && at - wrapper < log_capture::MAX_PREFIX && !found; at++) {
             const char *rest = text + at;
             const size_t rest_length = length - at;
             if (starts_with_address(rest, rest_length)) {
-                fault = read_first_word_row(WORD_ROWS_KERNEL, reading->asked_order, rest,
-                                            rest_length, &form, &parsed, &reading->scratch);
+                fault = read_first_word_row(WORD_ROWS_KERNEL, reading->rows.asked_order, rest,
+                                            rest_length, &form, &parsed, &reading->rows.scratch);
                 found = fault.kind == row_fault::NONE;
                 if (!found && !broken && starts_as_row(fault, rest, rest_length)) {
                     broken = true;
@@ -160,8 +160,8 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
             if (!found && (no_offsets_allowed || at > wrapper) && rest_length > 2 &&
                 is_hex_digit(static_cast<unsigned char>(rest[0])) &&
                 (at == wrapper || rest[-1] == ' ' || rest[-1] == ':')) {
-                fault = read_first_word_row(WORD_ROWS_KERNEL_NO_OFFSETS, reading->asked_order,
-                                            rest, rest_length, &form, &parsed, &reading->scratch);
+                fault = read_first_word_row(WORD_ROWS_KERNEL_NO_OFFSETS, reading->rows.asked_order,
+                                            rest, rest_length, &form, &parsed, &reading->rows.scratch);
                 found = fault.kind == row_fault::NONE && form.has_text &&
                         parsed.count == form.row_bytes;
             }
@@ -174,45 +174,45 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
         }
     }
     if (!found && !broken) {
-        reading->other_messages++;
+        reading->between.other_messages++;
         return true;
     }
-    reading->column_shift = at;
+    reading->rows.column_shift = at;
     if (!found)
-        return take_broken_line(reading, fault, line_number);
+        return take_broken_line(&reading->rows, fault, line_number);
     size_t full_length = line_characters(line);
     // A first row whose line end isn't the lines' before it is reported,
     // and still gives the dump its form, so that the rows after it are
     // judged against it.
-    const bool line_end_agrees = take_line_end(reading, line, line_number, &full_length);
+    const bool line_end_agrees = take_line_end(&reading->rows, line, line_number, &full_length);
     if (reading->capture == CAPTURE_LOG) {
-        reading->prefix_length = at - wrapper;
-        std::memcpy(reading->prefix, text + wrapper, reading->prefix_length);
-        const size_t token = offset_token_at_end(reading->prefix, reading->prefix_length);
-        if (token < reading->prefix_length) {
-            print_prefix_holds_offset(line_number, reading->prefix + token,
-                                      reading->prefix_length - token);
-            reading->no_layout = true;
-            return fail(reading);
+        reading->log.prefix_length = at - wrapper;
+        std::memcpy(reading->log.prefix, text + wrapper, reading->log.prefix_length);
+        const size_t token = offset_token_at_end(reading->log.prefix, reading->log.prefix_length);
+        if (token < reading->log.prefix_length) {
+            print_prefix_holds_offset(line_number, reading->log.prefix + token,
+                                      reading->log.prefix_length - token);
+            reading->rows.no_layout = true;
+            return fail(&reading->rows);
         }
         // DUMP_PREFIX_OFFSET's eight digits count from 0; an address is
         // a pointer's, far above the first 64 KiB. After a broken row, the
         // dump's start was reported already.
         const uint64_t first = parsed.offset[BASE_HEX];
-        if (!reading->bad && !form.no_offsets && form.offset_digits == 0 && first != 0 &&
+        if (!reading->rows.bad && !form.no_offsets && form.offset_digits == 0 && first != 0 &&
             first < 0x10000) {
             print_offsets_start_late(line_number, parsed.offset_text, parsed.offset_width);
-            reading->no_layout = true;
-            return fail(reading);
+            reading->rows.no_layout = true;
+            return fail(&reading->rows);
         }
-        reading->addresses = !form.no_offsets && first != 0;
+        reading->rows.addresses = !form.no_offsets && first != 0;
     }
     const bool unpadded = form.short_unpadded;
     form.short_unpadded = false;
-    if (!take_first_form(reading, form, parsed, line_number))
+    if (!take_first_form(&reading->rows, form, parsed, line_number))
         return false;
-    const bool passed = take_row(reading, parsed, fault, line_number, writer);
-    reading->short_row_unpadded = unpadded;
+    const bool passed = take_row(&reading->rows, parsed, fault, line_number, writer);
+    reading->console.short_row_unpadded = unpadded;
     return passed && line_end_agrees;
 }
 
@@ -222,11 +222,11 @@ bool take_first_captured_row(dump_reading *reading, const input_line &line, cons
 // printed in groups of one.
 row_fault read_captured_row(dump_reading *reading, const char *row, size_t length)
 {
-    parsed_line &parsed = reading->parsed;
-    row_fault fault = read_row_in_order(&reading->form, row, length, &parsed, &reading->scratch);
+    parsed_line &parsed = reading->rows.parsed;
+    row_fault fault = read_row_in_order(&reading->rows.form, row, length, &parsed, &reading->rows.scratch);
     if (fault.kind != row_fault::LAYOUT)
         return fault;
-    row_form last = reading->form;
+    row_form last = reading->rows.form;
     if (reading->capture == CAPTURE_CONSOLE) {
         last.short_unpadded = true;
     } else {
@@ -235,14 +235,14 @@ row_fault read_captured_row(dump_reading *reading, const char *row, size_t lengt
         last.group_bytes = 1;
         last.order = ORDER_BIG;
     }
-    const row_fault as_last = read_row(last, row, length, &parsed, &reading->scratch);
-    const size_t group = reading->form.group_bytes;
+    const row_fault as_last = read_row(last, row, length, &parsed, &reading->rows.scratch);
+    const size_t group = reading->rows.form.group_bytes;
     if (as_last.kind != row_fault::LAYOUT && parsed.kind == parsed_line::ROW &&
-        parsed.count < reading->form.row_bytes && (last.short_unpadded || parsed.count % group != 0)) {
-        reading->short_row_unpadded = last.short_unpadded;
+        parsed.count < reading->rows.form.row_bytes && (last.short_unpadded || parsed.count % group != 0)) {
+        reading->console.short_row_unpadded = last.short_unpadded;
         return as_last;
     }
-    return read_row_in_order(&reading->form, row, length, &parsed, &reading->scratch);
+    return read_row_in_order(&reading->rows.form, row, length, &parsed, &reading->rows.scratch);
 }
 
 // A log's line without the dump's prefix, another message, skipped; but
@@ -252,18 +252,18 @@ row_fault read_captured_row(dump_reading *reading, const char *row, size_t lengt
 bool take_other_message(dump_reading *reading, const char *text, size_t length,
                         int64_t line_number)
 {
-    reading->other_messages++;
-    if (!reading->form_known || reading->form.no_offsets)
+    reading->between.other_messages++;
+    if (!reading->rows.form_known || reading->rows.form.no_offsets)
         return skipped_line_passes(reading, text, length, line_number);
     char due[40];
-    size_t shown = format_due_offset(*reading, reading->due[first_base(reading->form.bases)], due);
+    size_t shown = format_due_offset(reading->rows, reading->rows.due[first_base(reading->rows.form.bases)], due);
     std::memcpy(due + shown, ": ", 2);
     shown += 2;
     for (size_t at = 0; at + shown <= length; at++) {
         if (std::memcmp(text + at, due, shown) == 0 &&
             (at == 0 || !is_hex_digit(static_cast<unsigned char>(text[at - 1])))) {
             print_row_behind_other_prefix(line_number);
-            return fail(reading);
+            return fail(&reading->rows);
         }
     }
     return skipped_line_passes(reading, text, length, line_number);
@@ -271,33 +271,29 @@ bool take_other_message(dump_reading *reading, const char *text, size_t length,
 
 } // namespace
 
+void set_capture(dump_reading *reading, dump_capture capture)
+{
+    reading->capture = capture;
+    reading->rows.among_other_lines = capture != CAPTURE_NONE;
+    reading->rows.text_optional = capture == CAPTURE_LOG;
+}
+
 // -l auto finds the dump in a capture: its lines before now were none of it.
 void start_capture(dump_reading *reading, dump_capture capture)
 {
-    reading->automatic = false;
-    reading->grammar = &XXD_ROWS;
-    reading->capture = capture;
-    reading->empty_lines = 0;
-    reading->found_layout = capture == CAPTURE_CONSOLE ? "uboot" : "kernel";
-}
-
-bool is_older_uboot_row(dump_reading *reading, const char *text, size_t length)
-{
-    row_form form;
-    return read_first_word_row(WORD_ROWS_UBOOT, reading->asked_order, text, length, &form,
-                               &reading->parsed, &reading->scratch)
-                   .kind == row_fault::NONE &&
-           form.text_gap == 4;
+    reading->rows.automatic = false;
+    reading->rows.grammar = &XXD_ROWS;
+    set_capture(reading, capture);
+    reading->rows.empty_lines = 0;
+    reading->rows.found_layout = capture_layout_name(capture);
 }
 
 // -l auto's first line that is no row of a layout of its own: the first
 // row of a kernel log, behind the caller's prefix, or no row.
-bool take_first_log_row(dump_reading *reading, const char *text, size_t length,
-                        int64_t line_number, block_writer *writer)
+bool take_first_capture_row(dump_reading *reading, const char *text, size_t length,
+                            int64_t line_number, block_writer *writer)
 {
-    size_t digits = 0;
-    while (digits < length && is_hex_digit(static_cast<unsigned char>(text[digits])))
-        digits++;
+    const size_t digits = hex_digits_at(text, length, 0);
     // A line that starts with digits, as a row of xxd, hd or od does, is
     // no log's: read as one, a damaged row would hide the caller's "prefix"
     // in itself. Without a log's wrapper, a row without offsets needs a
@@ -306,41 +302,27 @@ bool take_first_log_row(dump_reading *reading, const char *text, size_t length,
         start_capture(reading, CAPTURE_LOG);
         input_line line = {reinterpret_cast<const unsigned char *>(text),
                            static_cast<int64_t>(length), false};
-        take_first_captured_row(reading, line, text, length, 0, line_number, writer, false);
-        if (reading->form_known || reading->bad)
-            return !reading->bad;
+        // A row's faults are the reading's to count: its status is theirs.
+        static_cast<void>(
+            take_first_captured_row(reading, line, text, length, 0, line_number, writer, false));
+        if (reading->rows.form_known || reading->rows.bad)
+            return !reading->rows.bad;
     }
     // An older U-Boot's md row, with four blanks before its text, read
     // without a prompt before it: xxd's rows have two.
-    if (digits >= 8 && is_older_uboot_row(reading, text, length)) {
+    if (digits >= 8 && is_older_uboot_row(reading->rows.asked_order, text, length,
+                                          &reading->rows.parsed, &reading->rows.scratch)) {
         start_capture(reading, CAPTURE_CONSOLE);
         input_line line = {reinterpret_cast<const unsigned char *>(text),
                            static_cast<int64_t>(length), false};
         return take_first_captured_row(reading, line, text, length, 0, line_number, writer);
     }
-    // Nothing of a dump: a line of a capture before its first row, unless
-    // it starts as a row would, with digits.
-    reading->automatic = true;
-    reading->capture = CAPTURE_NONE;
-    reading->found_layout = nullptr;
-    reading->other_messages = 0;
-    // A line that holds a dump's data is a damaged row, never skipped.
-    if (digits < 4 && reads_as_no_part_of_any_dump(text, length)) {
-        if (reading->lines_before_rows++ == 0)
-            reading->first_line_before_rows = line_number;
-        return true;
-    }
-    // A damaged first row, perhaps: the rows after it tell its layout.
-    if (reading->pending_line == 0) {
-        reading->pending_line = line_number;
-        reading->pending_length =
-            length < dump_reading::PENDING_TEXT ? length : dump_reading::PENDING_TEXT;
-        std::memcpy(reading->pending_text, text, reading->pending_length);
-        return true;
-    }
-    print_no_layout(reading->pending_line);
-    reading->no_layout = true;
-    return fail(reading);
+    // Nothing of a dump: a line before the first row, or a damaged row.
+    reading->rows.automatic = true;
+    set_capture(reading, CAPTURE_NONE);
+    reading->rows.found_layout = nullptr;
+    reading->between.other_messages = 0;
+    return take_line_of_no_layout(&reading->rows, text, length, line_number);
 }
 
 namespace {
@@ -350,7 +332,7 @@ bool read_line_of_capture(dump_reading *reading, const input_line &line, int64_t
 {
     if (line.text == nullptr) {
         // Longer than any row: a line of the console or the log.
-        if (reading->form_known)
+        if (reading->rows.form_known)
             note_line_between(reading, line, line_number, false, false);
         return true;
     }
@@ -363,18 +345,18 @@ bool read_line_of_capture(dump_reading *reading, const input_line &line, int64_t
         if (start == LOG_LINE_OF_OTHER_PROGRAM)
             return take_other_message(reading, text, body, line_number);
     }
-    if (!reading->form_known)
+    if (!reading->rows.form_known)
         return take_first_captured_row(reading, line, text, body, start, line_number, writer);
     if (reading->capture == CAPTURE_LOG) {
-        if (body - start < reading->prefix_length ||
-            std::memcmp(text + start, reading->prefix, reading->prefix_length) != 0)
+        if (body - start < reading->log.prefix_length ||
+            std::memcmp(text + start, reading->log.prefix, reading->log.prefix_length) != 0)
             return take_other_message(reading, text, body, line_number);
-        start += reading->prefix_length;
+        start += reading->log.prefix_length;
     }
     const char *row = text + start;
     const size_t row_length = body - start;
     const bool row_like =
-        reading->form.no_offsets
+        reading->rows.form.no_offsets
             ? row_length >= 2 && is_hex_digit(static_cast<unsigned char>(row[0])) &&
                   is_hex_digit(static_cast<unsigned char>(row[1]))
             : starts_with_address(row, row_length) && !is_mm_line(row, row_length);
@@ -386,34 +368,34 @@ bool read_line_of_capture(dump_reading *reading, const input_line &line, int64_t
         note_line_between(reading, line, line_number, prompt, cr);
         return true;
     }
-    reading->last_line = line_number;
+    reading->rows.last_line = line_number;
     size_t unused = line_characters(line);
-    if (!take_line_end(reading, line, line_number, &unused))
+    if (!take_line_end(&reading->rows, line, line_number, &unused))
         return false;
     bool passed = settle_lines_between(reading);
-    reading->column_shift = start;
-    const byte_order order = reading->form.order;
+    reading->rows.column_shift = start;
+    const byte_order order = reading->rows.form.order;
     const row_fault fault = read_captured_row(reading, row, row_length);
-    if (order != reading->form.order)
-        passed = release_held_bytes(reading, writer) && passed;
-    return take_known_row(reading, fault, line_number, writer) && passed;
+    if (order != reading->rows.form.order)
+        passed = release_held_bytes(&reading->rows, writer) && passed;
+    return take_known_row(&reading->rows, fault, line_number, writer) && passed;
 }
 
 } // namespace
 
 bool close_md_chunk(dump_reading *reading)
 {
-    if (!reading->md_open)
+    if (!reading->console.md_open)
         return true;
-    reading->md_open = false;
-    if (!reading->md.has_count || reading->bad)
+    reading->console.md_open = false;
+    if (!reading->console.md.has_count || reading->rows.bad)
         return true;
-    const uint64_t asked = reading->md.count * reading->md.unit;
-    const uint64_t held = reading->bytes - reading->md_chunk_start;
+    const uint64_t asked = reading->console.md.count * reading->console.md.unit;
+    const uint64_t held = reading->rows.bytes - reading->console.md_chunk_start;
     if (held == asked)
         return true;
-    print_md_count_not_met(reading->md_line, asked, held);
-    return fail(reading);
+    print_md_count_not_met(reading->console.md_line, asked, held);
+    return fail(&reading->rows);
 }
 
 // A line of a console's capture or a kernel log. In a console's, an md
@@ -423,28 +405,28 @@ bool read_captured_line(dump_reading *reading, const input_line &line, int64_t l
 {
     bool passed = true;
     md_command command;
-    if (reading->capture == CAPTURE_CONSOLE && reading->line_text != nullptr &&
-        read_md_command(reading->line_text, reading->line_length, &command)) {
+    if (reading->capture == CAPTURE_CONSOLE && reading->rows.line_text != nullptr &&
+        read_md_command(reading->rows.line_text, reading->rows.line_length, &command)) {
         passed = close_md_chunk(reading);
-        reading->md_open = true;
-        reading->md_first_row_due = true;
-        reading->md_line = line_number;
-        reading->md = command;
-        reading->md_chunk_start = reading->bytes;
+        reading->console.md_open = true;
+        reading->console.md_first_row_due = true;
+        reading->console.md_line = line_number;
+        reading->console.md = command;
+        reading->console.md_chunk_start = reading->rows.bytes;
     }
     passed = read_line_of_capture(reading, line, line_number, writer) && passed;
-    if (reading->md_open && reading->md_first_row_due && reading->last_row_line == line_number) {
-        reading->md_first_row_due = false;
-        const uint64_t shown = reading->parsed.offset[BASE_HEX];
-        if (reading->md.has_address && shown != reading->md.address && !reading->bad) {
-            print_md_address_not_met(line_number, reading->md_line, shown, reading->md.address);
-            passed = fail(reading);
+    if (reading->console.md_open && reading->console.md_first_row_due && reading->rows.last_row_line == line_number) {
+        reading->console.md_first_row_due = false;
+        const uint64_t shown = reading->rows.parsed.offset[BASE_HEX];
+        if (reading->console.md.has_address && shown != reading->console.md.address && !reading->rows.bad) {
+            print_md_address_not_met(line_number, reading->console.md_line, shown, reading->console.md.address);
+            passed = fail(&reading->rows);
         }
     }
     return passed;
 }
 
-bool lead_of_log_run(const dump_reading &reading, const char *line, size_t available,
+bool lead_of_log_run(const log_capture &log, const char *line, size_t available,
                      size_t *wrapper, size_t *lead)
 {
     const void *line_feed = std::memchr(line, '\n', available);
@@ -453,10 +435,10 @@ bool lead_of_log_run(const dump_reading &reading, const char *line, size_t avail
     const size_t length = static_cast<size_t>(static_cast<const char *>(line_feed) - line);
     *wrapper = log_wrapper_length(line, length);
     if (*wrapper == LOG_LINE_OF_OTHER_PROGRAM || *wrapper > MAX_RUN_WRAPPER ||
-        length - *wrapper < reading.prefix_length ||
-        std::memcmp(line + *wrapper, reading.prefix, reading.prefix_length) != 0)
+        length - *wrapper < log.prefix_length ||
+        std::memcmp(line + *wrapper, log.prefix, log.prefix_length) != 0)
         return false;
-    *lead = *wrapper + reading.prefix_length;
+    *lead = *wrapper + log.prefix_length;
     return true;
 }
 

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "rows/dump_reading.h"
+#include "rows/row_reading.h"
 
 #include <cstring>
 
-#include "rows/capture/capture_lines.h"
-#include "rows/dump_reading_steps.h"
 #include "rows/full_rows.h"
+#include "rows/pasted_lines.h"
 #include "rows/row_geometry.h"
 #include "kernels/hex_digits.h"
 #include "report/messages.h"
@@ -13,26 +12,23 @@
 namespace {
 
 // The steps of the reading that no other file takes.
-void report_fault(const dump_reading &reading, const row_fault &fault, int64_t line_number);
-// A line reported in place of a row: the offsets due go on past it, as
-// though it were one, once the form is known.
-void skip_reported_row(dump_reading *reading);
-void print_due_offset(const dump_reading &reading, int64_t line_number, const parsed_line &parsed,
+void report_fault(const row_reading &reading, const row_fault &fault, int64_t line_number);
+void print_due_offset(const row_reading &reading, int64_t line_number, const parsed_line &parsed,
                       uint64_t least_due);
 // The offsets of a row or an end line against those due, and the rows a
 // '*' before it hides, which go to writer. False after the message.
-[[nodiscard]] bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line_number,
+[[nodiscard]] bool take_offsets(row_reading *reading, const parsed_line &parsed, int64_t line_number,
                   block_writer *writer);
 // The bytes of rows, to writer while the dump has shown no fault: held
 // while their words' order is unknown, and od's last word until the end.
-[[nodiscard]] bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char *bytes,
+[[nodiscard]] bool put_bytes(row_reading *reading, block_writer *writer, const unsigned char *bytes,
                size_t count);
 // Words without text whose order nothing tells: refused at the first row.
-[[nodiscard]] bool order_never_told(dump_reading &reading);
+[[nodiscard]] bool order_never_told(row_reading &reading);
 // od's words without text, whose last word may be padded.
-[[nodiscard]] bool words_padded(const dump_reading &reading);
+[[nodiscard]] bool words_padded(const row_reading &reading);
 // The end line after such words: the offsets of their last word's end.
-[[nodiscard]] bool take_padded_end(dump_reading *reading, parsed_line *parsed, int64_t line_number,
+[[nodiscard]] bool take_padded_end(row_reading *reading, parsed_line *parsed, int64_t line_number,
                      block_writer *writer);
 
 constexpr uint64_t LARGE_SQUEEZE_BYTES = 16 << 20;
@@ -47,7 +43,7 @@ int first_base(unsigned bases)
     return BASE_HEX;
 }
 
-bool take_first_form(dump_reading *reading, const row_form &form, const parsed_line &parsed,
+bool take_first_form(row_reading *reading, const row_form &form, const parsed_line &parsed,
                      int64_t line_number)
 {
     if (form.order == ORDER_UNKNOWN)
@@ -61,12 +57,12 @@ bool take_first_form(dump_reading *reading, const row_form &form, const parsed_l
 namespace {
 
 // What a paste did to the line being read, by the layout's own habits.
-const char *paste_damage(const dump_reading &reading, const row_fault &fault)
+const char *paste_damage(const row_reading &reading, const row_fault &fault)
 {
     if (reading.line_text == nullptr)
         return nullptr;
     const row_grammar &grammar = reading.form_known ? *reading.form.grammar : *reading.grammar;
-    const bool log = reading.capture == CAPTURE_LOG;
+    const bool log = reading.text_optional;
     const bool text_always = !log && grammar.text_always && !reading.automatic;
     const bool double_blank = !log && grammar.text_always && (reading.form_known || !reading.automatic);
     return paste_damage_of(reading.line_text, reading.line_length, !reading.form_known,
@@ -75,7 +71,7 @@ const char *paste_damage(const dump_reading &reading, const row_fault &fault)
 }
 
 // A fault's characters are counted from the line's start, before its row.
-void report_fault(const dump_reading &reading, const row_fault &fault, int64_t line_number)
+void report_fault(const row_reading &reading, const row_fault &fault, int64_t line_number)
 {
     const int shift = static_cast<int>(reading.column_shift + reading.line_quote);
     if (fault.kind == row_fault::TEXT)
@@ -88,24 +84,22 @@ void report_fault(const dump_reading &reading, const row_fault &fault, int64_t l
 
 } // namespace
 
-bool fail(dump_reading *reading)
+bool fail(row_reading *reading)
 {
     reading->bad = true;
     return false;
 }
 
-namespace {
-
-void skip_reported_row(dump_reading *reading)
+// A line reported in place of a row: the offsets due go on past it, as
+// though it were one, once the form is known.
+void skip_reported_row(row_reading *reading)
 {
     if (reading->form_known)
         for (uint64_t &due : reading->due)
             due += reading->form.row_bytes;
 }
 
-} // namespace
-
-size_t format_due_offset(const dump_reading &reading, uint64_t value, char *text)
+size_t format_due_offset(const row_reading &reading, uint64_t value, char *text)
 {
     const size_t width = static_cast<size_t>(
         format_offset(*reading.form.grammar, first_base(reading.form.bases), value, text));
@@ -121,7 +115,7 @@ size_t format_due_offset(const dump_reading &reading, uint64_t value, char *text
 namespace {
 
 // The offset due, as the dump prints it, for a message.
-void print_due_offset(const dump_reading &reading, int64_t line_number, const parsed_line &parsed,
+void print_due_offset(const row_reading &reading, int64_t line_number, const parsed_line &parsed,
                       uint64_t least_due)
 {
     char due[24];
@@ -136,12 +130,12 @@ void print_due_offset(const dump_reading &reading, int64_t line_number, const pa
 // none): each must be the one due, or, after a '*', the one due plus whole
 // rows, the rows the '*' hides; in a base the dump can be read in, and the
 // same rows in each. Those bytes go out. Returns false after the message.
-bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line_number,
+bool take_offsets(row_reading *reading, const parsed_line &parsed, int64_t line_number,
                   block_writer *writer)
 {
     const size_t row_bytes = reading->form.row_bytes;
-    const bool after_squeeze = reading->state == dump_reading::AFTER_SQUEEZE;
-    const bool first = reading->state == dump_reading::NO_ROW_YET;
+    const bool after_squeeze = reading->state == row_reading::AFTER_SQUEEZE;
+    const bool first = reading->state == row_reading::NO_ROW_YET;
     const unsigned readable = reading->form.bases & parsed.bases;
     unsigned fitting = 0;
     uint64_t hidden[BASE_COUNT] = {};
@@ -206,7 +200,7 @@ bool take_offsets(dump_reading *reading, const parsed_line &parsed, int64_t line
 } // namespace
 
 // A row, with its bytes in parsed.
-bool take_row(dump_reading *reading, const parsed_line &parsed, const row_fault &fault,
+bool take_row(row_reading *reading, const parsed_line &parsed, const row_fault &fault,
               int64_t line_number, block_writer *writer)
 {
     bool passed = true;
@@ -220,7 +214,7 @@ bool take_row(dump_reading *reading, const parsed_line &parsed, const row_fault 
     std::memcpy(reading->last_row, parsed.bytes, parsed.count);
     reading->last_row_bytes = parsed.count;
     reading->last_row_line = line_number;
-    reading->state = dump_reading::AFTER_ROW;
+    reading->state = row_reading::AFTER_ROW;
     if (parsed.count < reading->form.row_bytes) {
         reading->short_row_open = true;
         reading->short_row_line = line_number;
@@ -231,24 +225,24 @@ bool take_row(dump_reading *reading, const parsed_line &parsed, const row_fault 
 
 namespace {
 
-bool take_squeeze(dump_reading *reading, int64_t line_number)
+bool take_squeeze(row_reading *reading, int64_t line_number)
 {
     bool all_zero = true;
     for (size_t k = 0; k < reading->last_row_bytes; k++)
         all_zero = all_zero && reading->last_row[k] == 0;
-    if (reading->state != dump_reading::AFTER_ROW ||
+    if (reading->state != row_reading::AFTER_ROW ||
         reading->last_row_bytes != reading->form.row_bytes ||
         reading->form.grammar->squeeze == SQUEEZE_NONE ||
         (reading->form.grammar->squeeze == SQUEEZE_ZEROS && !all_zero)) {
         print_squeeze_out_of_place(line_number);
         // After a row, the next offset is still judged as after a '*'.
-        if (reading->state == dump_reading::AFTER_ROW) {
-            reading->state = dump_reading::AFTER_SQUEEZE;
+        if (reading->state == row_reading::AFTER_ROW) {
+            reading->state = row_reading::AFTER_SQUEEZE;
             reading->squeeze_line = -line_number;
         }
         return fail(reading);
     }
-    reading->state = dump_reading::AFTER_SQUEEZE;
+    reading->state = row_reading::AFTER_SQUEEZE;
     reading->squeeze_line = line_number;
     return true;
 }
@@ -257,7 +251,7 @@ bool take_squeeze(dump_reading *reading, int64_t line_number)
 
 // A line that breaks the layout: the offsets go on as though it were a
 // full row, so that one damaged line is one message.
-bool take_broken_line(dump_reading *reading, const row_fault &fault, int64_t line_number)
+bool take_broken_line(row_reading *reading, const row_fault &fault, int64_t line_number)
 {
     report_fault(*reading, fault, line_number);
     // Broken at its end, inside its hex: a row cut short, which, last,
@@ -268,8 +262,8 @@ bool take_broken_line(dump_reading *reading, const row_fault &fault, int64_t lin
         is_hex_digit(static_cast<unsigned char>(reading->line_text[reading->line_length - 1])))
         reading->cut_line = line_number;
     skip_reported_row(reading);
-    if (reading->state == dump_reading::AFTER_SQUEEZE)
-        reading->state = dump_reading::AFTER_ROW;
+    if (reading->state == row_reading::AFTER_SQUEEZE)
+        reading->state = row_reading::AFTER_ROW;
     return fail(reading);
 }
 
@@ -277,7 +271,7 @@ namespace {
 
 // -l auto's line before the first row that read as no layout's: a bad
 // line of the layout found after it, at its first wrong character.
-void report_pending_line(dump_reading *reading)
+void report_pending_line(row_reading *reading)
 {
     row_form form;
     row_fault fault = read_first_row(*reading->grammar, reading->pending_text,
@@ -301,9 +295,10 @@ void report_pending_line(dump_reading *reading)
 }
 
 // The first line that isn't empty: its layout, or the one asked for,
-// gives the dump's form.
-bool take_first_line(dump_reading *reading, const char *text, size_t length, int64_t line_number,
-                     block_writer *writer)
+// gives the dump's form. Under -l auto, *no_own_layout where no layout of
+// the table's own reads it.
+bool take_first_line(row_reading *reading, const char *text, size_t length, int64_t line_number,
+                     block_writer *writer, bool *no_own_layout)
 {
     parsed_line &parsed = reading->parsed;
     row_fault fault = {row_fault::LAYOUT, 1, 0, nullptr, 0};
@@ -319,8 +314,11 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
         for (int pass = 0; pass < 2 && !found; pass++) {
             // A row whose text alone is wrong in xxd's layout may be an
             // older U-Boot's, whose text stands two blanks further.
-            if (pass == 1 && is_older_uboot_row(reading, text, length))
-                return take_first_log_row(reading, text, length, line_number, writer);
+            if (pass == 1 && is_older_uboot_row(reading->asked_order, text, length,
+                                                &reading->parsed, &reading->scratch)) {
+                *no_own_layout = true;
+                return true;
+            }
             for (size_t n = 0; n < ROW_GRAMMAR_COUNT; n++) {
                 fault = read_first_row(*ROW_GRAMMARS[n], text, length, &form, &parsed, &reading->scratch);
                 const bool row = parsed.kind == parsed_line::ROW && parsed.bases != 0;
@@ -343,8 +341,10 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
                 found = true;
             }
         }
-        if (!found)
-            return take_first_log_row(reading, text, length, line_number, writer);
+        if (!found) {
+            *no_own_layout = true;
+            return true;
+        }
         reading->found_layout = reading->grammar->name;
         if (reading->pending_line != 0)
             report_pending_line(reading);
@@ -384,7 +384,7 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
     if (!take_first_form(reading, form, parsed, line_number))
         return false;
     if (parsed.kind == parsed_line::END) {
-        reading->state = dump_reading::AFTER_END;
+        reading->state = row_reading::AFTER_END;
         return true;
     }
     return take_row(reading, parsed, fault, line_number, writer);
@@ -394,7 +394,7 @@ bool take_first_line(dump_reading *reading, const char *text, size_t length, int
 
 // A line of a dump whose form is known, read into reading->parsed with
 // its fault: a row, a '*' or an end line.
-bool take_known_row(dump_reading *reading, const row_fault &fault, int64_t line_number,
+bool take_known_row(row_reading *reading, const row_fault &fault, int64_t line_number,
                     block_writer *writer)
 {
     const parsed_line &parsed = reading->parsed;
@@ -416,15 +416,15 @@ bool take_known_row(dump_reading *reading, const row_fault &fault, int64_t line_
     case parsed_line::END:
         // An end line with no row before it ends a dump whose first row
         // was reported already.
-        if (reading->state == dump_reading::NO_ROW_YET) {
-            reading->state = dump_reading::AFTER_END;
+        if (reading->state == row_reading::NO_ROW_YET) {
+            reading->state = row_reading::AFTER_END;
             return false;
         }
         if (words_padded(*reading))
             passed = take_padded_end(reading, &reading->parsed, line_number, writer) && passed;
         else
             passed = take_offsets(reading, parsed, line_number, writer) && passed;
-        reading->state = dump_reading::AFTER_END;
+        reading->state = row_reading::AFTER_END;
         return passed;
     case parsed_line::ROW:
         break;
@@ -436,14 +436,14 @@ bool take_known_row(dump_reading *reading, const row_fault &fault, int64_t line_
 // Takes the line's end, of length characters before its line feed: every
 // line's must be the first's, LF or CR LF; its CR comes off *length.
 // Returns false after the message when it isn't.
-bool take_line_end(dump_reading *reading, const input_line &line, int64_t line_number,
+bool take_line_end(row_reading *reading, const input_line &line, int64_t line_number,
                    size_t *length)
 {
     const char *text = reinterpret_cast<const char *>(line.text);
     const bool cr = *length > 0 && text[*length - 1] == '\r';
     if (line.has_line_feed) {
-        const auto ending = cr ? dump_reading::LINE_END_CR_LF : dump_reading::LINE_END_LF;
-        if (reading->line_end == dump_reading::LINE_END_UNKNOWN)
+        const auto ending = cr ? row_reading::LINE_END_CR_LF : row_reading::LINE_END_LF;
+        if (reading->line_end == row_reading::LINE_END_UNKNOWN)
             reading->line_end = ending;
         if (ending != reading->line_end) {
             print_line_ends_mixed(line_number, cr);
@@ -451,41 +451,29 @@ bool take_line_end(dump_reading *reading, const input_line &line, int64_t line_n
             return fail(reading);
         }
     }
-    if (cr && reading->line_end != dump_reading::LINE_END_LF)
+    if (cr && reading->line_end != row_reading::LINE_END_LF)
         (*length)--;
     return true;
 }
 
-void dump_reading_start(dump_reading *reading, bool automatic, const row_grammar &grammar,
-                        dump_capture capture, byte_order order)
+void row_reading_start(row_reading *reading, bool automatic, const row_grammar &grammar,
+                       byte_order order)
 {
     reading->automatic = automatic;
     reading->checked = false;
     reading->grammar = &grammar;
     ready_row_scratch(&reading->scratch);
-    reading->capture = capture;
     reading->asked_order = order;
+    reading->among_other_lines = false;
+    reading->text_optional = false;
     reading->first_line_between = 0;
     reading->last_line_between = 0;
     reading->lines_between = 0;
-    reading->prompt_between = false;
-    reading->prompt_line_end_mixed = 0;
-    reading->prompt_ends_in_cr_lf = false;
-    reading->short_row_unpadded = false;
-    reading->other_messages = 0;
     reading->last_row_line = 0;
-    reading->md_open = false;
-    reading->md_first_row_due = false;
-    reading->md_line = 0;
-    reading->md_chunk_start = 0;
-    reading->data_line_between = 0;
     reading->pending_line = 0;
     reading->pending_length = 0;
-    reading->prefix_length = 0;
     reading->addresses = false;
     reading->column_shift = 0;
-    reading->quote_known = false;
-    reading->quote_length = 0;
     reading->line_quote = 0;
     reading->line_text = nullptr;
     reading->line_length = 0;
@@ -496,8 +484,8 @@ void dump_reading_start(dump_reading *reading, bool automatic, const row_grammar
     reading->found_layout = nullptr;
     reading->lines_before_rows = 0;
     reading->first_line_before_rows = 0;
-    reading->state = dump_reading::NO_ROW_YET;
-    reading->line_end = dump_reading::LINE_END_UNKNOWN;
+    reading->state = row_reading::NO_ROW_YET;
+    reading->line_end = row_reading::LINE_END_UNKNOWN;
     reading->bad = false;
     for (uint64_t &due : reading->due)
         due = 0;
@@ -514,20 +502,9 @@ void dump_reading_start(dump_reading *reading, bool automatic, const row_grammar
 
 namespace {
 
-bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t line_number,
-                        block_writer *writer)
+bool read_line_alone(row_reading *reading, const input_line &line, int64_t line_number,
+                     block_writer *writer, bool *no_own_layout)
 {
-    // -l auto: a prompt or a log's wrapper before any row shows a capture.
-    if (reading->automatic && !reading->form_known && line.text != nullptr) {
-        const char *text = reinterpret_cast<const char *>(line.text);
-        const size_t length = line_body_length(line);
-        if (is_console_prompt(text, length))
-            start_capture(reading, CAPTURE_CONSOLE);
-        else if (log_wrapper_length(text, length) != 0)
-            start_capture(reading, CAPTURE_LOG);
-    }
-    if (reading->capture != CAPTURE_NONE)
-        return read_captured_line(reading, line, line_number, writer);
     // Empty lines wait: at the end of the input they are allowed.
     // A lone CR is an empty line's only with its line feed.
     const bool empty = line_body_length(line) == 0 && (line.has_line_feed || !ends_in_cr(line));
@@ -544,14 +521,14 @@ bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t l
     if (empty && line.has_line_feed) {
         if (reading->empty_lines++ == 0)
             reading->first_empty_line = line_number;
-        if (line.length == 2 && reading->line_end == dump_reading::LINE_END_UNKNOWN)
-            reading->line_end = dump_reading::LINE_END_CR_LF;
+        if (line.length == 2 && reading->line_end == row_reading::LINE_END_UNKNOWN)
+            reading->line_end = row_reading::LINE_END_CR_LF;
         return true;
     }
     // After the dump's rows, a line that reads as no part of it (a shell's
     // prompt, the next command) and the empty lines before it are skipped,
     // unless a row follows them.
-    if (reading->form_known && reading->state != dump_reading::NO_ROW_YET &&
+    if (reading->form_known && reading->state != row_reading::NO_ROW_YET &&
         reading->line_text != nullptr) {
         if (reads_as_no_part_of_dump(reading->line_text, reading->line_length,
                                      reading->form.group_bytes)) {
@@ -565,7 +542,7 @@ bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t l
         }
     }
     bool between_passed = true;
-    if (reading->lines_between > 0 && reading->state != dump_reading::AFTER_END) {
+    if (reading->lines_between > 0 && reading->state != row_reading::AFTER_END) {
         print_lines_between_rows(reading->first_line_between, reading->last_line_between,
                                  reading->lines_between);
         reading->lines_between = 0;
@@ -589,15 +566,17 @@ bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t l
     if (!take_line_end(reading, line, line_number, &length))
         return false;
 
-    if (reading->state == dump_reading::AFTER_END) {
+    if (reading->state == row_reading::AFTER_END) {
         print_line_after_end(line_number);
         return fail(reading);
     }
     if (!reading->form_known) {
-        const bool passed = take_first_line(reading, text, length, line_number, writer);
+        const bool passed =
+            take_first_line(reading, text, length, line_number, writer, no_own_layout);
         // A line before the first row, skipped or held, keeps its own line
-        // end, as a console's banner does: the dump's is its rows'.
-        if (!reading->form_known && reading->capture == CAPTURE_NONE)
+        // end, as a console's banner does: the dump's is its rows'. A line
+        // a capture may read as its first row keeps its end for it.
+        if (!reading->form_known && !*no_own_layout)
             reading->line_end = line_end_before;
         return passed && between_passed;
     }
@@ -613,112 +592,71 @@ bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t l
 
 } // namespace
 
-// A pasted dump may be quoted or indented: the first row's line tells how,
-// and every line of the dump after it must start alike. A line without
-// it that reads as no part of the dump is read as it is, and skipped as
-// such; any other is a bad line.
-bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_number,
-                    block_writer *writer)
+line_verdict read_row_line(row_reading *reading, const input_line &line, int64_t line_number,
+                           block_writer *writer)
 {
-    if (reading->no_layout)
-        return false;
-    reading->line_quote = 0;
-    reading->line_text = nullptr;
-    reading->line_length = 0;
-    if (line.text == nullptr)
-        return read_unquoted_line(reading, line, line_number, writer);
-    const char *text = reinterpret_cast<const char *>(line.text);
-    const size_t body = line_body_length(line);
-    size_t quote = 0;
-    if (!reading->quote_known) {
-        quote = quote_length_of(text, body);
-        if (quote > dump_reading::MAX_QUOTE)
-            quote = 0;
-    } else if (reading->quote_length > 0) {
-        size_t bare = reading->quote_length;
-        while (bare > 0 && reading->quote[bare - 1] == ' ')
-            bare--;
-        if (body >= reading->quote_length &&
-            std::memcmp(text, reading->quote, reading->quote_length) == 0) {
-            quote = reading->quote_length;
-        } else if (body >= bare && body <= reading->quote_length &&
-                   std::memcmp(text, reading->quote, body) == 0) {
-            // A quoted empty line, its blanks stripped.
-            quote = body;
-        } else if (body > 0 && !reads_as_no_part_of_dump(text, body, reading->form.group_bytes)) {
-            print_quote_missing(line_number, reading->quote, reading->quote_length);
-            skip_reported_row(reading);
-            return fail(reading);
-        }
-    }
-    // The line less its quote, as every step after this one reads it.
-    const bool form_was_known = reading->form_known;
-    reading->line_quote = quote;
-    reading->line_text = text + quote;
-    reading->line_length = body - quote;
-    const input_line unquoted = {line.text + quote, line.length - static_cast<int64_t>(quote),
-                                 line.has_line_feed};
-    const bool passed = read_unquoted_line(reading, unquoted, line_number, writer);
-    if (!form_was_known && reading->form_known && !reading->quote_known) {
-        reading->quote_known = true;
-        reading->quote_length = quote;
-        std::memcpy(reading->quote, text, quote);
-    }
-    reading->line_quote = 0;
-    reading->line_text = nullptr;
-    reading->line_length = 0;
-    return passed;
+    bool no_own_layout = false;
+    const bool passed = read_line_alone(reading, line, line_number, writer, &no_own_layout);
+    if (no_own_layout)
+        return LINE_OF_NO_OWN_LAYOUT;
+    return passed ? LINE_PASSED : LINE_REPORTED;
 }
 
-size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lines,
-                      const unsigned char **first)
+bool take_line_of_no_layout(row_reading *reading, const char *text, size_t length,
+                            int64_t line_number)
 {
-    *first = reader->buffer + reader->start;
+    // Nothing before the first row set the line end: this line keeps its own.
+    reading->line_end = row_reading::LINE_END_UNKNOWN;
+    // A line that holds a dump's data is a damaged row, never skipped, and
+    // so is one that starts with digits, as a row's offset.
+    if (hex_digits_at(text, length, 0) < 4 && reads_as_no_part_of_any_dump(text, length)) {
+        if (reading->lines_before_rows++ == 0)
+            reading->first_line_before_rows = line_number;
+        return true;
+    }
+    // A damaged first row, perhaps: the rows after it tell its layout.
+    if (reading->pending_line == 0) {
+        reading->pending_line = line_number;
+        reading->pending_length =
+            length < row_reading::PENDING_TEXT ? length : row_reading::PENDING_TEXT;
+        std::memcpy(reading->pending_text, text, reading->pending_length);
+        return true;
+    }
+    print_no_layout(reading->pending_line);
+    reading->no_layout = true;
+    return fail(reading);
+}
+
+size_t full_rows_at(row_reading *reading, const unsigned char *first, size_t available,
+                    size_t max_lines, size_t lead, size_t *stride)
+{
     const unsigned bases = reading->form.bases;
     // A run goes on from a row, in a base already decided, with line ends
     // known, and no empty line waiting.
-    if (!reading->form_known || reading->state != dump_reading::AFTER_ROW ||
-        reading->lines_between != 0 || reading->quote_length != 0 ||
-        reading->prompt_between ||
-        reading->short_row_open || reading->empty_lines != 0 ||
-        reading->line_end == dump_reading::LINE_END_UNKNOWN || bases == 0 ||
+    if (!reading->form_known || reading->state != row_reading::AFTER_ROW ||
+        reading->lines_between != 0 || reading->short_row_open || reading->empty_lines != 0 ||
+        reading->line_end == row_reading::LINE_END_UNKNOWN || bases == 0 ||
         (bases & (bases - 1)) != 0)
         return 0;
     const int base = first_base(bases);
     const size_t row_bytes = reading->form.row_bytes;
-    const size_t room = row_bytes == 0 ? 0 : dump_reading::RUN_BYTES / row_bytes;
-    const size_t available = reader->end - reader->start;
-    const size_t line_end_bytes = reading->line_end == dump_reading::LINE_END_CR_LF ? 2 : 1;
-    // A log's rows stand behind their wrappers and prefix, which are the
-    // same width from line to line while the timestamps keep theirs.
-    size_t lead = 0;
-    size_t wrapper = 0;
-    if (reading->capture == CAPTURE_LOG &&
-        !lead_of_log_run(*reading, reinterpret_cast<const char *>(*first), available, &wrapper,
-                         &lead))
-        return 0;
+    const size_t room = row_bytes == 0 ? 0 : row_reading::RUN_BYTES / row_bytes;
+    const size_t most = max_lines < room ? max_lines : room;
     // This tool's own lines, checked as -s checks them, are decoded alone
     // in the second pass, as a NAME.hexdump's are.
     if (reading->checked && reading->form.grammar->fixed_layout_lines) {
-        const size_t rows =
-            reading->line_end == dump_reading::LINE_END_LF
-                ? fixed_rows_decoded(*first, available, max_lines < room ? max_lines : room,
-                                     reading->run_bytes)
-                : 0;
-        reader->start += rows * HEXDUMP_LINE_BYTES;
-        return rows;
+        *stride = HEXDUMP_LINE_BYTES;
+        return reading->line_end == row_reading::LINE_END_LF
+                   ? fixed_rows_decoded(first, available, most, reading->run_bytes)
+                   : 0;
     }
-    size_t stride = 0;
-    size_t rows = full_rows_passing(reading->form, base, reading->due[base], *first, available,
-                                    line_end_bytes, max_lines < room ? max_lines : room,
-                                    reading->run_bytes, &stride, &reading->scratch, lead);
-    if (reading->capture == CAPTURE_LOG)
-        rows = log_rows_alike(*first, rows, stride, wrapper, lead);
-    reader->start += rows * stride;
-    return rows;
+    const size_t line_end_bytes = reading->line_end == row_reading::LINE_END_CR_LF ? 2 : 1;
+    return full_rows_passing(reading->form, base, reading->due[base], first, available,
+                             line_end_bytes, most, reading->run_bytes, stride,
+                             &reading->scratch, lead);
 }
 
-bool put_full_rows(dump_reading *reading, size_t count, int64_t first_line_number,
+bool put_full_rows(row_reading *reading, size_t count, int64_t first_line_number,
                    block_writer *writer)
 {
     if (count == 0)
@@ -733,31 +671,26 @@ bool put_full_rows(dump_reading *reading, size_t count, int64_t first_line_numbe
     return put_bytes(reading, writer, reading->run_bytes, count * row_bytes);
 }
 
-bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer *writer)
+bool last_row_was_cut(const row_reading &reading)
+{
+    return reading.cut_line != 0 && reading.cut_line == reading.last_line &&
+           reading.lines_between == 0;
+}
+
+bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_lines,
+                        bool log_without_offsets, block_writer *writer)
 {
     if (reading->no_layout)
         return false;
-    if (reading->cut_line != 0 && reading->cut_line == reading->last_line &&
-        reading->lines_between == 0)
-        print_paste_cut();
     // The lines after the last row are no part of the dump: the console's,
     // the log's, a shell's; and so are a dump's alone before its first row.
-    reading->other_messages += reading->lines_between;
-    if (reading->capture == CAPTURE_NONE && reading->form_known)
-        reading->other_messages += reading->lines_before_rows;
+    other_lines += reading->lines_between;
+    if (!reading->among_other_lines && reading->form_known)
+        other_lines += reading->lines_before_rows;
     reading->lines_between = 0;
-    if (reading->capture == CAPTURE_CONSOLE && !close_md_chunk(reading))
-        return false;
-    if (reading->capture != CAPTURE_NONE) {
-        if (!reading->form_known && !reading->bad && line_count > 0) {
-            print_no_rows(line_count);
-            return fail(reading);
-        }
-    }
-    const bool complete = release_dump_bytes(reading, writer);
+    const bool complete = release_row_bytes(reading, writer);
     if (!reading->bad)
-        hold_log_notes(reading->other_messages,
-                       reading->capture == CAPTURE_LOG && reading->form.no_offsets);
+        hold_log_notes(other_lines, log_without_offsets);
     if (!complete)
         return false;
     if (!reading->form_known && reading->pending_line != 0) {
@@ -789,12 +722,12 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
         return !reading->bad;
     }
     // A '*' last; one reported already has a negative line number.
-    if (reading->state == dump_reading::AFTER_SQUEEZE) {
+    if (reading->state == row_reading::AFTER_SQUEEZE) {
         if (reading->squeeze_line > 0)
             print_squeeze_out_of_place(reading->squeeze_line);
         return fail(reading);
     }
-    if (reading->grammar->end_line && reading->state != dump_reading::AFTER_END) {
+    if (reading->grammar->end_line && reading->state != row_reading::AFTER_END) {
         print_end_line_missing(reading->last_line);
         return fail(reading);
     }
@@ -805,7 +738,7 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
 // order, and od's last word, which its end line may show padded.
 namespace {
 
-bool order_unknown(const dump_reading &reading)
+bool order_unknown(const row_reading &reading)
 {
     return reading.form_known && reading.form.order == ORDER_UNKNOWN &&
            reading.form.group_bytes > 1;
@@ -813,11 +746,11 @@ bool order_unknown(const dump_reading &reading)
 
 // Words whose order no text can tell: xxd's are in memory order, any other
 // layout's order must be given.
-bool settle_unknown_order(dump_reading *reading, block_writer *writer)
+bool settle_unknown_order(row_reading *reading, block_writer *writer)
 {
     if (reading->words.held_count == 0)
         return true;
-    if (reading->grammar->untold_order_is_memory && reading->capture == CAPTURE_NONE &&
+    if (reading->grammar->untold_order_is_memory && !reading->among_other_lines &&
         !reading->automatic) {
         reading->form.order = ORDER_BIG;
         return release_held_bytes(reading, writer);
@@ -836,7 +769,7 @@ bool settle_unknown_order(dump_reading *reading, block_writer *writer)
 
 // The bytes go out only while the dump has shown no fault; while the order
 // of its words is unknown, they wait.
-bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char *bytes,
+bool put_bytes(row_reading *reading, block_writer *writer, const unsigned char *bytes,
                size_t count)
 {
     reading->bytes += count;
@@ -859,7 +792,7 @@ bool put_bytes(dump_reading *reading, block_writer *writer, const unsigned char 
 } // namespace
 
 // The held bytes, now that the order is known, go out in it.
-bool release_held_bytes(dump_reading *reading, block_writer *writer)
+bool release_held_bytes(row_reading *reading, block_writer *writer)
 {
     return give_held_words(&reading->words, reading->form.order, reading->form.group_bytes,
                            writer, reading->bad);
@@ -869,7 +802,7 @@ namespace {
 
 // Words without text, whose order no line can tell and --endian didn't:
 // the dump is refused at its first row, and nothing more is read.
-bool order_never_told(dump_reading &reading)
+bool order_never_told(row_reading &reading)
 {
     if (!order_unknown(reading) || reading.form.has_text)
         return false;
@@ -879,7 +812,7 @@ bool order_never_told(dump_reading &reading)
     return true;
 }
 
-bool words_padded(const dump_reading &reading)
+bool words_padded(const row_reading &reading)
 {
     return reading.form.grammar->pads_short_word && reading.form.group_bytes > 1 &&
            !reading.form.has_text;
@@ -889,7 +822,7 @@ bool words_padded(const dump_reading &reading)
 // word's bytes less one before a word's end, where the last word was padded
 // with zeros: its offsets are taken as that word's end, and only its real
 // bytes go out. Returns false after the message.
-bool take_padded_end(dump_reading *reading, parsed_line *parsed, int64_t line_number,
+bool take_padded_end(row_reading *reading, parsed_line *parsed, int64_t line_number,
                      block_writer *writer)
 {
     const unsigned readable = reading->form.bases & parsed->bases;
@@ -900,7 +833,7 @@ bool take_padded_end(dump_reading *reading, parsed_line *parsed, int64_t line_nu
     unsigned padded_bases = 0;
     size_t padding[BASE_COUNT] = {};
     for (int base = 0; base < BASE_COUNT; base++) {
-        if ((readable & base_bit(base)) == 0 || reading->state != dump_reading::AFTER_ROW ||
+        if ((readable & base_bit(base)) == 0 || reading->state != row_reading::AFTER_ROW ||
             parsed->offset[base] > reading->due[base])
             continue;
         const uint64_t gap = reading->due[base] - parsed->offset[base];
@@ -929,7 +862,7 @@ bool take_padded_end(dump_reading *reading, parsed_line *parsed, int64_t line_nu
 
 } // namespace
 
-bool release_dump_bytes(dump_reading *reading, block_writer *writer)
+bool release_row_bytes(row_reading *reading, block_writer *writer)
 {
     return !order_unknown(*reading) || settle_unknown_order(reading, writer);
 }

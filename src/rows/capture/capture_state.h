@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+// What the filter above the rows' reading (dump_reading.h) holds of a dump
+// as it was pasted or captured: each variant's state in its own type,
+// beside the rows' reading.
+#pragma once
+
+#include <cstdint>
+
+#include "rows/capture/capture_lines.h"
+#include "rows/row_reading.h"
+
+// Where a dump's rows stand: alone, or among other lines in a serial
+// console's capture or a kernel log.
+enum dump_capture : unsigned char { CAPTURE_NONE, CAPTURE_CONSOLE, CAPTURE_LOG };
+
+// The -l name of a capture's layout; null for none.
+constexpr const char *capture_layout_name(dump_capture capture)
+{
+    return capture == CAPTURE_CONSOLE ? "uboot" : capture == CAPTURE_LOG ? "kernel" : nullptr;
+}
+
+// The quote or indentation every line of a pasted dump starts with, as the
+// first row's line shows it.
+struct paste_quote {
+    static constexpr size_t MAX_QUOTE = 64;
+    bool known;
+    size_t length;
+    char text[MAX_QUOTE];
+};
+
+// A capture's lines that are no rows: other messages, skipped; and those
+// after a row, which after the last row are skipped too, but which a row
+// after them makes bad lines. Only U-Boot's prompts may stand between
+// rows, where md was run again.
+struct capture_lines_between {
+    int64_t other_messages;
+    int64_t first_line;
+    int64_t last_line;
+    int64_t count;
+    int64_t data_line; // the first skipped line that holds the dump's data
+    bool prompt;
+    int64_t prompt_line_end_mixed; // a prompt among them with the other line end
+    bool prompt_ends_in_cr_lf;
+};
+
+// A console's: U-Boot's md command before a chunk of rows, at line md_line:
+// where the chunk starts and how many units it holds, where it says; and
+// the dump's bytes before the chunk.
+struct console_capture {
+    bool short_row_unpadded; // the oldest U-Boot's: it must be the last
+    bool md_open;
+    bool md_first_row_due;
+    int64_t md_line;
+    md_command md;
+    uint64_t md_chunk_start;
+};
+
+// A log's: what stands before each row's offset, the caller's prefix.
+struct log_capture {
+    static constexpr size_t MAX_PREFIX = 256;
+    char prefix[MAX_PREFIX];
+    size_t prefix_length;
+};
+
+struct dump_reading {
+    dump_capture capture;
+    paste_quote quote;
+    capture_lines_between between;
+    console_capture console;
+    log_capture log;
+    row_reading rows;
+};

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: MIT
+// The rows of one dump (dump_rows.h) read as a whole: their line ends,
+// their offsets from row to row, their '*' lines and what they hide, their
+// short last row and their end line, the empty lines and the lines of no
+// dump before and after them. Each fault is reported as it is met, in line
+// order, and the bytes of a dump that has shown none go to a writer.
+//
+// A line reaches the reading as the filter above it (capture/dump_reading.h)
+// hands it on: less a paste's quote, and, in a console's capture or a
+// kernel log, as the row that stands behind the line's prompt, wrapper or
+// prefix, whose columns the line's characters before it shift.
+#pragma once
+
+#include <cstdint>
+
+#include "io/block_writer.h"
+#include "io/line_reader.h"
+#include "rows/dump_rows.h"
+#include "rows/word_hold.h"
+
+struct row_reading {
+    bool automatic;      // -l auto: the first row's layout is the dump's
+    bool checked;        // the second pass, of a dump whose check passed
+    const row_grammar *grammar; // the layout of rows asked for, or found
+    byte_order asked_order; // --endian's, or ORDER_UNKNOWN
+    // Rows among a console's or a log's lines: words of an untold order
+    // are no layout's memory order, and a capture without rows has none.
+    bool among_other_lines;
+    bool text_optional; // a log's rows, which the kernel prints without text too
+    bool addresses;     // the rows show addresses, which the kernel may hash
+    bool form_known;
+    bool no_layout; // auto found none: one message says so
+    const char *found_layout; // the one auto found, by -l's name, or null
+    // auto's lines before the first row, which a capture may have
+    int64_t lines_before_rows;
+    int64_t first_line_before_rows;
+    row_form form;
+    enum { NO_ROW_YET, AFTER_ROW, AFTER_SQUEEZE, AFTER_END } state;
+    enum { LINE_END_UNKNOWN, LINE_END_LF, LINE_END_CR_LF } line_end;
+    bool bad; // some line was reported
+    uint64_t due[BASE_COUNT]; // the next offset, in each base of the form
+    int64_t squeeze_line; // the last '*', negated once it was reported
+    // A row shorter than a full one, which must be the last.
+    bool short_row_open;
+    int64_t short_row_line;
+    size_t short_row_bytes;
+    // Empty lines, which are allowed only at the end of the input.
+    int64_t first_empty_line;
+    int64_t empty_lines;
+    int64_t last_line; // the last line that wasn't empty
+    int64_t last_row_line; // the line of the last row taken
+    uint64_t bytes;    // of the dump, so far
+    size_t last_row_bytes;
+    unsigned char last_row[MAX_ROW_BYTES];
+    parsed_line parsed;
+    // Lines after a row that read as no part of the dump: after the last
+    // row they are skipped, but a row after them makes them bad lines.
+    int64_t first_line_between;
+    int64_t last_line_between;
+    int64_t lines_between;
+    // -l auto's first line that read as nothing but starts with digits: a
+    // damaged row of the layout the lines after it show, or of none.
+    int64_t pending_line;
+    static constexpr size_t PENDING_TEXT = 512;
+    size_t pending_length;
+    char pending_text[PENDING_TEXT];
+    // The line being read, as the filter above set it: its text after the
+    // quote, the quote's width, and the characters before the row.
+    const char *line_text;
+    size_t line_length;
+    size_t line_quote;
+    size_t column_shift;
+    int64_t cut_line; // a row broken at its end, inside its hex
+    // The words that wait for their order, or for the end line.
+    word_hold words;
+    // The bytes of the run of full rows taken last, and room for a vector
+    // store past the last row.
+    static constexpr size_t RUN_BYTES = 64 * 1024;
+    unsigned char run_bytes[RUN_BYTES + 16];
+    row_scratch scratch; // the readers of its rows write here
+};
+
+// A reading of a dump of grammar's rows, or of the layout its first row
+// shows, its words in order (or in the one their text shows, for
+// ORDER_UNKNOWN), standing alone until a filter above says otherwise.
+void row_reading_start(row_reading *reading, bool automatic, const row_grammar &grammar,
+                       byte_order order);
+
+// What became of a line: it passed, it was reported (or some bytes were
+// lost), or, under -l auto before any row, it is a row of no layout of the
+// table's own, which a capture may still read.
+enum line_verdict : unsigned char { LINE_PASSED, LINE_REPORTED, LINE_OF_NO_OWN_LAYOUT };
+
+// Reads line line_number of a dump that stands alone; its bytes, and those
+// its '*' before it hides, go to writer (or nowhere, for null) while the
+// dump has shown no fault.
+[[nodiscard]] line_verdict read_row_line(row_reading *reading, const input_line &line,
+                                         int64_t line_number, block_writer *writer);
+
+// -l auto's line before the first row that no layout reads: skipped as a
+// line before the dump where it reads as no part of any, else held as a
+// damaged first row, until a second such line shows there is no layout.
+// False after the message.
+[[nodiscard]] bool take_line_of_no_layout(row_reading *reading, const char *text, size_t length,
+                                          int64_t line_number);
+
+// The steps a filter above takes for the rows it finds among other lines.
+int first_base(unsigned bases);
+// value as the dump prints its offsets, into text (24 bytes): its length.
+size_t format_due_offset(const row_reading &reading, uint64_t value, char *text);
+// Marks the dump bad; returns false.
+bool fail(row_reading *reading);
+// The form the first row, line_number, shows, and parsed its offset's
+// bases. False where its words' order can never be told, after the message.
+[[nodiscard]] bool take_first_form(row_reading *reading, const row_form &form,
+                                   const parsed_line &parsed, int64_t line_number);
+// A row, with its bytes in parsed and its fault, if any but of the layout.
+[[nodiscard]] bool take_row(row_reading *reading, const parsed_line &parsed,
+                            const row_fault &fault, int64_t line_number, block_writer *writer);
+// A line that breaks the layout: reported, the offsets going on past it.
+[[nodiscard]] bool take_broken_line(row_reading *reading, const row_fault &fault,
+                                    int64_t line_number);
+// A line of a known form, read into reading->parsed with its fault.
+[[nodiscard]] bool take_known_row(row_reading *reading, const row_fault &fault,
+                                  int64_t line_number, block_writer *writer);
+// The line's end against the first line's; its CR comes off *length.
+[[nodiscard]] bool take_line_end(row_reading *reading, const input_line &line,
+                                 int64_t line_number, size_t *length);
+// The line reported in place of a row: the offsets due go on past it.
+void skip_reported_row(row_reading *reading);
+// The held bytes, now that the order is known, go out in it.
+[[nodiscard]] bool release_held_bytes(row_reading *reading, block_writer *writer);
+
+// How many full rows, of those that lie whole at first (available bytes)
+// and go on from the row before, each lead characters after its line's
+// start, at most max_lines: their bytes wait in the reading, and *stride
+// is the characters of each line. 0 where the dump stands anywhere but
+// after a row, and for a line that isn't one. The lines are not taken.
+[[nodiscard]] size_t full_rows_at(row_reading *reading, const unsigned char *first,
+                                  size_t available, size_t max_lines, size_t lead,
+                                  size_t *stride);
+
+// Takes the count rows of that run into the reading, the first of them line
+// first_line_number, and hands their bytes to writer as a line would.
+// Returns false when some bytes were lost.
+[[nodiscard]] bool put_full_rows(row_reading *reading, size_t count, int64_t first_line_number,
+                                 block_writer *writer);
+
+// Whether the last row was broken at its end, inside its hex, with no line
+// after it: a paste cut short.
+bool last_row_was_cut(const row_reading &reading);
+
+// Gives writer the bytes still held, those of words whose order no text
+// told: xxd's are in memory order. Returns false when some were lost, or
+// the order must be given, after the message.
+[[nodiscard]] bool release_row_bytes(row_reading *reading, block_writer *writer);
+
+// After the input's last line, line_count, and other_lines skipped by the
+// filter above (in a log without offsets, log_without_offsets): reports a
+// dump that ends where it can't, gives writer the bytes still held, and
+// holds the note of the lines skipped. Returns false when it reported, or
+// some bytes were lost.
+[[nodiscard]] bool finish_row_reading(row_reading *reading, int64_t line_count,
+                                      int64_t other_lines, bool log_without_offsets,
+                                      block_writer *writer);
