@@ -124,8 +124,8 @@ const damage_case CASES[] = {
     {"octal or decimal", "od", ANY, "printf '0000000 00 00 00 00\\n*\\n0000100 01 00 00 00\\n0000104\\n'",
      "Error: hexdump line 3 has an offset that reads as octal and as decimal~"},
     {"no layout", "auto", ANY, "printf 'hello, world\\n'",
-     "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, od, uboot, "
-     "kernel)."},
+     "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, od, plain, "
+     "uboot, kernel)."},
     {"a short row that isn't last", "xxd", ANY, "xxd $THREE; printf D | xxd -o 3",
      "Error: hexdump line 1 holds 3 bytes where a row holds 16~"},
     {"a line cut short", "xxd", ANY, "xxd $MIXED | sed '2s/^\\(.\\{30\\}\\).*/\\1/'",
@@ -167,13 +167,13 @@ const damage_case CASES[] = {
      "Error: hexdump line 100 breaks the strict layout at character 10.~"},
     {"the column of a missing blank after ':'", "xxd", ANY, "xxd $MIXED | sed '1s/: /:/'",
      "Error: hexdump line 1 breaks the strict layout at character 10.~"},
-    // od without offsets reads as no layout: never as a log's rows behind
-    // a "prefix" with the rest skipped.
+    // od's words without offsets are never read as bytes in memory order,
+    // nor as a log's rows behind a "prefix" with the rest skipped.
     {"od -A n of a text file", "auto", ANY,
      "printf 'a text file of a few lines, dumped\\nwithout its offsets, in words of two\\nbytes "
      "each: 2020\\n' | od -A n -t x2",
-     "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, od, uboot, "
-     "kernel).~"},
+     "Error: hexdump line 1 holds hex without offsets in groups of more than a byte, which may "
+     "be words in either byte order~"},
     // What a paste did to a dump, where its lines show it; a dump's own
     // text may hold what looks like an escape: only one at the fault
     // explains it, on the line at fault.
@@ -277,6 +277,30 @@ const damage_case CASES[] = {
      "$CAPTURE kernel prefix=none wrap=dmesg < $FIXED | sed '2,$s/\\] /] 0x0000:  /'",
      "Error: hexdump line 2 has its row behind '0x0000:  ', an offset that changes from row to "
      "row: no prefix of print_hex_dump, but another tool's layout."},
+    // Hex alone shows no more than its digits and its rows' lengths.
+    {"hex alone: a digit lost", "plain", ANY, "xxd -p $MIXED | sed '2s/^.//'",
+     "Error: hexdump line 2 has a hex digit without its pair at character 59: a digit was lost "
+     "or added."},
+    {"hex alone: the first row's digit lost", "auto", ANY, "xxd -p $MIXED | sed '1s/^.//'",
+     "Error: hexdump line 1 has a hex digit without its pair at character 59~"},
+    {"hex alone: a byte's digits lost", "auto", ANY, "xxd -p $MIXED | sed '2s/^..//'",
+     "Error: hexdump line 2 holds 29 bytes where a row holds 30: only the last row may be short."},
+    {"hex alone: digits added", "plain", ANY, "xxd -p $MIXED | sed '3s/^/ab/'",
+     "Error: hexdump line 3 holds more than the 30 bytes of a row: characters were added, or the "
+     "rows before it lost some."},
+    {"hex alone: another character", "plain", ANY, "xxd -p $MIXED | sed '2s/^./g/'",
+     "Error: hexdump line 2 breaks the strict layout at character 1."},
+    {"hex alone: a separator changed", "auto", ANY, "od -An -tx1 -v $MIXED | sed '3s/ /:/3'",
+     "Error: hexdump line 3 breaks the strict layout at character 7."},
+    {"hex alone: a case changed", "plain", ANY, "printf '4a4b\\n4C4D\\n'",
+     "Error: hexdump line 2 breaks the strict layout at character 2."},
+    {"hex alone: the last row damaged", "auto", ANY, "xxd -p $MIXED | sed '$s/^./&x/'",
+     "Error: hexdump line 839 breaks the strict layout at character 2."},
+    {"hex alone in words", "plain", ANY, "od -An -tx4 -v $MIXED",
+     "Error: hexdump line 1 holds hex without offsets in groups of more than a byte~"},
+    {"hex alone: od's empty dump too", "auto", ANY, "printf '000000\\n'",
+     "Error: hexdump line 1 reads as a dump of -l od and of -l plain, which give other bytes: "
+     "name its layout with -l."},
     {"auto's words untold", "auto", ANY, "$CAPTURE kernel group=4 little < $DOTS | sed '1d;$d'",
      "Error: the words from hexdump line 1 on may be xxd's groups, in memory order, or the words "
      "of U-Boot's md or the kernel's print_hex_dump, in an order their text doesn't tell: give "

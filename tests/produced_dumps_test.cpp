@@ -32,7 +32,21 @@ const producer PRODUCERS[] = {
     {"od", "od -A x -t x1z -v", 0}, {"od", "od -t x1 -w3", 0},   {"od", "od -A o -t x1z -j 9", 9},
     {"od", "busybox od -t x1", 0}, {"od", "busybox od -A x -t x1", 0},
     {"od", "od -A x -t x2z", 0}, {"od", "od -A d -t x4z -w8", 0}, {"od", "od -t x8z -w32", 0},
+    {"plain", "xxd -p", 0},      {"plain", "xxd -p -c16", 0},    {"plain", "xxd -p -c1", 0},
+    {"plain", "xxd -p -c7", 0},  {"plain", "xxd -p -u -c32", 0}, {"plain", "busybox xxd -p", 0},
+    {"plain", "od -An -tx1 -v", 0}, {"plain", "busybox od -An -tx1 -v -w8", 0},
+    // A serial monitor's "%02X " for each byte, and bytes joined by ':'.
+    {"plain", "sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //; s/$/ /\" | tr a-f A-F'", 0},
+    {"plain", "sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //; s/ /:/g\"'", 0},
 };
+
+// A dump of one short line of hex alone may be od's end line alone too:
+// -l auto asks for the layout there.
+bool also_od_end_line(const std::string &dump)
+{
+    return dump.find('\n') + 1 == dump.size() && dump.size() <= 21 &&
+           dump.find_first_not_of("0123456789abcdefABCDEF\n") == std::string::npos;
+}
 
 TEST(ProducedDumps, ComeBackExactlyUnderTheirLayoutAndUnderAuto)
 {
@@ -57,6 +71,9 @@ TEST(ProducedDumps, ComeBackExactlyUnderTheirLayoutAndUnderAuto)
             for (const char *asked : {p.layout, "auto"}) {
                 // od's dump of nothing is its end line; -l auto takes no end line first.
                 if (std::string(asked) == "auto" && expected.empty() && std::string(p.layout) == "od")
+                    continue;
+                if (std::string(asked) == "auto" && std::string(p.layout) == "plain" &&
+                    also_od_end_line(dump))
                     continue;
                 const checked_dump checked = check_dump(dump, find_layout(asked), {997});
                 const std::string what = std::string(p.command) + " of " +

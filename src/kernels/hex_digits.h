@@ -38,6 +38,17 @@ constexpr std::array<unsigned char, 256> make_lower_digit_table()
 
 inline constexpr std::array<unsigned char, 256> LOWER_DIGIT_VALUE = make_lower_digit_table();
 
+// The same for upper case only, as a dump whose letters are upper case.
+constexpr std::array<unsigned char, 256> make_upper_digit_table()
+{
+    std::array<unsigned char, 256> table = make_digit_table();
+    for (int c = 'a'; c <= 'f'; c++)
+        table[c] = NOT_A_DIGIT;
+    return table;
+}
+
+inline constexpr std::array<unsigned char, 256> UPPER_DIGIT_VALUE = make_upper_digit_table();
+
 inline bool is_hex_digit(unsigned char c)
 {
     return DIGIT_VALUE[c] != NOT_A_DIGIT;

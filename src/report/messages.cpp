@@ -54,6 +54,7 @@ constexpr char USAGE[] =
     "                       text shows as itself, not as '.'\n"
     "  -l, --layout=LAYOUT  read LAYOUT: fixed (NAME.hexdump's, as above), xxd,\n"
     "                       hd (hexdump -C), od (od -t x1 to x8, z or not),\n"
+    "                       plain (hex alone: xxd -p, od -An -tx1),\n"
     "                       uboot (md in a console's capture), kernel\n"
     "                       (print_hex_dump in a log) or auto (the first\n"
     "                       row's, and the default for - and for a name\n"
@@ -155,6 +156,47 @@ void print_short_row(int64_t line_number, size_t bytes, size_t row_bytes)
                  "Error: hexdump line %" PRId64 " holds %zu bytes where a row holds %zu: only the "
                  "last row may be short.",
                  line_number, bytes, row_bytes);
+    leave_line_open();
+}
+
+void print_lone_digit(int64_t line_number, int character)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " has a hex digit without its pair at character "
+                 "%d: a digit was lost or added.",
+                 line_number, character);
+    leave_line_open();
+}
+
+void print_long_row(int64_t line_number, size_t row_bytes)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " holds more than the %zu bytes of a row: "
+                 "characters were added, or the rows before it lost some.",
+                 line_number, row_bytes);
+    leave_line_open();
+}
+
+void print_word_groups(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " holds hex without offsets in groups of more "
+                 "than a byte, which may be words in either byte order: dump the bytes one by "
+                 "one (xxd -p, od -An -tx1).",
+                 line_number);
+    leave_line_open();
+}
+
+void print_layouts_ambiguous(int64_t line_number, const char *one, const char *other)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " reads as a dump of -l %s and of -l %s, which "
+                 "give other bytes: name its layout with -l.",
+                 line_number, one, other);
     leave_line_open();
 }
 
@@ -365,7 +407,7 @@ void hold_large_squeeze_note(int64_t line_number, uint64_t bytes)
 void hold_log_notes(int64_t skipped_lines, bool without_offsets)
 {
     run_notes().skipped_log_lines = skipped_lines;
-    run_notes().log_dump_without_offsets = without_offsets;
+    run_notes().dump_without_offsets = without_offsets;
 }
 
 void print_line_too_long(int64_t line_number, int64_t characters)
@@ -428,7 +470,7 @@ void print_log_notes()
     held_notes &notes = run_notes();
     const int64_t skipped_log_lines = notes.skipped_log_lines;
     const int64_t large_squeezes = notes.large_squeezes;
-    if (skipped_log_lines == 0 && !notes.log_dump_without_offsets && large_squeezes == 0)
+    if (skipped_log_lines == 0 && !notes.dump_without_offsets && large_squeezes == 0)
         return;
     // Under several names, a note follows its own name's header.
     std::fflush(run_out());
@@ -436,7 +478,7 @@ void print_log_notes()
         std::fprintf(stderr, "Note: %" PRId64 " line%s of other messages %s skipped\n",
                      skipped_log_lines, skipped_log_lines == 1 ? "" : "s",
                      skipped_log_lines == 1 ? "was" : "were");
-    if (notes.log_dump_without_offsets)
+    if (notes.dump_without_offsets)
         std::fputs("Warning: a dump without offsets: a lost line can't be seen\n", stderr);
     if (large_squeezes > 0)
         std::fprintf(stderr, "Note: line %" PRId64 "'s * stands for %" PRIu64 " bytes\n",

@@ -44,6 +44,12 @@ void print_text_wrong(int64_t line_number, unsigned char shown, int text_charact
 // The other layouts' faults of the dump as a whole.
 void print_squeeze_out_of_place(int64_t line_number);
 void print_short_row(int64_t line_number, size_t bytes, size_t row_bytes);
+// Hex alone: a digit without its pair at character, or more bytes than a row.
+void print_lone_digit(int64_t line_number, int character);
+void print_long_row(int64_t line_number, size_t row_bytes);
+void print_word_groups(int64_t line_number);
+// -l auto's first line, which reads as two layouts that give other bytes.
+void print_layouts_ambiguous(int64_t line_number, const char *one, const char *other);
 void print_end_line_missing(int64_t line_number);
 void print_line_after_end(int64_t line_number);
 void print_offset_base_ambiguous(int64_t line_number);
@@ -52,7 +58,7 @@ void print_offset_base_ambiguous(int64_t line_number);
 void print_end_base_ambiguous(int64_t line_number);
 // The layouts -l auto finds, as the table of layouts lists them, which a
 // test holds this to.
-#define AUTO_LAYOUT_NAMES "fixed, xxd, hd, od, uboot, kernel"
+#define AUTO_LAYOUT_NAMES "fixed, xxd, hd, od, plain, uboot, kernel"
 void print_no_layout(int64_t line_number);
 void print_line_ends_mixed(int64_t line_number, bool ends_in_cr_lf);
 void print_line_too_long(int64_t line_number, int64_t characters);

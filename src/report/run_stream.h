@@ -23,7 +23,7 @@ void forget_open_line();
 // What the run holds to print once its check passed, or drops at its abort.
 struct held_notes {
     int64_t skipped_log_lines; // a kernel log's other messages
-    bool log_dump_without_offsets;
+    bool dump_without_offsets;
     // The '*' lines that stand for more than 16 MiB: how many, and the first.
     int64_t large_squeezes;
     int64_t large_squeeze_line;

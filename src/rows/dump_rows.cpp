@@ -16,6 +16,14 @@ row_fault layout_fault(size_t column)
 
 constexpr row_fault NO_FAULT = {row_fault::NONE, 0, 0, nullptr, 0};
 
+// Hex alone broken by cause at column.
+row_fault plain_fault(row_fault::cause_kind cause, size_t column)
+{
+    row_fault fault = layout_fault(column);
+    fault.cause = cause;
+    return fault;
+}
+
 } // namespace
 
 row_fault read_row(const row_form &form, const char *line, size_t length, parsed_line *parsed,
@@ -210,6 +218,53 @@ row_fault read_first_groups(const row_grammar &grammar, const char *line, size_t
     return read_row(*form, line, length, parsed, scratch);
 }
 
+// Hex alone: its digits run on through the row (xxd -p), or stand a
+// byte apart, the character after the first byte the separator; the bytes
+// of the row are those of the first. Groups of more bytes between
+// separators may be words in either order: they are refused.
+row_fault read_first_plain(const row_grammar &grammar, const char *line, size_t length,
+                           row_form *form, parsed_line *parsed, row_scratch *scratch)
+{
+    const size_t digits = hex_digits_at(line, length, 0);
+    *form = {&grammar, grammar.bases, digits / 2, digits / 2, false};
+    form->no_offsets = true;
+    if (digits < 2)
+        return layout_fault(digits);
+    if (digits % 2 != 0)
+        return plain_fault(row_fault::ODD_DIGITS, digits - 1);
+    size_t at = digits;
+    if (at < length) {
+        const char separator = line[at];
+        if (separator != ' ' && separator != ':' && separator != '-' && separator != ',')
+            return layout_fault(at);
+        form->separator = separator;
+        form->group_bytes = 1;
+        // Every group as wide as the first, the last no wider.
+        bool words = digits > 2;
+        while (at < length && line[at] == separator) {
+            at++;
+            const size_t run = hex_digits_at(line, length, at);
+            if (run == 0) {
+                form->trailing_separator = at == length;
+                break;
+            }
+            at += run;
+            if (run > digits || (run < digits && at < length))
+                return layout_fault(at - run + (run < digits ? run : digits));
+            if (run % 2 != 0)
+                return plain_fault(row_fault::ODD_DIGITS, at - 1);
+            form->row_bytes += run / 2;
+        }
+        if (words && at == length)
+            return plain_fault(row_fault::WORD_GROUPS, 2);
+        if (words)
+            return layout_fault(at);
+    }
+    if (form->row_bytes > MAX_ROW_BYTES)
+        return layout_fault(2 * MAX_ROW_BYTES);
+    return read_row(*form, line, length, parsed, scratch);
+}
+
 } // namespace
 
 row_fault read_first_row(const row_grammar &grammar, const char *line, size_t length, row_form *form,
@@ -220,6 +275,8 @@ row_fault read_first_row(const row_grammar &grammar, const char *line, size_t le
         return read_first_fixed_form(grammar, line, length, form, parsed, scratch);
     case FORM_WORDS:
         return read_first_words(grammar, line, length, form, parsed, scratch);
+    case FORM_PLAIN:
+        return read_first_plain(grammar, line, length, form, parsed, scratch);
     case FORM_GROUPS:
         break;
     }

@@ -16,7 +16,8 @@ bool same_form(const row_form &a, const row_form &b)
     return a.grammar == b.grammar && a.row_bytes == b.row_bytes &&
            a.group_bytes == b.group_bytes && a.has_text == b.has_text && a.order == b.order &&
            a.text_gap == b.text_gap && a.no_offsets == b.no_offsets &&
-           a.short_unpadded == b.short_unpadded && a.offset_digits == b.offset_digits;
+           a.short_unpadded == b.short_unpadded && a.offset_digits == b.offset_digits &&
+           a.separator == b.separator && a.trailing_separator == b.trailing_separator;
 }
 
 void lay_out_full_row(laid_out_row &full_row, const row_form &form, size_t width)

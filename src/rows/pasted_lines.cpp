@@ -154,3 +154,23 @@ bool is_redacted_row(const char *text, size_t length, size_t *column)
     *column = first_other + 1;
     return true;
 }
+
+bool holds_plain_hex(const char *text, size_t length)
+{
+    bool digit = false;
+    bool only_hex = true;
+    bool run = false;
+    for (size_t at = 0; at < length; at++) {
+        const char c = text[at];
+        digit = digit || is_decimal_digit(c);
+        only_hex = only_hex && (is_hex_digit(static_cast<unsigned char>(c)) || c == ' ' ||
+                                c == ':' || c == '-' || c == ',');
+        // A long run, even where a damaged character stands next to it;
+        // a pair or more standing apart.
+        const size_t digits = hex_digits_at(text, length, at);
+        const bool apart = (at == 0 || !is_letter_or_digit(text[at - 1])) &&
+                           (at + digits == length || !is_letter_or_digit(text[at + digits]));
+        run = run || digits >= 8 || (digits >= 2 && apart);
+    }
+    return run && (digit || only_hex);
+}

@@ -47,6 +47,13 @@ bool reads_as_no_part_of_dump(const char *text, size_t length, size_t unit);
 // The same before a dump's form is known: no part of a dump of any unit.
 bool reads_as_no_part_of_any_dump(const char *text, size_t length);
 
+// Whether text holds what hex alone (xxd -p, "48 65 6c") shows of a dump:
+// a run of eight or more hex digits anywhere, or of two or more standing
+// apart from any other letter or digit, in a line with a decimal digit or
+// of nothing but hex digits and separators (blanks, ':', '-', ','). Prose
+// ("to be", "Dear Ed,") holds none.
+bool holds_plain_hex(const char *text, size_t length);
+
 // Whether text is a row whose digits were hidden: an address of 8 or more
 // hex digits and ": ", then at least three words of one width between
 // single blanks, not all of hex digits ("00000000: xx xx xx ..."). Its

@@ -19,6 +19,18 @@ row_fault layout_fault(size_t column)
 
 constexpr row_fault NO_FAULT = {row_fault::NONE, 0, 0, nullptr, 0};
 
+row_fault broken_by(row_fault::cause_kind cause, size_t column)
+{
+    row_fault fault = layout_fault(column);
+    fault.cause = cause;
+    return fault;
+}
+
+digit_case case_of(unsigned char c)
+{
+    return c >= 'a' && c <= 'f' ? CASE_LOWER : c >= 'A' && c <= 'F' ? CASE_UPPER : CASE_UNTOLD;
+}
+
 } // namespace
 
 row_fault read_row_plain(const row_form &form, const char *line, size_t length,
@@ -27,6 +39,7 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
     char *expected_line = scratch->expected_line;
     const row_grammar &grammar = *form.grammar;
     parsed->count = 0;
+    parsed->letters = CASE_UNTOLD;
     if (length == 1 && line[0] == '*') {
         parsed->kind = parsed_line::SQUEEZE;
         parsed->bases = form.bases;
@@ -62,7 +75,18 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
         const unsigned char high = column < length ? static_cast<unsigned char>(line[column]) : ' ';
         const unsigned char low =
             column + 1 < length ? static_cast<unsigned char>(line[column + 1]) : ' ';
-        if (is_row_digit(grammar, high) && is_row_digit(grammar, low)) {
+        if (is_form_digit(form, high) && is_form_digit(form, low)) {
+            // A layout of one case: the row's first letter tells it, where
+            // no row before did.
+            if (grammar.one_case && form.letters == CASE_UNTOLD) {
+                for (const size_t at : {column, column + 1}) {
+                    const digit_case letter = case_of(static_cast<unsigned char>(line[at]));
+                    if (parsed->letters == CASE_UNTOLD)
+                        parsed->letters = letter;
+                    else if (letter != CASE_UNTOLD && letter != parsed->letters)
+                        return layout_fault(at);
+                }
+            }
             parsed->bytes[count] = static_cast<unsigned char>(hex_value(high) << 4 | hex_value(low));
             continue;
         }
@@ -70,7 +94,11 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
         // layout whose rows may be short.
         if (high == ' ' && low == ' ' && count > 0 && grammar.short_rows)
             break;
-        return layout_fault(is_row_digit(grammar, high) || (count > 0 && high == ' ')
+        // Hex alone shows a digit lost or added by a lone one.
+        if (grammar.hex_alone && is_form_digit(form, high) &&
+            (column + 1 >= length || low == ' ' || low == static_cast<unsigned char>(form.separator)))
+            return broken_by(row_fault::ODD_DIGITS, column);
+        return layout_fault(is_form_digit(form, high) || (count > 0 && high == ' ')
                                 ? column + 1
                                 : column);
     }
@@ -102,8 +130,15 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
                     return layout_fault(length);
             break;
         }
-        if (at >= expected_length)
-            return layout_fault(expected_length);
+        if (at >= expected_length) {
+            // Hex alone that goes on past a full row holds more bytes.
+            bool more_digits = false;
+            for (size_t rest = at; rest < length && !more_digits; rest++)
+                more_digits = is_hex_digit(static_cast<unsigned char>(line[rest]));
+            return grammar.hex_alone && count == form.row_bytes && more_digits
+                       ? broken_by(row_fault::LONG_ROW, expected_length)
+                       : layout_fault(expected_length);
+        }
         const char expected = expected_line[at];
         const char shown = line[at];
         if (expected == DIGIT_PLACE || shown == expected)

@@ -24,6 +24,10 @@ constexpr unsigned base_bit(int index)
 // significant first; unknown until some row's text tells them apart.
 enum byte_order : unsigned char { ORDER_UNKNOWN, ORDER_BIG, ORDER_LITTLE };
 
+// The case of a dump's letter digits, where its layout holds it to one:
+// untold until a row shows a letter.
+enum digit_case : unsigned char { CASE_UNTOLD, CASE_LOWER, CASE_UPPER };
+
 // What the first row shows of a dump, held for every line after it.
 struct row_form {
     const row_grammar *grammar; // the layout of its rows
@@ -38,6 +42,13 @@ struct row_form {
     bool no_offsets = false;      // the kernel's DUMP_PREFIX_NONE: the hex starts the line
     bool short_unpadded = false;  // a short row's text follows its own hex, not a full row's
     size_t offset_digits = 0;     // the kernel's %p: this many, zero-padded; 0 for the least
+    // Rows of hex alone, as the first row shows them: the character of
+    // each gap between groups, and whether one follows the last group too;
+    // and the case of their letters. (A paste's quote or indentation, such
+    // as od -An's blank, is taken off every line before.)
+    char separator = ' ';
+    bool trailing_separator = false;
+    digit_case letters = CASE_UNTOLD;
 };
 
 struct parsed_line {
@@ -47,6 +58,7 @@ struct parsed_line {
     const char *offset_text;
     int offset_width;
     size_t count; // a row's bytes
+    digit_case letters; // of its digits, where its layout holds them to one case
     unsigned char bytes[MAX_ROW_BYTES];
 };
 
@@ -57,4 +69,8 @@ struct row_fault {
     int pair_character; // TEXT: where its byte's pair starts
     const char *pair;   // TEXT: the pair
     char shown;         // TEXT: the character shown
+    // What broke a row of hex alone, which shows no more than its count.
+    // WORD_GROUPS: groups of more than a byte between separators, which may
+    // be words in either order (od -An -tx2).
+    enum cause_kind { BROKEN, ODD_DIGITS, LONG_ROW, WORD_GROUPS } cause = BROKEN;
 };

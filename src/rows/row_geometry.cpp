@@ -10,7 +10,9 @@ size_t hex_width(const row_form &form, size_t n)
     const size_t groups = (n + unit - 1) / unit;
     const size_t digits = grammar.pads_short_word ? 2 * groups * unit : 2 * n;
     const size_t middle = grammar.middle_bytes != 0 && n > grammar.middle_bytes ? grammar.middle_gap : 0;
-    return groups * (grammar.group_lead + grammar.group_gap) - grammar.group_gap + digits + middle;
+    const size_t trailing = form.trailing_separator && n > 0 ? grammar.group_gap : 0;
+    return groups * (grammar.group_lead + grammar.group_gap) - grammar.group_gap + digits + middle +
+           trailing;
 }
 
 size_t hex_start(const row_form &form, size_t width)
@@ -44,6 +46,18 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
     const size_t shown = form.has_text && !form.short_unpadded ? form.row_bytes : count;
     const size_t hex_end = hex_start(form, width) + hex_width(form, shown);
     std::memset(out + at, ' ', hex_end - at);
+    // Hex alone may stand apart by another character than a blank.
+    if (form.separator != ' ' && count > 0) {
+        const size_t unit = form.group_bytes;
+        const size_t stride = grammar.group_lead + 2 * unit + grammar.group_gap;
+        const size_t groups = (count + unit - 1) / unit;
+        const size_t gaps = form.trailing_separator ? groups : groups - 1;
+        for (size_t g = 0; g < gaps; g++) {
+            const size_t digits = g + 1 < groups ? 2 * unit : 2 * (count - g * unit);
+            const size_t gap = hex_start(form, width) + g * stride + grammar.group_lead + digits;
+            std::memset(out + gap, form.separator, grammar.group_gap);
+        }
+    }
     for (size_t k = 0; k < count; k++) {
         const size_t column = byte_column(form, width, k);
         out[column] = DIGIT_PLACE;

@@ -26,6 +26,16 @@ inline bool is_row_digit(const row_grammar &grammar, unsigned char c)
     return digit_values(grammar.either_case)[c] != NOT_A_DIGIT;
 }
 
+// The same for a dump of the form: in the case its rows told, where its
+// layout holds them to one.
+inline bool is_form_digit(const row_form &form, unsigned char c)
+{
+    const auto &values = form.letters == CASE_LOWER   ? LOWER_DIGIT_VALUE
+                         : form.letters == CASE_UPPER ? UPPER_DIGIT_VALUE
+                                                      : digit_values(form.grammar->either_case);
+    return values[c] != NOT_A_DIGIT;
+}
+
 // Where a row's hex starts, after an offset of width and what follows it
 // (nothing, without offsets), before its first group's lead.
 size_t hex_start(const row_form &form, size_t width);

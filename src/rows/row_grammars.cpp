@@ -15,6 +15,7 @@ const row_grammar FIXED_ROWS = {
     .exact_width = true,
     .after_offset = ": ",
     .either_case = true,
+    .one_case = false,
     .group_lead = 0,
     .group_gap = 1,
     .middle_gap = 0,
@@ -32,6 +33,7 @@ const row_grammar FIXED_ROWS = {
     .untold_order_is_memory = false,
     .first_row = FORM_FIXED,
     .fixed_layout_lines = true,
+    .hex_alone = false,
 };
 
 const row_grammar XXD_ROWS = {
@@ -41,6 +43,7 @@ const row_grammar XXD_ROWS = {
     .exact_width = false,
     .after_offset = ": ",
     .either_case = true,
+    .one_case = false,
     .group_lead = 0,
     .group_gap = 1,
     .middle_gap = 0,
@@ -58,6 +61,7 @@ const row_grammar XXD_ROWS = {
     .untold_order_is_memory = true,
     .first_row = FORM_GROUPS,
     .fixed_layout_lines = false,
+    .hex_alone = false,
 };
 
 const row_grammar HD_ROWS = {
@@ -67,6 +71,7 @@ const row_grammar HD_ROWS = {
     .exact_width = false,
     .after_offset = "  ",
     .either_case = false,
+    .one_case = false,
     .group_lead = 0,
     .group_gap = 1,
     .middle_gap = 1,
@@ -84,6 +89,7 @@ const row_grammar HD_ROWS = {
     .untold_order_is_memory = false,
     .first_row = FORM_FIXED,
     .fixed_layout_lines = false,
+    .hex_alone = false,
 };
 
 const row_grammar OD_ROWS = {
@@ -93,6 +99,7 @@ const row_grammar OD_ROWS = {
     .exact_width = false,
     .after_offset = "",
     .either_case = false,
+    .one_case = false,
     .group_lead = 1,
     .group_gap = 0,
     .middle_gap = 0,
@@ -110,7 +117,40 @@ const row_grammar OD_ROWS = {
     .untold_order_is_memory = false,
     .first_row = FORM_WORDS,
     .fixed_layout_lines = false,
+    .hex_alone = false,
 };
 
-const row_grammar *const ROW_GRAMMARS[] = {&FIXED_ROWS, &XXD_ROWS, &HD_ROWS, &OD_ROWS};
+// The first row tells the rest: the bytes of each group (all of the
+// row's, where nothing stands between them), the separator, and the case
+// of its letters.
+const row_grammar PLAIN_ROWS = {
+    .name = "plain",
+    .bases = HEX,
+    .least_width = {0, 0, 0},
+    .exact_width = false,
+    .after_offset = "",
+    .either_case = true,
+    .one_case = true,
+    .group_lead = 0,
+    .group_gap = 1,
+    .middle_gap = 0,
+    .middle_bytes = 0,
+    .pads_short_word = false,
+    .before_text = "",
+    .after_text = "",
+    .dot_for_any_byte = false,
+    .text_always = false,
+    .squeeze = SQUEEZE_NONE,
+    .short_rows = true,
+    .end_line = false,
+    .empty_dump_is_end_line = false,
+    .either_order = false,
+    .untold_order_is_memory = true,
+    .first_row = FORM_PLAIN,
+    .fixed_layout_lines = false,
+    .hex_alone = true,
+};
+
+const row_grammar *const ROW_GRAMMARS[] = {&FIXED_ROWS, &XXD_ROWS, &HD_ROWS, &OD_ROWS,
+                                           &PLAIN_ROWS};
 const size_t ROW_GRAMMAR_COUNT = sizeof ROW_GRAMMARS / sizeof ROW_GRAMMARS[0];

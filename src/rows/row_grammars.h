@@ -16,6 +16,7 @@ enum first_row_rule : unsigned char {
     FORM_FIXED,  // every row has one form: 16 bytes, with text
     FORM_WORDS,  // od: words of the first word's digits, then its text, if any
     FORM_GROUPS, // xxd: groups of the first group's digits, a row's bytes told by its text
+    FORM_PLAIN,  // hex alone: the first row's groups and what stands between them, its bytes a row's
 };
 
 // What a '*' line may stand for: no '*' at all, the rows of zeros that
@@ -34,8 +35,11 @@ struct row_grammar {
     std::string_view after_offset;
     // The groups: each group_lead blanks, its digits, group_gap blanks;
     // middle_gap more blanks after middle_bytes bytes; a short last
-    // word's missing bytes shown as zeros or left out.
+    // word's missing bytes shown as zeros or left out. Digits in either
+    // case, or lower case alone; with one_case, in the one the first
+    // letter shows, throughout.
     bool either_case;
+    bool one_case;
     unsigned char group_lead;
     unsigned char group_gap;
     unsigned char middle_gap;
@@ -59,12 +63,16 @@ struct row_grammar {
     first_row_rule first_row;
     // This tool's own lines, 72 bytes each, which -s's judge takes in runs.
     bool fixed_layout_lines;
+    // Rows of hex digits alone, without offsets or text: a digit lost or
+    // added, or a row longer than the first, is all that shows a fault.
+    bool hex_alone;
 };
 
 extern const row_grammar FIXED_ROWS; // this tool's: "0000: 00 01 .. 0f  text"
 extern const row_grammar XXD_ROWS;   // "00000000: 0001 0203 ..  text", C bytes a row in groups of G
 extern const row_grammar HD_ROWS;    // hexdump -C: "00000000  00 01 .. 07  08 .. 0f  |text|"
 extern const row_grammar OD_ROWS;    // od -t x1: "0000000 00 01 .. 0f", with z "  >text<"
+extern const row_grammar PLAIN_ROWS; // xxd -p: "000102..", od -An -t x1: " 00 01 ..", "00:01:.."
 
 // The table, in the order -l auto tries a first row in.
 extern const row_grammar *const ROW_GRAMMARS[];

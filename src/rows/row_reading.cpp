@@ -78,6 +78,12 @@ void report_fault(const row_reading &reading, const row_fault &fault, int64_t li
         print_text_wrong(line_number, static_cast<unsigned char>(fault.shown),
                          fault.character + shift, fault.pair_character + shift,
                          reinterpret_cast<const unsigned char *>(fault.pair));
+    else if (fault.cause == row_fault::ODD_DIGITS)
+        print_lone_digit(line_number, fault.character + shift);
+    else if (fault.cause == row_fault::LONG_ROW)
+        print_long_row(line_number, reading.form.row_bytes);
+    else if (fault.cause == row_fault::WORD_GROUPS)
+        print_word_groups(line_number);
     else
         print_layout_broken(line_number, fault.character + shift, paste_damage(reading, fault));
 }
@@ -211,6 +217,9 @@ bool take_row(row_reading *reading, const parsed_line &parsed, const row_fault &
         passed = fail(reading);
     }
     passed = put_bytes(reading, writer, parsed.bytes, parsed.count) && passed;
+    // A layout of one case holds every row to the first letter's.
+    if (reading->form.letters == CASE_UNTOLD)
+        reading->form.letters = parsed.letters;
     std::memcpy(reading->last_row, parsed.bytes, parsed.count);
     reading->last_row_bytes = parsed.count;
     reading->last_row_line = line_number;
@@ -321,6 +330,13 @@ bool take_first_line(row_reading *reading, const char *text, size_t length, int6
             }
             for (size_t n = 0; n < ROW_GRAMMAR_COUNT; n++) {
                 fault = read_first_row(*ROW_GRAMMARS[n], text, length, &form, &parsed, &reading->scratch);
+                // Hex in groups of words whose order nothing tells: said
+                // so, and nothing more is read.
+                if (fault.cause == row_fault::WORD_GROUPS && pass == 1) {
+                    reading->grammar = ROW_GRAMMARS[n];
+                    reading->no_layout = true;
+                    return take_broken_line(reading, fault, line_number);
+                }
                 const bool row = parsed.kind == parsed_line::ROW && parsed.bases != 0;
                 if (row && (fault.kind == row_fault::NONE ||
                             (pass == 1 && fault.kind == row_fault::TEXT))) {
@@ -330,22 +346,41 @@ bool take_first_line(row_reading *reading, const char *text, size_t length, int6
                 }
             }
         }
-        // od's dump of no bytes is its end line alone.
-        for (size_t n = 0; n < ROW_GRAMMAR_COUNT && !found; n++) {
-            if (!ROW_GRAMMARS[n]->empty_dump_is_end_line)
+        // od's dump of no bytes is its end line alone, which hex alone
+        // may read as bytes: a dump of that line alone then needs -l.
+        for (size_t n = 0; n < ROW_GRAMMAR_COUNT; n++) {
+            if (!ROW_GRAMMARS[n]->empty_dump_is_end_line ||
+                (found && !reading->grammar->hex_alone))
                 continue;
-            fault = read_first_row(*ROW_GRAMMARS[n], text, length, &form, &parsed, &reading->scratch);
-            if (fault.kind == row_fault::NONE && parsed.kind == parsed_line::END &&
-                parsed.bases != 0) {
-                reading->grammar = ROW_GRAMMARS[n];
-                found = true;
+            row_form end_form;
+            parsed_line &end = reading->scratch.candidate;
+            const row_fault end_fault = read_first_row(*ROW_GRAMMARS[n], text, length, &end_form,
+                                                       &end, &reading->scratch);
+            if (end_fault.kind != row_fault::NONE || end.kind != parsed_line::END || end.bases == 0)
+                continue;
+            if (found) {
+                reading->empty_dump_too = ROW_GRAMMARS[n];
+                break;
             }
+            fault = end_fault;
+            form = end_form;
+            parsed = end;
+            reading->grammar = ROW_GRAMMARS[n];
+            found = true;
         }
         if (!found) {
             *no_own_layout = true;
             return true;
         }
         reading->found_layout = reading->grammar->name;
+        if (reading->pending_line != 0 && reading->pending_only_for_hex_alone &&
+            !reading->grammar->hex_alone) {
+            // A line before the rows of another layout.
+            if (reading->lines_before_rows++ == 0 ||
+                reading->pending_line < reading->first_line_before_rows)
+                reading->first_line_before_rows = reading->pending_line;
+            reading->pending_line = 0;
+        }
         if (reading->pending_line != 0)
             report_pending_line(reading);
     } else {
@@ -472,6 +507,8 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
     reading->last_row_line = 0;
     reading->pending_line = 0;
     reading->pending_length = 0;
+    reading->empty_dump_too = nullptr;
+    reading->pending_only_for_hex_alone = false;
     reading->addresses = false;
     reading->column_shift = 0;
     reading->line_quote = 0;
@@ -513,7 +550,7 @@ bool read_line_alone(row_reading *reading, const input_line &line, int64_t line_
     // lines before the dump, skipped and counted.
     if (!reading->form_known &&
         (empty || (!reading->automatic && reading->line_text != nullptr &&
-                   reads_as_no_part_of_any_dump(reading->line_text, reading->line_length)))) {
+                   reads_as_no_part_of_rows(*reading, reading->line_text, reading->line_length)))) {
         if (reading->lines_before_rows++ == 0)
             reading->first_line_before_rows = line_number;
         return true;
@@ -530,8 +567,7 @@ bool read_line_alone(row_reading *reading, const input_line &line, int64_t line_
     // unless a row follows them.
     if (reading->form_known && reading->state != row_reading::NO_ROW_YET &&
         reading->line_text != nullptr) {
-        if (reads_as_no_part_of_dump(reading->line_text, reading->line_length,
-                                     reading->form.group_bytes)) {
+        if (reads_as_no_part_of_rows(*reading, reading->line_text, reading->line_length)) {
             if (reading->lines_between == 0)
                 reading->first_line_between =
                     reading->empty_lines > 0 ? reading->first_empty_line : line_number;
@@ -592,6 +628,15 @@ bool read_line_alone(row_reading *reading, const input_line &line, int64_t line_
 
 } // namespace
 
+bool reads_as_no_part_of_rows(const row_reading &reading, const char *text, size_t length)
+{
+    const row_grammar &grammar = reading.form_known ? *reading.form.grammar : *reading.grammar;
+    if (grammar.hex_alone)
+        return reads_as_no_part_of_any_dump(text, length) && !holds_plain_hex(text, length);
+    return reading.form_known ? reads_as_no_part_of_dump(text, length, reading.form.group_bytes)
+                              : reads_as_no_part_of_any_dump(text, length);
+}
+
 line_verdict read_row_line(row_reading *reading, const input_line &line, int64_t line_number,
                            block_writer *writer)
 {
@@ -608,11 +653,17 @@ bool take_line_of_no_layout(row_reading *reading, const char *text, size_t lengt
     // Nothing before the first row set the line end: this line keeps its own.
     reading->line_end = row_reading::LINE_END_UNKNOWN;
     // A line that holds a dump's data is a damaged row, never skipped, and
-    // so is one that starts with digits, as a row's offset.
+    // so is one that starts with digits, as a row's offset. One that holds
+    // what hex alone shows waits, the first of them, for the layout found:
+    // a damaged row of hex alone, or a line before another's rows.
     if (hex_digits_at(text, length, 0) < 4 && reads_as_no_part_of_any_dump(text, length)) {
-        if (reading->lines_before_rows++ == 0)
-            reading->first_line_before_rows = line_number;
-        return true;
+        const bool hex = holds_plain_hex(text, length);
+        if (!hex || reading->pending_line != 0) {
+            if (reading->lines_before_rows++ == 0)
+                reading->first_line_before_rows = line_number;
+            return true;
+        }
+        reading->pending_only_for_hex_alone = true;
     }
     // A damaged first row, perhaps: the rows after it tell its layout.
     if (reading->pending_line == 0) {
@@ -678,7 +729,7 @@ bool last_row_was_cut(const row_reading &reading)
 }
 
 bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_lines,
-                        bool log_without_offsets, block_writer *writer)
+                        block_writer *writer)
 {
     if (reading->no_layout)
         return false;
@@ -690,7 +741,7 @@ bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_
     reading->lines_between = 0;
     const bool complete = release_row_bytes(reading, writer);
     if (!reading->bad)
-        hold_log_notes(other_lines, log_without_offsets);
+        hold_log_notes(other_lines, reading->form_known && reading->form.no_offsets);
     if (!complete)
         return false;
     if (!reading->form_known && reading->pending_line != 0) {
@@ -720,6 +771,13 @@ bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_
             return fail(reading);
         }
         return !reading->bad;
+    }
+    // A dump of one line that is another layout's empty dump too.
+    if (reading->empty_dump_too != nullptr && reading->last_line == reading->last_row_line &&
+        reading->bytes == reading->last_row_bytes && !reading->bad) {
+        print_layouts_ambiguous(reading->last_line, reading->empty_dump_too->name,
+                                reading->grammar->name);
+        return fail(reading);
     }
     // A '*' last; one reported already has a negative line number.
     if (reading->state == row_reading::AFTER_SQUEEZE) {

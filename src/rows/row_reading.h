@@ -64,6 +64,10 @@ struct row_reading {
     static constexpr size_t PENDING_TEXT = 512;
     size_t pending_length;
     char pending_text[PENDING_TEXT];
+    bool pending_only_for_hex_alone; // a damaged row only where the rows are hex alone
+    // -l auto's first row, which is this layout's empty dump too: alone,
+    // the two would give other bytes.
+    const row_grammar *empty_dump_too;
     // The line being read, as the filter above set it: its text after the
     // quote, the quote's width, and the characters before the row.
     const char *line_text;
@@ -103,6 +107,11 @@ enum line_verdict : unsigned char { LINE_PASSED, LINE_REPORTED, LINE_OF_NO_OWN_L
 // False after the message.
 [[nodiscard]] bool take_line_of_no_layout(row_reading *reading, const char *text, size_t length,
                                           int64_t line_number);
+
+// Whether a line (its text after the quote) reads as no part of the dump:
+// of its form's unit, or, before the form is known, of any; for hex alone,
+// without what hex alone shows.
+bool reads_as_no_part_of_rows(const row_reading &reading, const char *text, size_t length);
 
 // The steps a filter above takes for the rows it finds among other lines.
 int first_base(unsigned bases);
@@ -156,10 +165,8 @@ bool last_row_was_cut(const row_reading &reading);
 [[nodiscard]] bool release_row_bytes(row_reading *reading, block_writer *writer);
 
 // After the input's last line, line_count, and other_lines skipped by the
-// filter above (in a log without offsets, log_without_offsets): reports a
-// dump that ends where it can't, gives writer the bytes still held, and
-// holds the note of the lines skipped. Returns false when it reported, or
-// some bytes were lost.
+// filter above: reports a dump that ends where it can't, gives writer the
+// bytes still held, and holds the notes of the lines skipped and of rows
+// without offsets. Returns false when it reported, or some bytes were lost.
 [[nodiscard]] bool finish_row_reading(row_reading *reading, int64_t line_count,
-                                      int64_t other_lines, bool log_without_offsets,
-                                      block_writer *writer);
+                                      int64_t other_lines, block_writer *writer);

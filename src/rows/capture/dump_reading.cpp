@@ -82,7 +82,7 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
         } else if (body >= bare && body <= quote.length && std::memcmp(text, quote.text, body) == 0) {
             // A quoted empty line, its blanks stripped.
             quoted = body;
-        } else if (body > 0 && !reads_as_no_part_of_dump(text, body, rows.form.group_bytes)) {
+        } else if (body > 0 && !reads_as_no_part_of_rows(rows, text, body)) {
             print_quote_missing(line_number, quote.text, quote.length);
             skip_reported_row(&rows);
             return fail(&rows);
@@ -148,6 +148,5 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
         print_no_rows(line_count);
         return fail(&rows);
     }
-    return finish_row_reading(&rows, line_count, other_lines,
-                              reading->capture == CAPTURE_LOG && rows.form.no_offsets, writer);
+    return finish_row_reading(&rows, line_count, other_lines, writer);
 }
