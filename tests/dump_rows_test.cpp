@@ -56,8 +56,16 @@ bool read_first_row_of(const char *command, const std::vector<std::string> &line
                                    scratch())
                        .kind == row_fault::NONE &&
                form->order != ORDER_UNKNOWN;
-    const row_grammar &grammar = command[0] == 'x' ? XXD_ROWS : command[0] == 'h' ? HD_ROWS : OD_ROWS;
+    // Hex alone: xxd -p's, and od -An's behind sed.
+    const bool hex_alone = std::strstr(command, " -p") != nullptr || std::strstr(command, "-An") != nullptr;
+    const row_grammar &grammar = hex_alone          ? PLAIN_ROWS
+                                 : command[0] == 'x' ? XXD_ROWS
+                                 : command[0] == 'h' ? HD_ROWS
+                                                     : OD_ROWS;
     const row_fault fault = read_first_row(grammar, line.data(), line.size(), form, first, scratch());
+    // The case its first row shows, as the reading holds it.
+    if (grammar.one_case)
+        form->letters = first->letters;
     // xxd -e's groups and od's words: little-endian, as printed here.
     if (form->group_bytes > 1 && (std::strstr(command, " -e") != nullptr || &grammar == &OD_ROWS))
         form->order = ORDER_LITTLE;
@@ -118,7 +126,8 @@ TEST(DumpRows, TheFastReadingOfFullRowsReadsAsThePlainOne)
                               "od -A o -t x1", "od -A d -t x1z -w7", "xxd -e", "od -A x -t x4z",
                               "od -t x2 -w8", "uboot unit=4 little gap=4", "uboot unit=2",
                               "kernel prefix=address address=ffff888000001000 group=8 little",
-                              "kernel row=32"};
+                              "kernel row=32", "xxd -p", "xxd -p -c7", "xxd -p -c1",
+                              "sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //; s/ /:/g\"'"};
     for (const char *command : commands) {
         const std::vector<std::string> lines = rows_of(command, name);
         ASSERT_GT(lines.size(), 2u) << command;
@@ -164,6 +173,11 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
         {"xxd -e", &XXD_LAYOUT},      {"od -A x -t x4z", &OD_LAYOUT},  {"uboot chunk=1024", &UBOOT_LAYOUT},
         {"uboot unit=4 little", &UBOOT_LAYOUT}, {"kernel wrap=dmesg caller=drv:", &KERNEL_LAYOUT},
         {"kernel wrap=syslog group=2 little", &AUTO_LAYOUT},
+        {"xxd -p", &PLAIN_LAYOUT},    {"xxd -p -c7", &AUTO_LAYOUT},   {"od -An -tx1 -v", &PLAIN_LAYOUT},
+        {"sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //\"'", &AUTO_LAYOUT},
+        // Quoted in a mail: runs behind the quote.
+        {"sh -c 'xxd \"$0\" | sed \"s/^/> /\"'", &AUTO_LAYOUT},
+        {"sh -c 'hexdump -C \"$0\" | sed \"s/^/>> /\"'", &HD_LAYOUT},
     };
     const std::vector<std::vector<size_t>> cuts = {{}, {7, 1, 333}, {999, 2}};
     for (const auto &producer : producers) {
@@ -207,7 +221,9 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
                 if (n == 0) {
                     EXPECT_EQ(fast.result, ALL_LINES_WELL_FORMED) << fast.messages;
                     EXPECT_EQ(fast.copy, bytes);
-                } else if (n >= 4) {
+                } else if (n >= 4 && !(n == 4 && (std::strstr(producer.command, " -p") != nullptr ||
+                                                   std::strstr(producer.command, "-An") != nullptr))) {
+                    // Hex alone can't show a lost line.
                     EXPECT_EQ(fast.result, BAD_LINES_FOUND);
                 }
             }
@@ -276,7 +292,9 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
     const char *commands[] = {"xxd", "xxd -u -g4", "xxd -c12 -g3", "xxd -c1", "hexdump -C",
                               "od -A x -t x1z", "od -A x -t x1 -w7", "xxd -o 4294967200",
                               "od -A o -t x1z", "od -A d -t x1 -w5", "xxd -e", "od -A x -t x8z",
-                              "uboot unit=4 little gap=4", "kernel wrap=dmesg", "kernel row=32 wrap=dmesg"};
+                              "uboot unit=4 little gap=4", "kernel wrap=dmesg", "kernel row=32 wrap=dmesg",
+                              "xxd -p", "xxd -p -c7", "xxd -p -c40",
+                              "sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //\"'"};
     const decoder_path &table_path = DECODER_PATHS[DECODER_PATH_COUNT - 1];
     for (const char *command : commands) {
         // A log's rows stand behind a dmesg timestamp: its lead, which the

@@ -8,7 +8,15 @@
 
 void lay_out_for_vector(full_row_template &row)
 {
-    row.by_vector = row.row_bytes <= 16 && row.length <= 16 * VECTOR_CHUNKS;
+    row.digits_alone = row.width == 0 && row.fixed_count == 0 && row.text_start == row.length &&
+                       row.length == 2 * row.row_bytes;
+    for (size_t k = 0; k < row.row_bytes && row.digits_alone; k++)
+        row.digits_alone = row.digit_column[k] == 2 * k;
+    row.by_vector = !row.digits_alone && row.row_bytes <= 16 && row.length <= 16 * VECTOR_CHUNKS;
+    if (row.digits_alone) {
+        row.chunks = (row.length + 15) / 16;
+        row.vector_span = 16 * row.chunks;
+    }
     if (!row.by_vector)
         return;
     row.chunks = (row.length + 15) / 16;

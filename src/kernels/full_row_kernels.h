@@ -29,6 +29,9 @@ struct full_row_template {
     // characters are fixed and what they are, and which lanes gather each
     // byte's high and low digit.
     bool by_vector;
+    // Or a row of digits alone from its start, as xxd -p prints them, of
+    // any length: its chunks of 16 digits are decoded in turn.
+    bool digits_alone;
     size_t chunks;
     size_t vector_span; // the characters its loads read from the row's start
     alignas(16) unsigned char fixed_mask[VECTOR_CHUNKS][16];
@@ -37,7 +40,8 @@ struct full_row_template {
     alignas(16) unsigned char low_lanes[VECTOR_CHUNKS][16];
 };
 
-// Lays the template's vector tables out from its columns, where it fits.
+// Lays the template's vector tables out from its columns, where it fits,
+// or marks it a row of digits alone.
 void lay_out_for_vector(full_row_template &row);
 
 // Whether the row, as long as the template's, has its every character

@@ -259,6 +259,57 @@ constexpr std::array<row_run *, VECTOR_CHUNKS + 1> avx2_runs(std::index_sequence
     return {nullptr, &row_pairs_by_vector<CHUNKS + 1>...};
 }
 
+// A run of rows of digits alone: each chunk of 16 digits gives 8 bytes,
+// a digit pair's values joined by one multiply-add.
+__attribute__((target("ssse3"))) size_t digit_rows_by_vector(const full_row_template &row,
+                                                             const unsigned char *lines,
+                                                             size_t stride, size_t count,
+                                                             size_t line_end_bytes,
+                                                             unsigned char *bytes)
+{
+    const size_t digits = row.length;
+    const size_t row_bytes = row.row_bytes;
+    const size_t row_end = row.length + line_end_bytes;
+    const size_t whole_chunks = digits / 16;
+    const size_t tail_digits = digits % 16;
+    const unsigned tail_lanes = (1u << tail_digits) - 1;
+    const bool either_case = row.either_case;
+    const __m128i weights = _mm_set1_epi16(0x0110);
+    size_t passed = 0;
+    for (; passed < count; passed++) {
+        const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
+        if (line[row_end - 1] != '\n' || (line_end_bytes == 2 && line[row_end - 2] != '\r'))
+            break;
+        unsigned char *out = bytes + passed * row_bytes;
+        __m128i all_valid = _mm_set1_epi8(-1);
+        for (size_t chunk = 0; chunk < whole_chunks; chunk++) {
+            __m128i valid;
+            const __m128i values = row_digit_values(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + 16 * chunk)),
+                either_case, &valid);
+            all_valid = _mm_and_si128(all_valid, valid);
+            const __m128i pairs = _mm_maddubs_epi16(values, weights);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 8 * chunk),
+                             _mm_packus_epi16(pairs, pairs));
+        }
+        if (_mm_movemask_epi8(all_valid) != 0xFFFF)
+            break;
+        if (tail_digits != 0) {
+            __m128i valid;
+            const __m128i values = row_digit_values(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + 16 * whole_chunks)),
+                either_case, &valid);
+            if ((static_cast<unsigned>(_mm_movemask_epi8(valid)) & tail_lanes) != tail_lanes)
+                break;
+            const __m128i pairs = _mm_maddubs_epi16(values, weights);
+            alignas(16) unsigned char tail[16];
+            _mm_store_si128(reinterpret_cast<__m128i *>(tail), _mm_packus_epi16(pairs, pairs));
+            std::memcpy(out + 8 * whole_chunks, tail, tail_digits / 2);
+        }
+    }
+    return passed;
+}
+
 constexpr auto SSSE3_RUNS = ssse3_runs(std::make_index_sequence<VECTOR_CHUNKS>());
 constexpr auto AVX2_RUNS = avx2_runs(std::make_index_sequence<VECTOR_CHUNKS>());
 
@@ -268,6 +319,8 @@ size_t full_rows_by_ssse3(const full_row_template &row, unsigned radix, uint64_t
                           const char *due_text, const unsigned char *lines, size_t stride,
                           size_t count, size_t line_end_bytes, unsigned char *bytes)
 {
+    if (row.digits_alone)
+        return digit_rows_by_vector(row, lines, stride, count, line_end_bytes, bytes);
     return SSSE3_RUNS[row.chunks](row, radix, due, due_text, lines, stride, count, line_end_bytes,
                                   bytes);
 }
@@ -276,6 +329,8 @@ size_t full_rows_by_avx2(const full_row_template &row, unsigned radix, uint64_t 
                          const char *due_text, const unsigned char *lines, size_t stride,
                          size_t count, size_t line_end_bytes, unsigned char *bytes)
 {
+    if (row.digits_alone)
+        return digit_rows_by_vector(row, lines, stride, count, line_end_bytes, bytes);
     const auto &runs = radix == 16 ? AVX2_RUNS : SSSE3_RUNS;
     return runs[row.chunks](row, radix, due, due_text, lines, stride, count, line_end_bytes, bytes);
 }

@@ -17,7 +17,8 @@ bool same_form(const row_form &a, const row_form &b)
            a.group_bytes == b.group_bytes && a.has_text == b.has_text && a.order == b.order &&
            a.text_gap == b.text_gap && a.no_offsets == b.no_offsets &&
            a.short_unpadded == b.short_unpadded && a.offset_digits == b.offset_digits &&
-           a.separator == b.separator && a.trailing_separator == b.trailing_separator;
+           a.separator == b.separator && a.trailing_separator == b.trailing_separator &&
+           a.letters == b.letters;
 }
 
 void lay_out_full_row(laid_out_row &full_row, const row_form &form, size_t width)
@@ -43,7 +44,7 @@ void lay_out_full_row(laid_out_row &full_row, const row_form &form, size_t width
     if (!has_text)
         row.text_start = row.length;
     row.row_bytes = form.row_bytes;
-    row.either_case = form.grammar->either_case;
+    row.either_case = form.grammar->either_case && !form.grammar->one_case;
     row.width = width;
     full_row.form = form;
     full_row.ready = true;
@@ -61,10 +62,12 @@ const full_row_template &full_row_of(const row_form &form, size_t width, row_scr
 
 bool has_full_rows(const row_form &form)
 {
-    // Rows without offsets, or with words in an order not yet known, are
-    // the plain reading's.
+    // Rows with words in an order not yet known, and rows of one case
+    // whose case is untold or upper (the templates' digits are in either
+    // case or lower case alone), are the plain reading's.
     return !form.grammar->fixed_layout_lines && form.row_bytes > 0 && form.row_bytes <= MAX_ROW_BYTES &&
-           !form.no_offsets && (form.order != ORDER_UNKNOWN || form.group_bytes == 1);
+           (form.order != ORDER_UNKNOWN || form.group_bytes == 1) &&
+           (!form.grammar->one_case || form.letters == CASE_LOWER);
 }
 
 } // namespace
@@ -74,10 +77,17 @@ bool read_full_row(const row_form &form, const char *line, size_t length, parsed
 {
     if (!has_full_rows(form))
         return false;
-    const size_t width =
-        read_offset(*form.grammar, form.bases, line, length, parsed, form.offset_digits);
-    if (width < least_width_of(*form.grammar, form.bases))
-        return false;
+    size_t width = 0;
+    if (form.no_offsets) {
+        parsed->offset_text = line;
+        parsed->offset_width = 0;
+        parsed->bases = form.bases;
+    } else {
+        width = read_offset(*form.grammar, form.bases, line, length, parsed, form.offset_digits);
+        if (width < least_width_of(*form.grammar, form.bases))
+            return false;
+    }
+    parsed->letters = form.letters;
     const full_row_template &row = full_row_of(form, width, scratch);
     if (length != row.length || !fits_full_row(row, line, parsed->bytes))
         return false;
@@ -138,7 +148,8 @@ size_t full_rows_passing_on(const decoder_path &path, const row_form &form, int 
     *line_stride = 0;
     if (!has_full_rows(form))
         return 0;
-    const size_t width = form.offset_digits != 0
+    const size_t width = form.no_offsets ? 0
+                         : form.offset_digits != 0
                              ? form.offset_digits
                              : static_cast<size_t>(offset_width_for(*form.grammar, base, due));
     const full_row_template &row = full_row_of(form, width, scratch);
@@ -155,7 +166,9 @@ size_t full_rows_passing_on(const decoder_path &path, const row_form &form, int 
     // The run ends before the offset widens: the plain reading lays the
     // wider row out anew.
     uint64_t widest = 0;
-    if (width < 20) {
+    if (form.no_offsets) {
+        widest = UINT64_MAX;
+    } else if (width < 20) {
         widest = 1;
         for (size_t n = 0; n < width && widest != 0; n++)
             widest = widest > UINT64_MAX / RADIX[base] ? 0 : widest * RADIX[base];
@@ -171,7 +184,7 @@ size_t full_rows_passing_on(const decoder_path &path, const row_form &form, int 
     size_t passed = 0;
     // Every line but the last few of the buffer, whose loads would reach
     // past it, on the path's kernel; the rest by the table's.
-    if (row.by_vector && width <= 16 && available >= row.vector_span) {
+    if ((row.by_vector || row.digits_alone) && width <= 16 && available >= row.vector_span) {
         const size_t readable = (available - row.vector_span) / stride + 1;
         const size_t count = readable < limit ? readable : limit;
         format_offset(*form.grammar, base, due, offset);

@@ -697,7 +697,7 @@ size_t full_rows_at(row_reading *reading, const unsigned char *first, size_t ava
     // in the second pass, as a NAME.hexdump's are.
     if (reading->checked && reading->form.grammar->fixed_layout_lines) {
         *stride = HEXDUMP_LINE_BYTES;
-        return reading->line_end == row_reading::LINE_END_LF
+        return reading->line_end == row_reading::LINE_END_LF && lead == 0
                    ? fixed_rows_decoded(first, available, most, reading->run_bytes)
                    : 0;
     }

@@ -107,27 +107,47 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
     return passed;
 }
 
+namespace {
+
+// How many of rows lines, stride apart from first, start with the quote.
+size_t rows_behind_quote(const unsigned char *first, size_t rows, size_t stride,
+                         const paste_quote &quote)
+{
+    size_t n = 0;
+    while (n < rows && std::memcmp(first + n * stride, quote.text, quote.length) == 0)
+        n++;
+    return n;
+}
+
+} // namespace
+
 size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lines,
                       const unsigned char **first)
 {
     *first = reader->buffer + reader->start;
-    // A run goes on from a row, with no quote to take off each line and no
-    // line of a capture waiting.
-    if (reading->quote.length != 0 || reading->between.count != 0 || reading->between.prompt)
+    // A run goes on from a row, with no line of a capture waiting.
+    if (reading->between.count != 0 || reading->between.prompt)
         return 0;
-    const size_t available = reader->end - reader->start;
-    // A log's rows stand behind their wrappers and prefix, which are the
+    size_t available = reader->end - reader->start;
+    // Each line's quote, then a log's wrappers and prefix, which are the
     // same width from line to line while the timestamps keep theirs.
+    const paste_quote &quote = reading->quote;
+    if (available < quote.length)
+        return 0;
+    const unsigned char *row_line = *first + quote.length;
     size_t lead = 0;
     size_t wrapper = 0;
     if (reading->capture == CAPTURE_LOG &&
-        !lead_of_log_run(reading->log, reinterpret_cast<const char *>(*first), available,
-                         &wrapper, &lead))
+        !lead_of_log_run(reading->log, reinterpret_cast<const char *>(row_line),
+                         available - quote.length, &wrapper, &lead))
         return 0;
     size_t stride = 0;
-    size_t rows = full_rows_at(&reading->rows, *first, available, max_lines, lead, &stride);
+    size_t rows =
+        full_rows_at(&reading->rows, *first, available, max_lines, quote.length + lead, &stride);
     if (reading->capture == CAPTURE_LOG)
-        rows = log_rows_alike(*first, rows, stride, wrapper, lead);
+        rows = log_rows_alike(row_line, rows, stride, wrapper, lead);
+    if (quote.length != 0)
+        rows = rows_behind_quote(*first, rows, stride, quote);
     reader->start += rows * stride;
     return rows;
 }
