@@ -6,15 +6,16 @@
 //     reads INPUT to its end in 128 KiB reads, reads it again from the
 //     start, and on that second read appends 16 of every 72 bytes to
 //     OUTPUT, one write per read.
-//   one_pass_limit INPUT OUTPUT  (one read, as into a new output)
+//   one_pass_limit INPUT OUTPUT [KEEP EVERY]  (one read, as into a new output)
 //     reads INPUT once in 128 KiB reads, writes 16 of every 72 bytes of each
-//     read, in one write, into an unnamed file in OUTPUT's folder, and links
-//     that in as OUTPUT.
+//     read (or KEEP of every EVERY, a layout's share of bytes), in one write,
+//     into an unnamed file in OUTPUT's folder, and links that in as OUTPUT.
 //
 // Both are built from this file; ONE_PASS says which.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,6 +25,8 @@ namespace {
 constexpr const char *NAME = ONE_PASS ? "one_pass_limit" : "io_limit";
 constexpr size_t READ_BYTES = 128 * 1024;
 unsigned char buffer[READ_BYTES];
+size_t keep = 16;
+size_t every = 72;
 
 [[noreturn]] void fail(const char *what, const char *path)
 {
@@ -31,12 +34,12 @@ unsigned char buffer[READ_BYTES];
     _exit(1);
 }
 
-// Reads in to its end; with out, writes 16 of every 72 bytes of each read.
+// Reads in to its end; with out, writes keep of every every bytes of each read.
 void read_all(int in, const char *input, int out, const char *output)
 {
     ssize_t got;
     while ((got = read(in, buffer, sizeof buffer)) > 0) {
-        const size_t size = static_cast<size_t>(got) / 72 * 16;
+        const size_t size = static_cast<size_t>(got) / every * keep;
         if (out >= 0 && write(out, buffer, size) != static_cast<ssize_t>(size))
             fail("can't write", output);
     }
@@ -63,8 +66,12 @@ int open_unnamed_beside(const char *output)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s INPUT OUTPUT\n", NAME);
+    if (argc == 5 && ONE_PASS) {
+        keep = std::strtoul(argv[3], nullptr, 10);
+        every = std::strtoul(argv[4], nullptr, 10);
+    }
+    if ((argc != 3 && !(argc == 5 && ONE_PASS)) || keep == 0 || every < keep) {
+        std::fprintf(stderr, "usage: %s INPUT OUTPUT%s\n", NAME, ONE_PASS ? " [KEEP EVERY]" : "");
         return 2;
     }
     const char *input = argv[1], *output = argv[2];
