@@ -22,9 +22,10 @@ namespace {
 constexpr unsigned SEED = 37;
 
 // The images the dumps are made of, in files their names stand for in a
-// case's command: $MIXED, $FIXED, $DOTS, $THREE.
+// case's command: $MIXED, $FIXED, $DOTS, $THREE, and a capture of one packet
+// of 300 of the mixed bytes, $PCAP.
 struct images {
-    std::string mixed, fixed, dots, three;
+    std::string mixed, fixed, dots, three, pcap;
 };
 
 std::string fixed_bytes()
@@ -39,7 +40,8 @@ const images &image_files()
 {
     static const images files = {temporary_file(mixed_bytes(SEED)), temporary_file(fixed_bytes()),
                                  temporary_file("\001\002\003\004\005\006\007\010"),
-                                 temporary_file("ABC")};
+                                 temporary_file("ABC"),
+                                 temporary_file(pcap_of({udp_frame(mixed_bytes(SEED).substr(0, 300))}))};
     return files;
 }
 
@@ -50,6 +52,7 @@ std::string dump_of(const std::string &command)
     const images &files = image_files();
     const std::string script = "MIXED=" + files.mixed + " FIXED=" + files.fixed +
                                " DOTS=" + files.dots + " THREE=" + files.three +
+                               " PCAP=" + files.pcap +
                                " CAPTURE='" + PRINT_CAPTURE + "'; { " + command + "; } 2>/dev/null";
     std::string text;
     for (const std::string &line : lines_of(script))
@@ -125,7 +128,7 @@ const damage_case CASES[] = {
      "Error: hexdump line 3 has an offset that reads as octal and as decimal~"},
     {"no layout", "auto", ANY, "printf 'hello, world\\n'",
      "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, od, plain, "
-     "uboot, kernel)."},
+     "tcpdump, uboot, kernel)."},
     {"a short row that isn't last", "xxd", ANY, "xxd $THREE; printf D | xxd -o 3",
      "Error: hexdump line 1 holds 3 bytes where a row holds 16~"},
     {"a line cut short", "xxd", ANY, "xxd $MIXED | sed '2s/^\\(.\\{30\\}\\).*/\\1/'",
@@ -301,6 +304,14 @@ const damage_case CASES[] = {
     {"hex alone: od's empty dump too", "auto", ANY, "printf '000000\\n'",
      "Error: hexdump line 1 reads as a dump of -l od and of -l plain, which give other bytes: "
      "name its layout with -l."},
+    // tcpdump's packet: its rows' offsets, and the text against the bytes.
+    {"tcpdump: a row lost", "tcpdump", ANY, "tcpdump -n -r $PCAP -X | sed 5d",
+     "Error: hexdump line 5 has offset 0040 where 0030 was due: a line is missing, doubled or out "
+     "of order."},
+    {"tcpdump: a text changed", "auto", ANY, "tcpdump -n -r $PCAP -XX | sed '3s/.$/@/'",
+     "Error: hexdump line 3 shows '@' at character 67~"},
+    {"tcpdump: a row unindented", "tcpdump", ANY, "tcpdump -n -r $PCAP -x | sed '4s/^\\t//'",
+     "Error: hexdump line 4 lacks the '\\t' that the dump's lines start with~"},
     {"auto's words untold", "auto", ANY, "$CAPTURE kernel group=4 little < $DOTS | sed '1d;$d'",
      "Error: the words from hexdump line 1 on may be xxd's groups, in memory order, or the words "
      "of U-Boot's md or the kernel's print_hex_dump, in an order their text doesn't tell: give "

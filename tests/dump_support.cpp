@@ -42,6 +42,61 @@ std::string temporary_file(const std::string &bytes)
     return name;
 }
 
+namespace {
+
+void put_big(std::string *out, uint32_t value, int bytes)
+{
+    for (int n = bytes - 1; n >= 0; n--)
+        *out += static_cast<char>(value >> (8 * n) & 0xFF);
+}
+
+void put_little(std::string *out, uint32_t value, int bytes)
+{
+    for (int n = 0; n < bytes; n++)
+        *out += static_cast<char>(value >> (8 * n) & 0xFF);
+}
+
+} // namespace
+
+std::string udp_frame(const std::string &payload)
+{
+    std::string frame("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x08\x00", 14);
+    const uint32_t udp_length = 8 + static_cast<uint32_t>(payload.size());
+    put_big(&frame, 0x4500, 2);
+    put_big(&frame, 20 + udp_length, 2);
+    put_big(&frame, 1, 4);      // identification, no fragments
+    put_big(&frame, 0x4011, 2); // TTL 64, UDP
+    put_big(&frame, 0, 2);      // no checksum
+    put_big(&frame, 0x0a000001, 4);
+    put_big(&frame, 0x0a000002, 4);
+    put_big(&frame, 1234, 2);
+    put_big(&frame, 5678, 2);
+    put_big(&frame, udp_length, 2);
+    put_big(&frame, 0, 2);
+    return frame + payload;
+}
+
+std::string pcap_of(const std::vector<std::string> &frames)
+{
+    std::string file;
+    put_little(&file, 0xa1b2c3d4, 4);
+    put_little(&file, 2, 2);
+    put_little(&file, 4, 2);
+    put_little(&file, 0, 4);
+    put_little(&file, 0, 4);
+    put_little(&file, 262144, 4); // snapshot length
+    put_little(&file, 1, 4);      // Ethernet
+    uint32_t second = 1700000000;
+    for (const std::string &frame : frames) {
+        put_little(&file, second++, 4);
+        put_little(&file, 123456, 4);
+        put_little(&file, static_cast<uint32_t>(frame.size()), 4);
+        put_little(&file, static_cast<uint32_t>(frame.size()), 4);
+        file += frame;
+    }
+    return file;
+}
+
 checked_dump check_dump(const std::string &text, const dump_layout *layout,
                         const std::vector<size_t> &read_sizes)
 {

@@ -26,6 +26,12 @@ std::string mixed_bytes(unsigned seed);
 // Writes bytes to a new temporary file; its name, to be unlinked.
 std::string temporary_file(const std::string &bytes);
 
+// An Ethernet frame of an IPv4 UDP packet whose payload is these bytes
+// (at most 65507 of them), as tcpdump decodes and dumps it.
+std::string udp_frame(const std::string &payload);
+// A pcap file of these frames, for tcpdump -r.
+std::string pcap_of(const std::vector<std::string> &frames);
+
 struct checked_dump {
     check_result result;
     int64_t lines;

@@ -4,6 +4,7 @@
 // their own layout and under -l auto, read in process as the one read of a
 // new output copies them, with no message but the progress text.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -87,6 +88,50 @@ TEST(ProducedDumps, ComeBackExactlyUnderTheirLayoutAndUnderAuto)
         }
         unlink(name.c_str());
     }
+}
+
+// tcpdump's dumps of a packet, -x and -X without its link header, -xx and
+// -XX with it, under -l tcpdump and -l auto; a capture of several packets
+// is refused, naming the first row of each.
+TEST(ProducedDumps, TcpdumpPacketsComeBackExactly)
+{
+    if (std::system("command -v tcpdump >/dev/null") != 0)
+        GTEST_SKIP() << "tcpdump not found";
+    const unsigned seed = 61;
+    const std::string bytes = mixed_bytes(seed);
+    for (const size_t size : {0, 1, 15, 16, 17, 4099, 25000}) {
+        const std::string frame = udp_frame(bytes.substr(0, size));
+        const std::string name = temporary_file(pcap_of({frame}));
+        for (const char *option : {"-x", "-xx", "-X", "-XX"}) {
+            std::string dump;
+            for (const std::string &line : lines_of(std::string("tcpdump -n -r ") + name + " " +
+                                                    option + " 2>/dev/null"))
+                dump += line + "\n";
+            const bool link_header = std::strlen(option) == 3;
+            const std::string expected = link_header ? frame : frame.substr(14);
+            for (const char *asked : {"tcpdump", "auto"}) {
+                const checked_dump checked = check_dump(dump, find_layout(asked), {997});
+                const std::string what = std::string("tcpdump ") + option + " of " +
+                                         std::to_string(size) + " bytes (seed " +
+                                         std::to_string(seed) + "), -l " + asked;
+                EXPECT_EQ(checked.result, ALL_LINES_WELL_FORMED) << what << ": " << checked.messages;
+                EXPECT_EQ(checked.copy, expected) << what;
+            }
+        }
+        unlink(name.c_str());
+    }
+    const std::string name = temporary_file(
+        pcap_of({udp_frame(bytes.substr(0, 40)), udp_frame("ab"), udp_frame(bytes.substr(9, 30))}));
+    std::string dump;
+    for (const std::string &line : lines_of("tcpdump -n -r " + name + " -X 2>/dev/null"))
+        dump += line + "\n";
+    const checked_dump checked = check_dump(dump, &TCPDUMP_LAYOUT, {});
+    EXPECT_EQ(checked.result, BAD_LINES_FOUND);
+    EXPECT_NE(checked.messages.find("Error: the capture holds 3 packets, their rows from lines 2, 8 "
+                                    "and 11 on: convert one at a time, each cut from the capture."),
+              std::string::npos)
+        << checked.messages;
+    unlink(name.c_str());
 }
 
 } // namespace

@@ -56,9 +56,10 @@ bool fits_full_row(const full_row_template &row, const char *line, unsigned char
     unsigned differ = 0;
     for (size_t n = 0; n < row.fixed_count; n++)
         differ |= static_cast<unsigned char>(line[row.fixed_column[n]] ^ row.fixed_character[n]);
+    const auto &text_of = text_table(row.blank_as_dot);
     if (row.text_start < row.length)
         for (size_t k = 0; k < row.row_bytes; k++)
-            differ |= static_cast<unsigned char>(line[row.text_start + k] ^ TEXT_OF[bytes[k]]);
+            differ |= static_cast<unsigned char>(line[row.text_start + k] ^ text_of[bytes[k]]);
     return differ == 0;
 }
 

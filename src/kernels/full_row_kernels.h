@@ -20,6 +20,7 @@ struct full_row_template {
     size_t text_start; // length when there is none
     size_t row_bytes;
     bool either_case; // of the digits; else lower case alone
+    bool blank_as_dot; // the text shows 0x20 as '.' (text_column.h)
     size_t fixed_count;
     uint16_t digit_column[MAX_ROW_BYTES];
     uint16_t fixed_column[LONGEST_ROW_LINE];

@@ -74,6 +74,9 @@ __attribute__((target("ssse3"))) size_t rows_by_vector(const full_row_template &
         std::memcpy(offset, due_text, row.width);
     const bool either_case = row.either_case;
     const bool has_text = row.text_start < row.length;
+    // The bytes the text shows as themselves: least_shown on, span more.
+    const __m128i least_shown = _mm_set1_epi8(row.blank_as_dot ? 0x21 : 0x20);
+    const __m128i shown_span = _mm_set1_epi8(row.blank_as_dot ? 0x5D : 0x5E);
     const size_t row_bytes = row.row_bytes;
     const size_t row_end = row.length + line_end_bytes; // of a line's row, from its start
     const unsigned byte_lanes = (1u << row_bytes) - 1;
@@ -110,9 +113,9 @@ __attribute__((target("ssse3"))) size_t rows_by_vector(const full_row_template &
         _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + passed * row_bytes), value);
         __m128i good = _mm_and_si128(high_valid, low_valid);
         if (has_text) {
-            const __m128i above_blank = _mm_sub_epi8(value, _mm_set1_epi8(0x20));
+            const __m128i above_blank = _mm_sub_epi8(value, least_shown);
             const __m128i printable =
-                _mm_cmpeq_epi8(_mm_min_epu8(above_blank, _mm_set1_epi8(0x5E)), above_blank);
+                _mm_cmpeq_epi8(_mm_min_epu8(above_blank, shown_span), above_blank);
             const __m128i shown = _mm_or_si128(_mm_and_si128(printable, value),
                                                _mm_andnot_si128(printable, _mm_set1_epi8('.')));
             good = _mm_and_si128(
@@ -186,6 +189,8 @@ __attribute__((target("avx2"))) size_t row_pairs_by_vector(const full_row_templa
         _mm256_broadcastsi128_si256(_mm_cmpgt_epi8(offset_lanes, _mm_set1_epi8(-1))));
     const bool either_case = row.either_case;
     const bool has_text = row.text_start < row.length;
+    const __m256i least_shown = _mm256_set1_epi8(row.blank_as_dot ? 0x21 : 0x20);
+    const __m256i shown_span = _mm256_set1_epi8(row.blank_as_dot ? 0x5D : 0x5E);
     const size_t row_bytes = row.row_bytes;
     const size_t row_end = row.length + line_end_bytes; // of a line's row, from its start
     const uint32_t byte_lanes = (1u << row_bytes) - 1;
@@ -219,9 +224,9 @@ __attribute__((target("avx2"))) size_t row_pairs_by_vector(const full_row_templa
                             row_digit_values(low, either_case, &low_valid));
         __m256i good = _mm256_and_si256(high_valid, low_valid);
         if (has_text) {
-            const __m256i above_blank = _mm256_sub_epi8(value, _mm256_set1_epi8(0x20));
+            const __m256i above_blank = _mm256_sub_epi8(value, least_shown);
             const __m256i printable = _mm256_cmpeq_epi8(
-                _mm256_min_epu8(above_blank, _mm256_set1_epi8(0x5E)), above_blank);
+                _mm256_min_epu8(above_blank, shown_span), above_blank);
             const __m256i shown =
                 _mm256_or_si256(_mm256_and_si256(printable, value),
                                 _mm256_andnot_si256(printable, _mm256_set1_epi8('.')));

@@ -54,7 +54,8 @@ constexpr char USAGE[] =
     "                       text shows as itself, not as '.'\n"
     "  -l, --layout=LAYOUT  read LAYOUT: fixed (NAME.hexdump's, as above), xxd,\n"
     "                       hd (hexdump -C), od (od -t x1 to x8, z or not),\n"
-    "                       plain (hex alone: xxd -p, od -An -tx1),\n"
+    "                       plain (hex alone: xxd -p, od -An -tx1), tcpdump\n"
+    "                       (a packet of tcpdump -x, -xx, -X or -XX),\n"
     "                       uboot (md in a console's capture), kernel\n"
     "                       (print_hex_dump in a log) or auto (the first\n"
     "                       row's, and the default for - and for a name\n"
@@ -187,6 +188,21 @@ void print_word_groups(int64_t line_number)
                  "than a byte, which may be words in either byte order: dump the bytes one by "
                  "one (xxd -p, od -An -tx1).",
                  line_number);
+    leave_line_open();
+}
+
+void print_several_dumps(int64_t count, const int64_t *first_lines, int64_t named,
+                         std::string_view dumps)
+{
+    end_open_line();
+    std::fprintf(run_out(), "Error: the capture holds %" PRId64 " %.*s, their rows from lines ",
+                 count, static_cast<int>(dumps.size()), dumps.data());
+    for (int64_t n = 0; n < named; n++)
+        std::fprintf(run_out(), "%s%" PRId64, n == 0 ? "" : n + 1 == count ? " and " : ", ",
+                     first_lines[n]);
+    if (named < count)
+        std::fprintf(run_out(), " and %" PRId64 " more", count - named);
+    std::fputs(" on: convert one at a time, each cut from the capture.", run_out());
     leave_line_open();
 }
 

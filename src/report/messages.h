@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 // Every text the tool prints stands in messages.cpp, each format a literal
 // at its printf: no other file of src/ prints but run_stream.cpp, which
@@ -48,6 +49,10 @@ void print_short_row(int64_t line_number, size_t bytes, size_t row_bytes);
 void print_lone_digit(int64_t line_number, int character);
 void print_long_row(int64_t line_number, size_t row_bytes);
 void print_word_groups(int64_t line_number);
+// A capture of count dumps one after another, which the layout calls
+// dumps ("packets"), the first row's line of each of the first named.
+void print_several_dumps(int64_t count, const int64_t *first_lines, int64_t named,
+                         std::string_view dumps);
 // -l auto's first line, which reads as two layouts that give other bytes.
 void print_layouts_ambiguous(int64_t line_number, const char *one, const char *other);
 void print_end_line_missing(int64_t line_number);
@@ -58,7 +63,7 @@ void print_offset_base_ambiguous(int64_t line_number);
 void print_end_base_ambiguous(int64_t line_number);
 // The layouts -l auto finds, as the table of layouts lists them, which a
 // test holds this to.
-#define AUTO_LAYOUT_NAMES "fixed, xxd, hd, od, plain, uboot, kernel"
+#define AUTO_LAYOUT_NAMES "fixed, xxd, hd, od, plain, tcpdump, uboot, kernel"
 void print_no_layout(int64_t line_number);
 void print_line_ends_mixed(int64_t line_number, bool ends_in_cr_lf);
 void print_line_too_long(int64_t line_number, int64_t characters);

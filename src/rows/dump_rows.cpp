@@ -26,12 +26,59 @@ row_fault plain_fault(row_fault::cause_kind cause, size_t column)
 
 } // namespace
 
+namespace {
+
+// A row from its offset on: the full row first, then the plain reading.
+row_fault read_row_behind(const row_form &form, const char *row, size_t length,
+                          parsed_line *parsed, row_scratch *scratch)
+{
+    if (read_full_row(form, row, length, parsed, scratch))
+        return NO_FAULT;
+    return read_row_plain(form, row, length, parsed, scratch);
+}
+
+// What stands before a grammar's offsets ("0x"): its length, where line
+// starts with it; else the fault at its first wrong character.
+bool before_offset_at(const row_grammar &grammar, const char *line, size_t length,
+                      row_fault *fault)
+{
+    const std::string_view before = grammar.before_offset;
+    for (size_t at = 0; at < before.size(); at++)
+        if (at >= length || line[at] != before[at]) {
+            *fault = layout_fault(at);
+            return false;
+        }
+    return true;
+}
+
+// A fault of the row after what stands before its offset, on the line.
+row_fault shifted(row_fault fault, size_t shift)
+{
+    if (fault.kind != row_fault::NONE) {
+        fault.character += static_cast<int>(shift);
+        fault.pair_character += fault.kind == row_fault::TEXT ? static_cast<int>(shift) : 0;
+    }
+    return fault;
+}
+
+} // namespace
+
 row_fault read_row(const row_form &form, const char *line, size_t length, parsed_line *parsed,
                    row_scratch *scratch)
 {
-    if (read_full_row(form, line, length, parsed, scratch))
-        return NO_FAULT;
-    return read_row_plain(form, line, length, parsed, scratch);
+    // The rows' readers read from the offset on.
+    const size_t before = form.grammar->before_offset.size();
+    if (before > 0) {
+        row_fault fault;
+        if (!before_offset_at(*form.grammar, line, length, &fault)) {
+            parsed->kind = parsed_line::ROW;
+            parsed->count = 0;
+            return fault;
+        }
+        return shifted(read_row_behind(form, line + before, length - before, parsed, scratch),
+                       before);
+    }
+    return read_row_behind(form, line, length, parsed, scratch);
 }
 
 const char *other_layout_of_row(const char *line, size_t length, row_scratch *scratch)
@@ -63,7 +110,7 @@ row_fault read_first_fixed_form(const row_grammar &grammar, const char *line, si
                                 row_form *form, parsed_line *parsed, row_scratch *scratch)
 {
     *form = {&grammar, grammar.bases, 16, 1, true};
-    return read_row(*form, line, length, parsed, scratch);
+    return read_row_behind(*form, line, length, parsed, scratch);
 }
 
 // od's words: the first word's digits tell its bytes (od -t x1, x2, x4 or
@@ -79,7 +126,7 @@ row_fault read_first_words(const row_grammar &grammar, const char *line, size_t 
     }
     *form = {&grammar, parsed->bases, 0, 1, false};
     if (width == length)
-        return read_row(*form, line, length, parsed, scratch);
+        return read_row_behind(*form, line, length, parsed, scratch);
     size_t at = width;
     const size_t lead = grammar.group_lead;
     size_t digits = 0;
@@ -120,7 +167,7 @@ row_fault read_first_words(const row_grammar &grammar, const char *line, size_t 
             form->has_text = true;
         }
     }
-    return read_row(*form, line, length, parsed, scratch);
+    return read_row_behind(*form, line, length, parsed, scratch);
 }
 
 // xxd's groups: runs of digits with one blank between them, the first
@@ -158,7 +205,7 @@ row_fault read_first_groups(const row_grammar &grammar, const char *line, size_t
             for (size_t row = group; row <= 256; row += group) {
                 row_form candidate = {&grammar, hex, row, group, true};
                 candidate.order = ORDER_LITTLE;
-                if (read_row(candidate, line, length, parsed, scratch).kind == row_fault::NONE) {
+                if (read_row_behind(candidate, line, length, parsed, scratch).kind == row_fault::NONE) {
                     *form = candidate;
                     return NO_FAULT;
                 }
@@ -185,8 +232,14 @@ row_fault read_first_groups(const row_grammar &grammar, const char *line, size_t
     if (digits == 0 || digits % 2 != 0 || first_group % 2 != 0 || digits / 2 > 256)
         return layout_fault(at);
     const size_t count = digits / 2;
+    // Hex alone after the offset, in a layout whose text may be left out
+    // (tcpdump -x): the row's bytes are its own.
+    if (!grammar.text_always && at == length) {
+        *form = {&grammar, hex, count, groups > 1 ? first_group / 2 : count, false};
+        return read_row_behind(*form, line, length, parsed, scratch);
+    }
     *form = {&grammar, hex, count, groups > 1 ? first_group / 2 : count, true};
-    const row_fault as_full = read_row(*form, line, length, parsed, scratch);
+    const row_fault as_full = read_row_behind(*form, line, length, parsed, scratch);
     if (as_full.kind == row_fault::NONE)
         return as_full;
     // A short row pads its hex area to a full row's width: the column its
@@ -201,21 +254,21 @@ row_fault read_first_groups(const row_grammar &grammar, const char *line, size_t
                 hex_start(candidate, width) + hex_width(candidate, row) + candidate.text_gap;
             if (text_start > length || text_start + row < length)
                 continue;
-            if (read_row(candidate, line, length, parsed, scratch).kind == row_fault::NONE) {
+            if (read_row_behind(candidate, line, length, parsed, scratch).kind == row_fault::NONE) {
                 *form = candidate;
                 return NO_FAULT;
             }
             // Or in xxd -e's order, whose short last group is right-aligned.
             candidate.order = ORDER_LITTLE;
             if (group > 1 && row % group == 0 &&
-                read_row(candidate, line, length, parsed, scratch).kind == row_fault::NONE) {
+                read_row_behind(candidate, line, length, parsed, scratch).kind == row_fault::NONE) {
                 *form = candidate;
                 return NO_FAULT;
             }
         }
     }
     *form = {&grammar, hex, count, groups > 1 ? first_group / 2 : count, true};
-    return read_row(*form, line, length, parsed, scratch);
+    return read_row_behind(*form, line, length, parsed, scratch);
 }
 
 // Hex alone: its digits run on through the row (xxd -p), or stand a
@@ -262,13 +315,11 @@ row_fault read_first_plain(const row_grammar &grammar, const char *line, size_t 
     }
     if (form->row_bytes > MAX_ROW_BYTES)
         return layout_fault(2 * MAX_ROW_BYTES);
-    return read_row(*form, line, length, parsed, scratch);
+    return read_row_behind(*form, line, length, parsed, scratch);
 }
 
-} // namespace
-
-row_fault read_first_row(const row_grammar &grammar, const char *line, size_t length, row_form *form,
-                         parsed_line *parsed, row_scratch *scratch)
+row_fault read_first_form(const row_grammar &grammar, const char *line, size_t length,
+                          row_form *form, parsed_line *parsed, row_scratch *scratch)
 {
     switch (grammar.first_row) {
     case FORM_FIXED:
@@ -282,6 +333,27 @@ row_fault read_first_row(const row_grammar &grammar, const char *line, size_t le
     }
     return read_first_groups(grammar, line, length, form, parsed, scratch);
 }
+
+} // namespace
+
+row_fault read_first_row(const row_grammar &grammar, const char *line, size_t length, row_form *form,
+                         parsed_line *parsed, row_scratch *scratch)
+{
+    const size_t before = grammar.before_offset.size();
+    if (before == 0)
+        return read_first_form(grammar, line, length, form, parsed, scratch);
+    row_fault fault;
+    if (!before_offset_at(grammar, line, length, &fault)) {
+        *form = {&grammar, grammar.bases, 0, 1, false};
+        parsed->kind = parsed_line::ROW;
+        parsed->bases = 0;
+        parsed->count = 0;
+        return fault;
+    }
+    return shifted(read_first_form(grammar, line + before, length - before, form, parsed, scratch),
+                   before);
+}
+
 
 row_fault read_row_in_order(row_form *form, const char *line, size_t length,
                             parsed_line *parsed, row_scratch *scratch)

@@ -45,6 +45,7 @@ void lay_out_full_row(laid_out_row &full_row, const row_form &form, size_t width
         row.text_start = row.length;
     row.row_bytes = form.row_bytes;
     row.either_case = form.grammar->either_case && !form.grammar->one_case;
+    row.blank_as_dot = form.grammar->blank_as_dot;
     row.width = width;
     full_row.form = form;
     full_row.ready = true;
@@ -140,10 +141,39 @@ size_t full_rows_passing(const row_form &form, int base, uint64_t due, const uns
                                 line_end_bytes, max_rows, bytes, line_stride, scratch, lead);
 }
 
+namespace {
+
+size_t rows_passing_after_lead(const decoder_path &path, const row_form &form, int base,
+                               uint64_t due, const unsigned char *lines, size_t available,
+                               size_t line_end_bytes, size_t max_rows, unsigned char *bytes,
+                               size_t *line_stride, row_scratch *scratch, size_t lead);
+
+} // namespace
+
 size_t full_rows_passing_on(const decoder_path &path, const row_form &form, int base, uint64_t due,
                             const unsigned char *lines, size_t available, size_t line_end_bytes,
                             size_t max_rows, unsigned char *bytes, size_t *line_stride,
                             row_scratch *scratch, size_t lead)
+{
+    // What stands before each offset ("0x") is skipped with the lead, and
+    // then held to the grammar's row by row.
+    const std::string_view before = form.grammar->before_offset;
+    const size_t rows =
+        rows_passing_after_lead(path, form, base, due, lines, available, line_end_bytes, max_rows,
+                                bytes, line_stride, scratch, lead + before.size());
+    size_t passed = 0;
+    while (passed < rows &&
+           std::memcmp(lines + passed * *line_stride + lead, before.data(), before.size()) == 0)
+        passed++;
+    return passed;
+}
+
+namespace {
+
+size_t rows_passing_after_lead(const decoder_path &path, const row_form &form, int base,
+                               uint64_t due, const unsigned char *lines, size_t available,
+                               size_t line_end_bytes, size_t max_rows, unsigned char *bytes,
+                               size_t *line_stride, row_scratch *scratch, size_t lead)
 {
     *line_stride = 0;
     if (!has_full_rows(form))
@@ -199,3 +229,5 @@ size_t full_rows_passing_on(const decoder_path &path, const row_form &form, int 
                                        limit - passed, line_end_bytes,
                                        bytes + passed * form.row_bytes);
 }
+
+} // namespace

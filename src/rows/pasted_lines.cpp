@@ -106,12 +106,15 @@ bool continues_a_row(const char *text, size_t length, size_t unit)
 
 bool reads_as_no_part_of_dump(const char *text, size_t length, size_t unit)
 {
-    // An offset whose first character was damaged still reads as one.
+    // An offset whose first character was damaged still reads as one, and
+    // so does one written with "0x" (tcpdump's).
     const size_t after_first = hex_digits_at(text, length, 1);
     const bool damaged_offset =
         after_first >= 4 && 1 + after_first < length && text[1 + after_first] == ':';
+    const size_t after_0x = length > 2 && text[0] == '0' && text[1] == 'x' ? hex_digits_at(text, length, 2) : 0;
+    const bool offset_0x = after_0x >= 2 && 2 + after_0x < length && text[2 + after_0x] == ':';
     return length > 0 && text[0] != '*' && hex_digits_at(text, length, 0) < 4 &&
-           !damaged_offset && !holds_dump_data(text, length, unit);
+           !damaged_offset && !offset_0x && !holds_dump_data(text, length, unit);
 }
 
 bool reads_as_no_part_of_any_dump(const char *text, size_t length)

@@ -40,7 +40,8 @@ bool continues_a_row(const char *text, size_t length, size_t unit);
 // Whether a line after a dump's rows reads as no part of any dump: no
 // data of groups of unit bytes (holds_dump_data), no '*', and no run of
 // four hex digits at its start, where a row's offset stands, nor after its
-// first character and before a ':' (an offset damaged there). A shell's
+// first character and before a ':' (an offset damaged there), nor "0x", hex
+// digits and ':' (tcpdump's offset). A shell's
 // prompt, the next command, a console's line.
 bool reads_as_no_part_of_dump(const char *text, size_t length, size_t unit);
 

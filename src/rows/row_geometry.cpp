@@ -84,7 +84,7 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
     }
     *text_start = at;
     for (size_t k = 0; k < count; k++)
-        out[at++] = TEXT_OF[bytes[k]];
+        out[at++] = text_table(grammar.blank_as_dot)[bytes[k]];
     std::memcpy(out + at, grammar.after_text.data(), grammar.after_text.size());
     return at + grammar.after_text.size();
 }

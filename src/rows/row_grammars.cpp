@@ -13,6 +13,7 @@ const row_grammar FIXED_ROWS = {
     .bases = HEX,
     .least_width = {4, 4, 4},
     .exact_width = true,
+    .before_offset = "",
     .after_offset = ": ",
     .either_case = true,
     .one_case = false,
@@ -24,6 +25,7 @@ const row_grammar FIXED_ROWS = {
     .before_text = "  ",
     .after_text = "",
     .dot_for_any_byte = true,
+    .blank_as_dot = false,
     .text_always = true,
     .squeeze = SQUEEZE_NONE,
     .short_rows = false,
@@ -34,6 +36,7 @@ const row_grammar FIXED_ROWS = {
     .first_row = FORM_FIXED,
     .fixed_layout_lines = true,
     .hex_alone = false,
+    .restarting_dumps = "",
 };
 
 const row_grammar XXD_ROWS = {
@@ -41,6 +44,7 @@ const row_grammar XXD_ROWS = {
     .bases = HEX,
     .least_width = {8, 8, 8},
     .exact_width = false,
+    .before_offset = "",
     .after_offset = ": ",
     .either_case = true,
     .one_case = false,
@@ -52,6 +56,7 @@ const row_grammar XXD_ROWS = {
     .before_text = "",
     .after_text = "",
     .dot_for_any_byte = false,
+    .blank_as_dot = false,
     .text_always = true,
     .squeeze = SQUEEZE_ZEROS,
     .short_rows = true,
@@ -62,6 +67,7 @@ const row_grammar XXD_ROWS = {
     .first_row = FORM_GROUPS,
     .fixed_layout_lines = false,
     .hex_alone = false,
+    .restarting_dumps = "",
 };
 
 const row_grammar HD_ROWS = {
@@ -69,6 +75,7 @@ const row_grammar HD_ROWS = {
     .bases = HEX,
     .least_width = {8, 8, 8},
     .exact_width = false,
+    .before_offset = "",
     .after_offset = "  ",
     .either_case = false,
     .one_case = false,
@@ -80,6 +87,7 @@ const row_grammar HD_ROWS = {
     .before_text = "  |",
     .after_text = "|",
     .dot_for_any_byte = false,
+    .blank_as_dot = false,
     .text_always = true,
     .squeeze = SQUEEZE_REPEATS,
     .short_rows = true,
@@ -90,6 +98,7 @@ const row_grammar HD_ROWS = {
     .first_row = FORM_FIXED,
     .fixed_layout_lines = false,
     .hex_alone = false,
+    .restarting_dumps = "",
 };
 
 const row_grammar OD_ROWS = {
@@ -97,6 +106,7 @@ const row_grammar OD_ROWS = {
     .bases = ANY_BASE,
     .least_width = {6, 7, 7},
     .exact_width = false,
+    .before_offset = "",
     .after_offset = "",
     .either_case = false,
     .one_case = false,
@@ -108,6 +118,7 @@ const row_grammar OD_ROWS = {
     .before_text = "  >",
     .after_text = "<",
     .dot_for_any_byte = false,
+    .blank_as_dot = false,
     .text_always = false,
     .squeeze = SQUEEZE_REPEATS,
     .short_rows = true,
@@ -118,6 +129,7 @@ const row_grammar OD_ROWS = {
     .first_row = FORM_WORDS,
     .fixed_layout_lines = false,
     .hex_alone = false,
+    .restarting_dumps = "",
 };
 
 // The first row tells the rest: the bytes of each group (all of the
@@ -128,6 +140,7 @@ const row_grammar PLAIN_ROWS = {
     .bases = HEX,
     .least_width = {0, 0, 0},
     .exact_width = false,
+    .before_offset = "",
     .after_offset = "",
     .either_case = true,
     .one_case = true,
@@ -139,6 +152,7 @@ const row_grammar PLAIN_ROWS = {
     .before_text = "",
     .after_text = "",
     .dot_for_any_byte = false,
+    .blank_as_dot = false,
     .text_always = false,
     .squeeze = SQUEEZE_NONE,
     .short_rows = true,
@@ -149,8 +163,43 @@ const row_grammar PLAIN_ROWS = {
     .first_row = FORM_PLAIN,
     .fixed_layout_lines = false,
     .hex_alone = true,
+    .restarting_dumps = "",
 };
 
-const row_grammar *const ROW_GRAMMARS[] = {&FIXED_ROWS, &XXD_ROWS, &HD_ROWS, &OD_ROWS,
-                                           &PLAIN_ROWS};
+// 16 bytes a row in groups of 2 in memory order, the text with -X; each
+// packet's rows after its header line, their tab taken off as an
+// indentation.
+const row_grammar TCPDUMP_ROWS = {
+    .name = "tcpdump",
+    .bases = HEX,
+    .least_width = {4, 4, 4},
+    .exact_width = false,
+    .before_offset = "0x",
+    .after_offset = ":  ",
+    .either_case = false,
+    .one_case = false,
+    .group_lead = 0,
+    .group_gap = 1,
+    .middle_gap = 0,
+    .middle_bytes = 0,
+    .pads_short_word = false,
+    .before_text = "",
+    .after_text = "",
+    .dot_for_any_byte = false,
+    .blank_as_dot = true,
+    .text_always = false,
+    .squeeze = SQUEEZE_NONE,
+    .short_rows = true,
+    .end_line = false,
+    .empty_dump_is_end_line = false,
+    .either_order = false,
+    .untold_order_is_memory = true,
+    .first_row = FORM_GROUPS,
+    .fixed_layout_lines = false,
+    .hex_alone = false,
+    .restarting_dumps = "packets",
+};
+
+const row_grammar *const ROW_GRAMMARS[] = {&FIXED_ROWS, &XXD_ROWS,   &HD_ROWS,
+                                           &OD_ROWS,    &PLAIN_ROWS, &TCPDUMP_ROWS};
 const size_t ROW_GRAMMAR_COUNT = sizeof ROW_GRAMMARS / sizeof ROW_GRAMMARS[0];

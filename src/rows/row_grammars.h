@@ -31,7 +31,9 @@ struct row_grammar {
     unsigned bases;
     unsigned char least_width[BASE_COUNT];
     bool exact_width;
-    // What stands between the offset and the hex, where there is one.
+    // What stands before the offset ("0x"), and between it and the hex,
+    // where there is one.
+    std::string_view before_offset;
     std::string_view after_offset;
     // The groups: each group_lead blanks, its digits, group_gap blanks;
     // middle_gap more blanks after middle_bytes bytes; a short last
@@ -50,6 +52,7 @@ struct row_grammar {
     std::string_view before_text;
     std::string_view after_text;
     bool dot_for_any_byte;
+    bool blank_as_dot; // the text shows 0x20 as '.' too, as tcpdump's does
     bool text_always; // every row has its text
     // The lines besides full rows.
     squeeze_rule squeeze;
@@ -66,6 +69,10 @@ struct row_grammar {
     // Rows of hex digits alone, without offsets or text: a digit lost or
     // added, or a row longer than the first, is all that shows a fault.
     bool hex_alone;
+    // What the layout calls the dumps that follow one another, each after
+    // a line of its own, from offset 0 again ("packets": tcpdump's, each
+    // after its header); empty where a dump never restarts.
+    std::string_view restarting_dumps;
 };
 
 extern const row_grammar FIXED_ROWS; // this tool's: "0000: 00 01 .. 0f  text"
@@ -73,6 +80,7 @@ extern const row_grammar XXD_ROWS;   // "00000000: 0001 0203 ..  text", C bytes 
 extern const row_grammar HD_ROWS;    // hexdump -C: "00000000  00 01 .. 07  08 .. 0f  |text|"
 extern const row_grammar OD_ROWS;    // od -t x1: "0000000 00 01 .. 0f", with z "  >text<"
 extern const row_grammar PLAIN_ROWS; // xxd -p: "000102..", od -An -t x1: " 00 01 ..", "00:01:.."
+extern const row_grammar TCPDUMP_ROWS; // tcpdump -x, -X: "\t0x0010:  0a00 0002 ..  text"
 
 // The table, in the order -l auto tries a first row in.
 extern const row_grammar *const ROW_GRAMMARS[];

@@ -48,6 +48,8 @@ bool take_first_form(row_reading *reading, const row_form &form, const parsed_li
 {
     if (form.order == ORDER_UNKNOWN)
         reading->words.first_undecided_line = line_number;
+    reading->dumps = 1;
+    reading->dump_first_line[0] = line_number;
     reading->form = form;
     reading->form.bases = parsed.bases;
     reading->form_known = true;
@@ -508,6 +510,7 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
     reading->pending_line = 0;
     reading->pending_length = 0;
     reading->empty_dump_too = nullptr;
+    reading->dumps = 0;
     reading->pending_only_for_hex_alone = false;
     reading->addresses = false;
     reading->column_shift = 0;
@@ -538,6 +541,32 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
 }
 
 namespace {
+
+// A row at offset 0 after lines that are no rows, in a layout whose dumps
+// follow one another so (tcpdump's packets): another dump, which this
+// reading doesn't convert. It is counted and read on, as the first of its
+// own, and the run fails at the end with one message that names them all.
+bool starts_another_dump(row_reading *reading, const input_line &line, int64_t line_number)
+{
+    if (!reading->form_known || reading->form.grammar->restarting_dumps.empty() ||
+        line.text == nullptr)
+        return false;
+    row_form form = reading->form;
+    parsed_line &row = reading->scratch.candidate;
+    const row_fault fault = read_row_in_order(&form, reinterpret_cast<const char *>(line.text),
+                                              line_body_length(line), &row, &reading->scratch);
+    if (fault.kind != row_fault::NONE || row.kind != parsed_line::ROW ||
+        (row.bases & base_bit(BASE_HEX)) == 0 || row.offset[BASE_HEX] != 0)
+        return false;
+    if (reading->dumps < row_reading::NAMED_DUMPS)
+        reading->dump_first_line[reading->dumps] = line_number;
+    reading->dumps++;
+    for (uint64_t &due : reading->due)
+        due = 0;
+    reading->short_row_open = false;
+    reading->bad = true;
+    return true;
+}
 
 bool read_line_alone(row_reading *reading, const input_line &line, int64_t line_number,
                      block_writer *writer, bool *no_own_layout)
@@ -578,7 +607,11 @@ bool read_line_alone(row_reading *reading, const input_line &line, int64_t line_
         }
     }
     bool between_passed = true;
-    if (reading->lines_between > 0 && reading->state != row_reading::AFTER_END) {
+    if (reading->lines_between > 0 && reading->state != row_reading::AFTER_END &&
+        starts_another_dump(reading, line, line_number)) {
+        reading->lines_between = 0;
+        between_passed = false;
+    } else if (reading->lines_between > 0 && reading->state != row_reading::AFTER_END) {
         print_lines_between_rows(reading->first_line_between, reading->last_line_between,
                                  reading->lines_between);
         reading->lines_between = 0;
@@ -771,6 +804,14 @@ bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_
             return fail(reading);
         }
         return !reading->bad;
+    }
+    // Dumps one after another, which one reading doesn't convert.
+    if (reading->dumps > 1) {
+        print_several_dumps(reading->dumps, reading->dump_first_line,
+                            reading->dumps < row_reading::NAMED_DUMPS ? reading->dumps
+                                                                      : row_reading::NAMED_DUMPS,
+                            reading->form.grammar->restarting_dumps);
+        return fail(reading);
     }
     // A dump of one line that is another layout's empty dump too.
     if (reading->empty_dump_too != nullptr && reading->last_line == reading->last_row_line &&

@@ -65,6 +65,11 @@ struct row_reading {
     size_t pending_length;
     char pending_text[PENDING_TEXT];
     bool pending_only_for_hex_alone; // a damaged row only where the rows are hex alone
+    // The dumps read, one after another (tcpdump's packets), and the line
+    // of the first row of each of the first of them.
+    static constexpr int64_t NAMED_DUMPS = 8;
+    int64_t dumps;
+    int64_t dump_first_line[NAMED_DUMPS];
     // -l auto's first row, which is this layout's empty dump too: alone,
     // the two would give other bytes.
     const row_grammar *empty_dump_too;
