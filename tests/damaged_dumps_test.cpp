@@ -128,7 +128,7 @@ const damage_case CASES[] = {
      "Error: hexdump line 3 has an offset that reads as octal and as decimal~"},
     {"no layout", "auto", ANY, "printf 'hello, world\\n'",
      "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, od, plain, "
-     "tcpdump, uboot, kernel)."},
+     "c, tcpdump, uboot, kernel)."},
     {"a short row that isn't last", "xxd", ANY, "xxd $THREE; printf D | xxd -o 3",
      "Error: hexdump line 1 holds 3 bytes where a row holds 16~"},
     {"a line cut short", "xxd", ANY, "xxd $MIXED | sed '2s/^\\(.\\{30\\}\\).*/\\1/'",
@@ -304,6 +304,25 @@ const damage_case CASES[] = {
     {"hex alone: od's empty dump too", "auto", ANY, "printf '000000\\n'",
      "Error: hexdump line 1 reads as a dump of -l od and of -l plain, which give other bytes: "
      "name its layout with -l."},
+    // An array in source code: its values, its commas, its length, one array.
+    {"c: a comma lost between values", "c", ANY, "xxd -i $MIXED | sed '3s/0x\\(..\\), 0x/0x\\1 0x/'",
+     "Error: hexdump line 3 lacks a comma before the value at character 8."},
+    {"c: a row's comma lost", "auto", ANY, "xxd -i $MIXED | sed '3s/,$//'",
+     "Error: hexdump line 3 lacks the comma after its last value, and values follow it."},
+    {"c: a value over a byte", "c", ANY, "xxd -i $MIXED | sed '3s/0x../0x1ff/'",
+     "Error: hexdump line 3 has 0x1ff at character 3, more than a byte holds."},
+    {"c: a digit lost", "c", ANY, "xxd -i $MIXED | sed '3s/0x\\(.\\)./0x\\1/'",
+     "Error: hexdump line 3 has a hex digit without its pair at character 5: a digit was lost or "
+     "added."},
+    {"c: a row lost", "c", ANY, "xxd -i $MIXED | sed 4d",
+     "Error: hexdump line 2100 says the array holds 25167 bytes, but it holds 25155: a line was "
+     "lost or added."},
+    {"c: a second array", "auto", ANY, "xxd -i $THREE; echo 'unsigned char x[] = { 0x01 };'",
+     "Error: hexdump line 5 holds a second array: convert one at a time."},
+    {"c: the array's end lost", "c", ANY, "xxd -i $MIXED | sed '$d' | sed '$d'",
+     "Error: the array that hexdump line 1 opens never closes: the paste may have been cut."},
+    {"c: a row longer than the first", "c", ANY, "xxd -i $MIXED | sed '3s/$/ 0x00,/'",
+     "Error: hexdump line 3 holds more than the 12 bytes of a row~"},
     // tcpdump's packet: its rows' offsets, and the text against the bytes.
     {"tcpdump: a row lost", "tcpdump", ANY, "tcpdump -n -r $PCAP -X | sed 5d",
      "Error: hexdump line 5 has offset 0040 where 0030 was due: a line is missing, doubled or out "

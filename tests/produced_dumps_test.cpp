@@ -39,6 +39,8 @@ const producer PRODUCERS[] = {
     // A serial monitor's "%02X " for each byte, and bytes joined by ':'.
     {"plain", "sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //; s/$/ /\" | tr a-f A-F'", 0},
     {"plain", "sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //; s/ /:/g\"'", 0},
+    {"c", "xxd -i", 0},          {"c", "xxd -i -u -c7", 0},      {"c", "busybox xxd -i", 0},
+    {"c", "sh -c 'xxd -i < \"$0\"'", 0},
 };
 
 // A dump of one short line of hex alone may be od's end line alone too:
@@ -132,6 +134,36 @@ TEST(ProducedDumps, TcpdumpPacketsComeBackExactly)
               std::string::npos)
         << checked.messages;
     unlink(name.c_str());
+}
+
+// Arrays of bytes as programs in C and its kin declare them, under -l c and
+// -l auto: declarations, comments, short last rows, values alone.
+TEST(ProducedDumps, SourceArraysOfItsKinComeBackExactly)
+{
+    const std::string ipv4("\x45\x00\x3c", 3);
+    const struct {
+        const char *text;
+        std::string bytes;
+    } arrays[] = {
+        {"unsigned char raw[] = {0x45, 0x00, 0x3c};\n", ipv4},
+        {"static const uint8_t raw[3] = {\n    0x45, 0x00,\n    0x3c\n};\n", ipv4},
+        {"let raw: [u8; 3] = [0x45, 0x00, 0x3C];\n", ipv4},
+        {"var raw = []byte{0x45, 0x00, 0x3c}\n", ipv4},
+        {"raw = bytes([0x45, 0x00,\n              0x3c])\n", ipv4},
+        {"byte[] raw = {0x45, 0x00, 0x3c};\n", ipv4},
+        {"// a header\nuint8_t raw[] = { /* IPv4 */\n  0x45, 0x00, // version\n  0x3c,\n};\n",
+         ipv4},
+        {"0x45, 0x00,\n0x3c\n", ipv4},
+        {"unsigned char none[] = {\n};\nunsigned int none_len = 0;\n", ""},
+    };
+    for (const auto &array : arrays) {
+        for (const char *asked : {"c", "auto"}) {
+            const checked_dump checked = check_dump(array.text, find_layout(asked), {});
+            const std::string what = std::string(array.text) + "-l " + asked;
+            EXPECT_EQ(checked.result, ALL_LINES_WELL_FORMED) << what << ": " << checked.messages;
+            EXPECT_EQ(checked.copy, array.bytes) << what;
+        }
+    }
 }
 
 } // namespace

@@ -85,6 +85,10 @@ const dump_layout HD_LAYOUT = rows_layout("hd", false, HD_ROWS);
 const dump_layout OD_LAYOUT = rows_layout("od", false, OD_ROWS);
 const dump_layout PLAIN_LAYOUT = rows_layout("plain", false, PLAIN_ROWS);
 const dump_layout TCPDUMP_LAYOUT = rows_layout("tcpdump", false, TCPDUMP_ROWS);
-const dump_layout UBOOT_LAYOUT = rows_layout(capture_layout_name(CAPTURE_CONSOLE), false, XXD_ROWS, CAPTURE_CONSOLE);
-const dump_layout KERNEL_LAYOUT = rows_layout(capture_layout_name(CAPTURE_LOG), false, XXD_ROWS, CAPTURE_LOG);
+const dump_layout C_LAYOUT = rows_layout(capture_layout_name(CAPTURE_SOURCE), false,
+                                         *capture_rows(CAPTURE_SOURCE), CAPTURE_SOURCE);
+const dump_layout UBOOT_LAYOUT = rows_layout(capture_layout_name(CAPTURE_CONSOLE), false,
+                                             *capture_rows(CAPTURE_CONSOLE), CAPTURE_CONSOLE);
+const dump_layout KERNEL_LAYOUT = rows_layout(capture_layout_name(CAPTURE_LOG), false,
+                                              *capture_rows(CAPTURE_LOG), CAPTURE_LOG);
 const dump_layout AUTO_LAYOUT = rows_layout("auto", true, FIXED_ROWS);

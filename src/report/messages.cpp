@@ -54,8 +54,9 @@ constexpr char USAGE[] =
     "                       text shows as itself, not as '.'\n"
     "  -l, --layout=LAYOUT  read LAYOUT: fixed (NAME.hexdump's, as above), xxd,\n"
     "                       hd (hexdump -C), od (od -t x1 to x8, z or not),\n"
-    "                       plain (hex alone: xxd -p, od -An -tx1), tcpdump\n"
-    "                       (a packet of tcpdump -x, -xx, -X or -XX),\n"
+    "                       plain (hex alone: xxd -p, od -An -tx1), c (an\n"
+    "                       array of hex values, as xxd -i prints it),\n"
+    "                       tcpdump (a packet of tcpdump -x, -xx, -X, -XX),\n"
     "                       uboot (md in a console's capture), kernel\n"
     "                       (print_hex_dump in a log) or auto (the first\n"
     "                       row's, and the default for - and for a name\n"
@@ -203,6 +204,64 @@ void print_several_dumps(int64_t count, const int64_t *first_lines, int64_t name
     if (named < count)
         std::fprintf(run_out(), " and %" PRId64 " more", count - named);
     std::fputs(" on: convert one at a time, each cut from the capture.", run_out());
+    leave_line_open();
+}
+
+void print_value_over_byte(int64_t line_number, int character, const char *value, size_t length)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " has %.*s at character %d, more than a byte "
+                 "holds.",
+                 line_number, static_cast<int>(length), value, character);
+    leave_line_open();
+}
+
+void print_comma_missing(int64_t line_number, int character)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " lacks a comma before the value at character %d.",
+                 line_number, character);
+    leave_line_open();
+}
+
+void print_row_comma_missing(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " lacks the comma after its last value, and "
+                 "values follow it.",
+                 line_number);
+    leave_line_open();
+}
+
+void print_second_array(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " holds a second array: convert one at a time.",
+                 line_number);
+    leave_line_open();
+}
+
+void print_array_unclosed(int64_t line_number)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: the array that hexdump line %" PRId64 " opens never closes: the paste "
+                 "may have been cut.",
+                 line_number);
+    leave_line_open();
+}
+
+void print_array_length_wrong(int64_t line_number, uint64_t said, uint64_t bytes)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " says the array holds %" PRIu64 " bytes, but it "
+                 "holds %" PRIu64 ": a line was lost or added.",
+                 line_number, said, bytes);
     leave_line_open();
 }
 

@@ -49,6 +49,16 @@ void print_short_row(int64_t line_number, size_t bytes, size_t row_bytes);
 void print_lone_digit(int64_t line_number, int character);
 void print_long_row(int64_t line_number, size_t row_bytes);
 void print_word_groups(int64_t line_number);
+// An array's values in source code: a value of more than a byte (its text
+// of length characters), two values with no comma between them, a row
+// followed by another without a comma after it, a second array, an array
+// that never closes, and a length said that isn't its bytes'.
+void print_value_over_byte(int64_t line_number, int character, const char *value, size_t length);
+void print_comma_missing(int64_t line_number, int character);
+void print_row_comma_missing(int64_t line_number);
+void print_second_array(int64_t line_number);
+void print_array_unclosed(int64_t line_number);
+void print_array_length_wrong(int64_t line_number, uint64_t said, uint64_t bytes);
 // A capture of count dumps one after another, which the layout calls
 // dumps ("packets"), the first row's line of each of the first named.
 void print_several_dumps(int64_t count, const int64_t *first_lines, int64_t named,
@@ -63,7 +73,7 @@ void print_offset_base_ambiguous(int64_t line_number);
 void print_end_base_ambiguous(int64_t line_number);
 // The layouts -l auto finds, as the table of layouts lists them, which a
 // test holds this to.
-#define AUTO_LAYOUT_NAMES "fixed, xxd, hd, od, plain, tcpdump, uboot, kernel"
+#define AUTO_LAYOUT_NAMES "fixed, xxd, hd, od, plain, c, tcpdump, uboot, kernel"
 void print_no_layout(int64_t line_number);
 void print_line_ends_mixed(int64_t line_number, bool ends_in_cr_lf);
 void print_line_too_long(int64_t line_number, int64_t characters);

@@ -290,7 +290,7 @@ row_fault read_first_plain(const row_grammar &grammar, const char *line, size_t 
         const char separator = line[at];
         if (separator != ' ' && separator != ':' && separator != '-' && separator != ',')
             return layout_fault(at);
-        form->separator = separator;
+        form->gap_text[0] = separator;
         form->group_bytes = 1;
         // Every group as wide as the first, the last no wider.
         bool words = digits > 2;
@@ -318,6 +318,37 @@ row_fault read_first_plain(const row_grammar &grammar, const char *line, size_t 
     return read_row_behind(*form, line, length, parsed, scratch);
 }
 
+// C's values: each "0x" or "0X", as the first one, and two digits, ", "
+// between them.
+row_fault read_first_c_values(const row_grammar &grammar, const char *line, size_t length,
+                              row_form *form, parsed_line *parsed, row_scratch *scratch)
+{
+    *form = {&grammar, grammar.bases, 0, 1, false};
+    form->no_offsets = true;
+    if (length < 2 || line[0] != '0' || (line[1] != 'x' && line[1] != 'X'))
+        return layout_fault(length > 0 && line[0] == '0' ? 1 : 0);
+    form->lead_text[0] = line[0];
+    form->lead_text[1] = line[1];
+    form->gap_text[0] = ',';
+    size_t at = 2;
+    for (;;) {
+        const size_t digits = hex_digits_at(line, length, at);
+        if (digits == 1)
+            return plain_fault(row_fault::ODD_DIGITS, at);
+        if (digits != 2)
+            return layout_fault(at + (digits > 2 ? 2 : 0));
+        form->row_bytes++;
+        at += 2;
+        if (at == length || form->row_bytes == MAX_ROW_BYTES)
+            break;
+        if (at + 4 > length || line[at] != ',' || line[at + 1] != ' ' || line[at + 2] != line[0] ||
+            line[at + 3] != line[1])
+            return layout_fault(at);
+        at += 4;
+    }
+    return read_row_behind(*form, line, length, parsed, scratch);
+}
+
 row_fault read_first_form(const row_grammar &grammar, const char *line, size_t length,
                           row_form *form, parsed_line *parsed, row_scratch *scratch)
 {
@@ -328,6 +359,8 @@ row_fault read_first_form(const row_grammar &grammar, const char *line, size_t l
         return read_first_words(grammar, line, length, form, parsed, scratch);
     case FORM_PLAIN:
         return read_first_plain(grammar, line, length, form, parsed, scratch);
+    case FORM_C:
+        return read_first_c_values(grammar, line, length, form, parsed, scratch);
     case FORM_GROUPS:
         break;
     }

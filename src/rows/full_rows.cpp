@@ -17,7 +17,9 @@ bool same_form(const row_form &a, const row_form &b)
            a.group_bytes == b.group_bytes && a.has_text == b.has_text && a.order == b.order &&
            a.text_gap == b.text_gap && a.no_offsets == b.no_offsets &&
            a.short_unpadded == b.short_unpadded && a.offset_digits == b.offset_digits &&
-           a.separator == b.separator && a.trailing_separator == b.trailing_separator &&
+           std::memcmp(a.lead_text, b.lead_text, sizeof a.lead_text) == 0 &&
+           std::memcmp(a.gap_text, b.gap_text, sizeof a.gap_text) == 0 &&
+           a.trailing_separator == b.trailing_separator &&
            a.letters == b.letters;
 }
 

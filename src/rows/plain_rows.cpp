@@ -96,7 +96,7 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
             break;
         // Hex alone shows a digit lost or added by a lone one.
         if (grammar.hex_alone && is_form_digit(form, high) &&
-            (column + 1 >= length || low == ' ' || low == static_cast<unsigned char>(form.separator)))
+            (column + 1 >= length || low == ' ' || low == static_cast<unsigned char>(form.gap_text[0])))
             return broken_by(row_fault::ODD_DIGITS, column);
         return layout_fault(is_form_digit(form, high) || (count > 0 && high == ' ')
                                 ? column + 1

@@ -42,11 +42,14 @@ struct row_form {
     bool no_offsets = false;      // the kernel's DUMP_PREFIX_NONE: the hex starts the line
     bool short_unpadded = false;  // a short row's text follows its own hex, not a full row's
     size_t offset_digits = 0;     // the kernel's %p: this many, zero-padded; 0 for the least
-    // Rows of hex alone, as the first row shows them: the character of
-    // each gap between groups, and whether one follows the last group too;
-    // and the case of their letters. (A paste's quote or indentation, such
-    // as od -An's blank, is taken off every line before.)
-    char separator = ' ';
+    // Rows of hex alone, as the first row shows them: the characters of
+    // each group's lead and of each gap between groups where they aren't
+    // blanks (C's "0x" and ", ", hex alone's ':'), and whether a gap
+    // follows the last group too; and the case of their letters. (A
+    // paste's quote or indentation, such as od -An's blank, is taken off
+    // every line before.)
+    char lead_text[2] = {' ', ' '};
+    char gap_text[2] = {' ', ' '};
     bool trailing_separator = false;
     digit_case letters = CASE_UNTOLD;
 };

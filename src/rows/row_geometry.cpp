@@ -46,16 +46,21 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
     const size_t shown = form.has_text && !form.short_unpadded ? form.row_bytes : count;
     const size_t hex_end = hex_start(form, width) + hex_width(form, shown);
     std::memset(out + at, ' ', hex_end - at);
-    // Hex alone may stand apart by another character than a blank.
-    if (form.separator != ' ' && count > 0) {
+    // Groups may have other characters than blanks before them and
+    // between them.
+    const bool blank_lead = form.lead_text[0] == ' ' && form.lead_text[1] == ' ';
+    const bool blank_gap = form.gap_text[0] == ' ' && form.gap_text[1] == ' ';
+    if ((!blank_lead || !blank_gap) && count > 0) {
         const size_t unit = form.group_bytes;
         const size_t stride = grammar.group_lead + 2 * unit + grammar.group_gap;
         const size_t groups = (count + unit - 1) / unit;
-        const size_t gaps = form.trailing_separator ? groups : groups - 1;
-        for (size_t g = 0; g < gaps; g++) {
+        for (size_t g = 0; g < groups; g++) {
+            const size_t start = hex_start(form, width) + g * stride;
+            std::memcpy(out + start, form.lead_text, grammar.group_lead);
             const size_t digits = g + 1 < groups ? 2 * unit : 2 * (count - g * unit);
-            const size_t gap = hex_start(form, width) + g * stride + grammar.group_lead + digits;
-            std::memset(out + gap, form.separator, grammar.group_gap);
+            if (g + 1 < groups || form.trailing_separator)
+                std::memcpy(out + start + grammar.group_lead + digits, form.gap_text,
+                            grammar.group_gap);
         }
     }
     for (size_t k = 0; k < count; k++) {

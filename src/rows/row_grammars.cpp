@@ -200,6 +200,37 @@ const row_grammar TCPDUMP_ROWS = {
     .restarting_dumps = "packets",
 };
 
+const row_grammar C_ROWS = {
+    .name = "c",
+    .bases = HEX,
+    .least_width = {0, 0, 0},
+    .exact_width = false,
+    .before_offset = "",
+    .after_offset = "",
+    .either_case = true,
+    .one_case = false,
+    .group_lead = 2,
+    .group_gap = 2,
+    .middle_gap = 0,
+    .middle_bytes = 0,
+    .pads_short_word = false,
+    .before_text = "",
+    .after_text = "",
+    .dot_for_any_byte = false,
+    .blank_as_dot = false,
+    .text_always = false,
+    .squeeze = SQUEEZE_NONE,
+    .short_rows = true,
+    .end_line = false,
+    .empty_dump_is_end_line = false,
+    .either_order = false,
+    .untold_order_is_memory = true,
+    .first_row = FORM_C,
+    .fixed_layout_lines = false,
+    .hex_alone = true,
+    .restarting_dumps = "",
+};
+
 const row_grammar *const ROW_GRAMMARS[] = {&FIXED_ROWS, &XXD_ROWS,   &HD_ROWS,
                                            &OD_ROWS,    &PLAIN_ROWS, &TCPDUMP_ROWS};
 const size_t ROW_GRAMMAR_COUNT = sizeof ROW_GRAMMARS / sizeof ROW_GRAMMARS[0];

@@ -17,6 +17,7 @@ enum first_row_rule : unsigned char {
     FORM_WORDS,  // od: words of the first word's digits, then its text, if any
     FORM_GROUPS, // xxd: groups of the first group's digits, a row's bytes told by its text
     FORM_PLAIN,  // hex alone: the first row's groups and what stands between them, its bytes a row's
+    FORM_C,      // C's values: "0x" (or "0X") and two digits, ", " between, its bytes a row's
 };
 
 // What a '*' line may stand for: no '*' at all, the rows of zeros that
@@ -81,6 +82,9 @@ extern const row_grammar HD_ROWS;    // hexdump -C: "00000000  00 01 .. 07  08 .
 extern const row_grammar OD_ROWS;    // od -t x1: "0000000 00 01 .. 0f", with z "  >text<"
 extern const row_grammar PLAIN_ROWS; // xxd -p: "000102..", od -An -t x1: " 00 01 ..", "00:01:.."
 extern const row_grammar TCPDUMP_ROWS; // tcpdump -x, -X: "\t0x0010:  0a00 0002 ..  text"
+// An array's values in C and its kin, as the filter of source arrays hands
+// them on, less the comma after a row: "0x48, 0x65, 0x6c".
+extern const row_grammar C_ROWS;
 
 // The table, in the order -l auto tries a first row in.
 extern const row_grammar *const ROW_GRAMMARS[];

@@ -513,6 +513,7 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
     reading->dumps = 0;
     reading->pending_only_for_hex_alone = false;
     reading->addresses = false;
+    reading->count_checked = false;
     reading->column_shift = 0;
     reading->line_quote = 0;
     reading->line_text = nullptr;
@@ -774,7 +775,8 @@ bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_
     reading->lines_between = 0;
     const bool complete = release_row_bytes(reading, writer);
     if (!reading->bad)
-        hold_log_notes(other_lines, reading->form_known && reading->form.no_offsets);
+        hold_log_notes(other_lines, reading->form_known && reading->form.no_offsets &&
+                                        !reading->count_checked);
     if (!complete)
         return false;
     if (!reading->form_known && reading->pending_line != 0) {

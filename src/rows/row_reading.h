@@ -28,6 +28,7 @@ struct row_reading {
     bool among_other_lines;
     bool text_optional; // a log's rows, which the kernel prints without text too
     bool addresses;     // the rows show addresses, which the kernel may hash
+    bool count_checked; // the filter held the bytes to a count: a lost line shows
     bool form_known;
     bool no_layout; // auto found none: one message says so
     const char *found_layout; // the one auto found, by -l's name, or null

@@ -10,13 +10,24 @@
 #include "rows/row_reading.h"
 
 // Where a dump's rows stand: alone, or among other lines in a serial
-// console's capture or a kernel log.
-enum dump_capture : unsigned char { CAPTURE_NONE, CAPTURE_CONSOLE, CAPTURE_LOG };
+// console's capture or a kernel log, or as an array's values in source
+// code (C's, xxd -i's, and their kin's).
+enum dump_capture : unsigned char { CAPTURE_NONE, CAPTURE_CONSOLE, CAPTURE_LOG, CAPTURE_SOURCE };
 
 // The -l name of a capture's layout; null for none.
 constexpr const char *capture_layout_name(dump_capture capture)
 {
-    return capture == CAPTURE_CONSOLE ? "uboot" : capture == CAPTURE_LOG ? "kernel" : nullptr;
+    return capture == CAPTURE_CONSOLE ? "uboot"
+           : capture == CAPTURE_LOG   ? "kernel"
+           : capture == CAPTURE_SOURCE ? "c"
+                                       : nullptr;
+}
+
+// The grammar of a capture's rows: xxd's for U-Boot's and the kernel's,
+// whose first row tells their units, and C's for source code.
+constexpr const row_grammar *capture_rows(dump_capture capture)
+{
+    return capture == CAPTURE_SOURCE ? &C_ROWS : &XXD_ROWS;
 }
 
 // The quote or indentation every line of a pasted dump starts with, as the
@@ -62,8 +73,20 @@ struct log_capture {
     size_t prefix_length;
 };
 
+// Source code's: where its array stands among the lines, and the length
+// that xxd -i's "unsigned int NAME_len = N;" says it has.
+struct source_capture {
+    enum { BEFORE_ARRAY, IN_ARRAY, AFTER_ARRAY } place;
+    int64_t opening_line;  // the line of its '{' or '[', or 0 for values alone
+    bool in_comment;       // inside a /* */ comment that began on a line before
+    int64_t length_line;   // the line that says its length, or 0
+    uint64_t length;
+    int64_t row_lacking_comma; // a row with no comma after its last value
+};
+
 struct dump_reading {
     dump_capture capture;
+    source_capture source;
     paste_quote quote;
     capture_lines_between between;
     console_capture console;

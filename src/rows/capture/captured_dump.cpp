@@ -282,7 +282,7 @@ void set_capture(dump_reading *reading, dump_capture capture)
 void start_capture(dump_reading *reading, dump_capture capture)
 {
     reading->rows.automatic = false;
-    reading->rows.grammar = &XXD_ROWS;
+    reading->rows.grammar = capture_rows(capture);
     set_capture(reading, capture);
     reading->rows.empty_lines = 0;
     reading->rows.found_layout = capture_layout_name(capture);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rows/capture/captured_dump.h"
+#include "rows/capture/source_array.h"
 #include "rows/pasted_lines.h"
 #include "report/messages.h"
 
@@ -15,6 +16,7 @@ void dump_reading_start(dump_reading *reading, bool automatic, const row_grammar
     reading->quote = {};
     reading->between = {};
     reading->console = {};
+    reading->source = {};
     reading->log.prefix_length = 0;
 }
 
@@ -33,7 +35,11 @@ bool read_unquoted_line(dump_reading *reading, const input_line &line, int64_t l
             start_capture(reading, CAPTURE_CONSOLE);
         else if (log_wrapper_length(text, length) != 0)
             start_capture(reading, CAPTURE_LOG);
+        else if (opens_source_array(text, length))
+            start_capture(reading, CAPTURE_SOURCE);
     }
+    if (reading->capture == CAPTURE_SOURCE)
+        return read_source_line(reading, line, line_number, writer);
     if (reading->capture != CAPTURE_NONE)
         return read_captured_line(reading, line, line_number, writer);
     switch (read_row_line(&rows, line, line_number, writer)) {
@@ -82,7 +88,10 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
         } else if (body >= bare && body <= quote.length && std::memcmp(text, quote.text, body) == 0) {
             // A quoted empty line, its blanks stripped.
             quoted = body;
-        } else if (body > 0 && !reads_as_no_part_of_rows(rows, text, body)) {
+        } else if (body > 0 && !reads_as_no_part_of_rows(rows, text, body) &&
+                   !(reading->capture == CAPTURE_SOURCE &&
+                     reading->source.place != source_capture::IN_ARRAY)) {
+            // (Source code's lines around its array are its filter's to judge.)
             print_quote_missing(line_number, quote.text, quote.length);
             skip_reported_row(&rows);
             return fail(&rows);
@@ -125,8 +134,10 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
                       const unsigned char **first)
 {
     *first = reader->buffer + reader->start;
-    // A run goes on from a row, with no line of a capture waiting.
-    if (reading->between.count != 0 || reading->between.prompt)
+    // A run goes on from a row, with no line of a capture waiting; an
+    // array's rows are read one at a time, each with its comma.
+    if (reading->between.count != 0 || reading->between.prompt ||
+        reading->capture == CAPTURE_SOURCE)
         return 0;
     size_t available = reader->end - reader->start;
     // Each line's quote, then a log's wrappers and prefix, which are the
@@ -164,7 +175,13 @@ bool finish_dump_reading(dump_reading *reading, int64_t line_count, block_writer
     reading->between.count = 0;
     if (reading->capture == CAPTURE_CONSOLE && !close_md_chunk(reading))
         return false;
-    if (reading->capture != CAPTURE_NONE && !rows.form_known && !rows.bad && line_count > 0) {
+    if (reading->capture == CAPTURE_SOURCE && !finish_source_array(reading, line_count))
+        return false;
+    // An array of no values is a dump of no bytes.
+    const bool empty_array = reading->capture == CAPTURE_SOURCE &&
+                             reading->source.place == source_capture::AFTER_ARRAY;
+    if (reading->capture != CAPTURE_NONE && !rows.form_known && !rows.bad && line_count > 0 &&
+        !empty_array) {
         print_no_rows(line_count);
         return fail(&rows);
     }
