@@ -319,7 +319,7 @@ row_fault read_first_plain(const row_grammar &grammar, const char *line, size_t 
 }
 
 // C's values: each "0x" or "0X", as the first one, and two digits, ", "
-// between them.
+// between them, and a comma after the last where the row has one.
 row_fault read_first_c_values(const row_grammar &grammar, const char *line, size_t length,
                               row_form *form, parsed_line *parsed, row_scratch *scratch)
 {
@@ -341,6 +341,11 @@ row_fault read_first_c_values(const row_grammar &grammar, const char *line, size
         at += 2;
         if (at == length || form->row_bytes == MAX_ROW_BYTES)
             break;
+        // The comma after a row's last value, which every row but the last has.
+        if (at + 1 == length && line[at] == ',') {
+            form->trailing_separator = true;
+            break;
+        }
         if (at + 4 > length || line[at] != ',' || line[at + 1] != ' ' || line[at + 2] != line[0] ||
             line[at + 3] != line[1])
             return layout_fault(at);

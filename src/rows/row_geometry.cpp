@@ -10,7 +10,7 @@ size_t hex_width(const row_form &form, size_t n)
     const size_t groups = (n + unit - 1) / unit;
     const size_t digits = grammar.pads_short_word ? 2 * groups * unit : 2 * n;
     const size_t middle = grammar.middle_bytes != 0 && n > grammar.middle_bytes ? grammar.middle_gap : 0;
-    const size_t trailing = form.trailing_separator && n > 0 ? grammar.group_gap : 0;
+    const size_t trailing = form.trailing_separator && n > 0 ? grammar.trailing_gap : 0;
     return groups * (grammar.group_lead + grammar.group_gap) - grammar.group_gap + digits + middle +
            trailing;
 }
@@ -60,7 +60,7 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
             const size_t digits = g + 1 < groups ? 2 * unit : 2 * (count - g * unit);
             if (g + 1 < groups || form.trailing_separator)
                 std::memcpy(out + start + grammar.group_lead + digits, form.gap_text,
-                            grammar.group_gap);
+                            g + 1 < groups ? grammar.group_gap : grammar.trailing_gap);
         }
     }
     for (size_t k = 0; k < count; k++) {

@@ -45,6 +45,7 @@ struct row_grammar {
     bool one_case;
     unsigned char group_lead;
     unsigned char group_gap;
+    unsigned char trailing_gap; // after the last group, where the form has a gap there
     unsigned char middle_gap;
     unsigned char middle_bytes;
     bool pads_short_word;
@@ -83,7 +84,7 @@ extern const row_grammar OD_ROWS;    // od -t x1: "0000000 00 01 .. 0f", with z 
 extern const row_grammar PLAIN_ROWS; // xxd -p: "000102..", od -An -t x1: " 00 01 ..", "00:01:.."
 extern const row_grammar TCPDUMP_ROWS; // tcpdump -x, -X: "\t0x0010:  0a00 0002 ..  text"
 // An array's values in C and its kin, as the filter of source arrays hands
-// them on, less the comma after a row: "0x48, 0x65, 0x6c".
+// them on, with the comma after a row: "0x48, 0x65, 0x6c,".
 extern const row_grammar C_ROWS;
 
 // The table, in the order -l auto tries a first row in.

@@ -135,9 +135,11 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
 {
     *first = reader->buffer + reader->start;
     // A run goes on from a row, with no line of a capture waiting; an
-    // array's rows are read one at a time, each with its comma.
+    // array's, from a row with its comma, in the array, rows with theirs.
     if (reading->between.count != 0 || reading->between.prompt ||
-        reading->capture == CAPTURE_SOURCE)
+        (reading->capture == CAPTURE_SOURCE &&
+         (reading->source.place != source_capture::IN_ARRAY || reading->source.in_comment ||
+          reading->source.row_lacking_comma != 0 || !reading->rows.form.trailing_separator)))
         return 0;
     size_t available = reader->end - reader->start;
     // Each line's quote, then a log's wrappers and prefix, which are the

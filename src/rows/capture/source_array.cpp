@@ -134,8 +134,8 @@ bool values_pass(dump_reading *reading, const char *text, size_t start, size_t e
 }
 
 // A row of values, text's characters from start to end less the blanks
-// around them, to the rows' reading; the comma after its last value is
-// taken off, and where it lacks one, only the last row may.
+// around them, to the rows' reading, with the comma after its last value,
+// which only the last row may lack.
 bool take_values(dump_reading *reading, const input_line &line, const char *text, size_t start,
                  size_t end, int64_t line_number, block_writer *writer)
 {
@@ -151,11 +151,10 @@ bool take_values(dump_reading *reading, const input_line &line, const char *text
         reading->source.row_lacking_comma = 0;
         passed = fail(&rows);
     }
-    if (text[end - 1] == ',')
-        end--;
-    else
+    const bool comma = text[end - 1] == ',';
+    if (!comma)
         reading->source.row_lacking_comma = line_number;
-    if (!values_pass(reading, text, start, end, line_number))
+    if (!values_pass(reading, text, start, comma ? end - 1 : end, line_number))
         return false;
     size_t unused = line_characters(line);
     if (!take_line_end(&rows, line, line_number, &unused))
@@ -174,8 +173,11 @@ bool take_values(dump_reading *reading, const input_line &line, const char *text
             return false;
         return take_row(&rows, rows.parsed, fault, line_number, writer) && passed;
     }
-    const row_fault fault = read_row_in_order(&rows.form, row, row_length, &rows.parsed,
-                                              &rows.scratch);
+    // A row without the comma after its last value is read as the last.
+    row_form form = rows.form;
+    if (!comma)
+        form.trailing_separator = false;
+    const row_fault fault = read_row(form, row, row_length, &rows.parsed, &rows.scratch);
     return take_known_row(&rows, fault, line_number, writer) && passed;
 }
 
