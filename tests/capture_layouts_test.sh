@@ -129,7 +129,7 @@ for args in "--endian=little" "-l hd --endian=big" "-l fixed --endian=little"; d
   status=0
   # shellcheck disable=SC2086
   "${tool[@]}" $args -t words.img > out.txt 2> err.txt || status=$?
-  [ "$status" = 1 ] && grep -qxF "unhexdump: --endian needs -l auto, uboot, kernel, xxd or od" err.txt ||
+  [ "$status" = 1 ] && grep -qxF "unhexdump: --endian needs -l auto, uboot, kernel, xxd, hexdump or od" err.txt ||
     fail "$args: status $status"
 done
 status=0

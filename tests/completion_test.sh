@@ -63,7 +63,7 @@ run_cases() {
     check 'b.txt' 'unhexdump -sfo x.bin b'
     check 'b.txt' 'unhexdump -t b'
     # -l takes a layout's name, and then any file.
-    check 'hd' 'unhexdump -l h'
+    check 'hd|hexdump' 'unhexdump -l h'
     check 'auto' 'unhexdump -ql a'
     check 'od' 'unhexdump --layout o'
     check 'b.txt' 'unhexdump -l xxd b'

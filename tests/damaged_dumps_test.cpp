@@ -127,8 +127,8 @@ const damage_case CASES[] = {
     {"octal or decimal", "od", ANY, "printf '0000000 00 00 00 00\\n*\\n0000100 01 00 00 00\\n0000104\\n'",
      "Error: hexdump line 3 has an offset that reads as octal and as decimal~"},
     {"no layout", "auto", ANY, "printf 'hello, world\\n'",
-     "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, od, plain, "
-     "c, tcpdump, uboot, kernel)."},
+     "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, hexdump, od, "
+     "plain, c, tcpdump, uboot, kernel)."},
     {"a short row that isn't last", "xxd", ANY, "xxd $THREE; printf D | xxd -o 3",
      "Error: hexdump line 1 holds 3 bytes where a row holds 16~"},
     {"a line cut short", "xxd", ANY, "xxd $MIXED | sed '2s/^\\(.\\{30\\}\\).*/\\1/'",
@@ -304,6 +304,17 @@ const damage_case CASES[] = {
     {"hex alone: od's empty dump too", "auto", ANY, "printf '000000\\n'",
      "Error: hexdump line 1 reads as a dump of -l od and of -l plain, which give other bytes: "
      "name its layout with -l."},
+    // hexdump's words: its offsets, its end line, its padded last word, and
+    // the order that a dump of one row can't tell from od's.
+    {"hexdump: a row lost", "auto", ANY, "hexdump -v $MIXED | sed 5d",
+     "Error: hexdump line 5 has offset 0000050 where 0000040 was due: a line is missing, doubled "
+     "or out of order."},
+    {"hexdump: the end line lost", "hexdump", ANY, "hexdump $MIXED | sed '$d'",
+     "Error: the dump ends after line ~"},
+    {"hexdump: the padding changed", "hexdump", ANY, "hexdump $THREE | sed '1s/ 0043/ 0143/'",
+     "Error: hexdump line 2 has offset 0000003 where 0000004 was due~"},
+    {"hexdump: one row's order", "auto", ANY, "hexdump $THREE",
+     "Error: the words from hexdump line 1 on are in a byte order that their text doesn't tell~"},
     // An array in source code: its values, its commas, its length, one array.
     {"c: a comma lost between values", "c", ANY, "xxd -i $MIXED | sed '3s/0x\\(..\\), 0x/0x\\1 0x/'",
      "Error: hexdump line 3 lacks a comma before the value at character 8."},

@@ -176,6 +176,7 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
         {"xxd -p", &PLAIN_LAYOUT},    {"xxd -p -c7", &AUTO_LAYOUT},   {"od -An -tx1 -v", &PLAIN_LAYOUT},
         {"sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //\"'", &AUTO_LAYOUT},
         {"xxd -i", &C_LAYOUT},        {"xxd -i -c7 -u", &AUTO_LAYOUT},
+        {"hexdump", &HEXDUMP_LAYOUT}, {"hexdump -x", &AUTO_LAYOUT},
         // Quoted in a mail: runs behind the quote.
         {"sh -c 'xxd \"$0\" | sed \"s/^/> /\"'", &AUTO_LAYOUT},
         {"sh -c 'hexdump -C \"$0\" | sed \"s/^/>> /\"'", &HD_LAYOUT},

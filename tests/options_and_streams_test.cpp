@@ -620,7 +620,7 @@ TEST(OptionsAndStreams, StandardInputReadsAnyLayout)
     }
     // --endian still needs a layout of words where a name takes the fixed one.
     expect_shell(dir, "$U --endian=little x.hexdump",
-                 {"", "unhexdump: --endian needs -l auto, uboot, kernel, xxd or od\n" + TRY, 1});
+                 {"", "unhexdump: --endian needs -l auto, uboot, kernel, xxd, hexdump or od\n" + TRY, 1});
 }
 
 // A NAME.hexdump that fails in the fixed layout, but whose first line is a

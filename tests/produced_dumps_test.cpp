@@ -3,6 +3,7 @@
 // the options users give them) of bytes made here come back exactly under
 // their own layout and under -l auto, read in process as the one read of a
 // new output copies them, with no message but the progress text.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,6 +30,8 @@ const producer PRODUCERS[] = {
     {"xxd", "xxd -s 5", 5},      {"xxd", "xxd -e", 0},           {"xxd", "xxd -e -g8 -c32", 0},
     {"hd", "hexdump -C", 0},     {"hd", "hexdump -C -v", 0},     {"hd", "hd", 0},
     {"hd", "busybox hexdump -C", 0},
+    {"hexdump", "hexdump", 0},   {"hexdump", "hexdump -x", 0},   {"hexdump", "hexdump -v", 0},
+    {"hexdump", "busybox hexdump", 0}, {"hexdump", "busybox hexdump -x", 0},
     {"od", "od -A x -t x1z", 0}, {"od", "od -A o -t x1", 0},     {"od", "od -A d -t x1z -w7", 0},
     {"od", "od -A x -t x1z -v", 0}, {"od", "od -t x1 -w3", 0},   {"od", "od -A o -t x1z -j 9", 9},
     {"od", "busybox od -t x1", 0}, {"od", "busybox od -A x -t x1", 0},
@@ -77,6 +80,11 @@ TEST(ProducedDumps, ComeBackExactlyUnderTheirLayoutAndUnderAuto)
                     continue;
                 if (std::string(asked) == "auto" && std::string(p.layout) == "plain" &&
                     also_od_end_line(dump))
+                    continue;
+                // hexdump's one row and end line read as od's too, whose
+                // words' order must be told.
+                if (std::string(asked) == "auto" && std::string(p.layout) == "hexdump" &&
+                    std::count(dump.begin(), dump.end(), '\n') <= 2)
                     continue;
                 const checked_dump checked = check_dump(dump, find_layout(asked), {997});
                 const std::string what = std::string(p.command) + " of " +

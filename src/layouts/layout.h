@@ -99,6 +99,7 @@ extern const dump_layout FIXED_LAYOUT;
 extern const dump_layout XXD_LAYOUT;
 extern const dump_layout HD_LAYOUT;
 extern const dump_layout OD_LAYOUT;
+extern const dump_layout HEXDUMP_LAYOUT;
 extern const dump_layout PLAIN_LAYOUT;
 extern const dump_layout TCPDUMP_LAYOUT;
 extern const dump_layout C_LAYOUT;

@@ -34,8 +34,9 @@ void check_rows_end(layout_pass *pass, int64_t line_count)
     block_writer *copy = copying(*pass) ? pass->copy : nullptr;
     if (!finish_dump_reading(pass->reading, line_count, copy) && pass->reading->rows.bad)
         pass->bad_lines = true;
-    else if (pass->reading->rows.found_layout != nullptr)
-        print_layout_found(pass->reading->rows.found_layout);
+    else if (pass->reading->rows.found_layout != nullptr || pass->reading->rows.host_order_taken)
+        print_layout_found(pass->reading->rows.found_layout,
+                           pass->reading->rows.host_order_taken ? host_order_name() : nullptr);
 }
 
 // The bytes of the dump, whose rows may hold any number.
@@ -83,6 +84,7 @@ constexpr dump_layout rows_layout(const char *name, bool automatic, const row_gr
 const dump_layout XXD_LAYOUT = rows_layout("xxd", false, XXD_ROWS);
 const dump_layout HD_LAYOUT = rows_layout("hd", false, HD_ROWS);
 const dump_layout OD_LAYOUT = rows_layout("od", false, OD_ROWS);
+const dump_layout HEXDUMP_LAYOUT = rows_layout("hexdump", false, HEXDUMP_ROWS);
 const dump_layout PLAIN_LAYOUT = rows_layout("plain", false, PLAIN_ROWS);
 const dump_layout TCPDUMP_LAYOUT = rows_layout("tcpdump", false, TCPDUMP_ROWS);
 const dump_layout C_LAYOUT = rows_layout(capture_layout_name(CAPTURE_SOURCE), false,

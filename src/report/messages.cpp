@@ -53,7 +53,8 @@ constexpr char USAGE[] =
     "                       and so does a changed digit of a byte that the\n"
     "                       text shows as itself, not as '.'\n"
     "  -l, --layout=LAYOUT  read LAYOUT: fixed (NAME.hexdump's, as above), xxd,\n"
-    "                       hd (hexdump -C), od (od -t x1 to x8, z or not),\n"
+    "                       hd (hexdump -C), hexdump (hexdump, hexdump -x),\n"
+    "                       od (od -t x1 to x8, z or not),\n"
     "                       plain (hex alone: xxd -p, od -An -tx1), c (an\n"
     "                       array of hex values, as xxd -i prints it),\n"
     "                       tcpdump (a packet of tcpdump -x, -xx, -X, -XX),\n"
@@ -507,11 +508,16 @@ void print_text_wrong(int64_t line_number, unsigned char shown, int text_charact
     leave_line_open();
 }
 
-void print_layout_found(const char *layout)
+void print_layout_found(const char *layout, const char *host_order)
 {
     if (run_is_quiet() || !line_is_open())
         return;
-    std::fprintf(run_out(), "layout %s: ", layout);
+    if (layout != nullptr && host_order != nullptr)
+        std::fprintf(run_out(), "layout %s, words %s, as this machine's: ", layout, host_order);
+    else if (layout != nullptr)
+        std::fprintf(run_out(), "layout %s: ", layout);
+    else
+        std::fprintf(run_out(), "words %s, as this machine's: ", host_order);
 }
 
 void print_check_read_error(int error, const char *input_name)
@@ -781,7 +787,7 @@ void print_unknown_layout(const char *option, const char *name, const char *layo
 
 void print_endian_without_layout()
 {
-    std::fputs("unhexdump: --endian needs -l auto, uboot, kernel, xxd or od\n", stderr);
+    std::fputs("unhexdump: --endian needs -l auto, uboot, kernel, xxd, hexdump or od\n", stderr);
     print_try_help();
 }
 

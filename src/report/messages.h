@@ -73,7 +73,7 @@ void print_offset_base_ambiguous(int64_t line_number);
 void print_end_base_ambiguous(int64_t line_number);
 // The layouts -l auto finds, as the table of layouts lists them, which a
 // test holds this to.
-#define AUTO_LAYOUT_NAMES "fixed, xxd, hd, od, plain, c, tcpdump, uboot, kernel"
+#define AUTO_LAYOUT_NAMES "fixed, xxd, hd, hexdump, od, plain, c, tcpdump, uboot, kernel"
 void print_no_layout(int64_t line_number);
 void print_line_ends_mixed(int64_t line_number, bool ends_in_cr_lf);
 void print_line_too_long(int64_t line_number, int64_t characters);
@@ -112,7 +112,7 @@ void hold_large_squeeze_note(int64_t line_number, uint64_t bytes);
 void print_log_notes();
 void print_check_read_error(int error, const char *input_name);
 // -l auto's layout, in the progress text before "OK.".
-void print_layout_found(const char *layout);
+void print_layout_found(const char *layout, const char *host_order = nullptr);
 // The advice on line ends is the fixed layout's, which takes LF only.
 void print_aborted(bool line_end_advice = true);
 // The layout of -l that the first line is a row of, or null: after the

@@ -128,11 +128,24 @@ row_fault read_first_words(const row_grammar &grammar, const char *line, size_t 
     if (width == length)
         return read_row_behind(*form, line, length, parsed, scratch);
     size_t at = width;
-    const size_t lead = grammar.group_lead;
-    size_t digits = 0;
-    while (at + lead + digits < length &&
-           is_row_digit(grammar, static_cast<unsigned char>(line[at + lead + digits])))
-        digits++;
+    // The blanks before each word: the grammar's, or the other it allows.
+    const auto digits_after = [&](size_t lead) {
+        for (size_t k = at; k < at + lead; k++)
+            if (k >= length || line[k] != ' ')
+                return size_t{0};
+        size_t run = 0;
+        while (at + lead + run < length &&
+               is_row_digit(grammar, static_cast<unsigned char>(line[at + lead + run])))
+            run++;
+        return run;
+    };
+    size_t lead = grammar.group_lead;
+    size_t digits = digits_after(lead);
+    if (digits == 0 && grammar.wide_lead != 0 && digits_after(grammar.wide_lead) != 0) {
+        lead = grammar.wide_lead;
+        digits = digits_after(lead);
+        form->group_lead = static_cast<unsigned char>(lead);
+    }
     const size_t unit = digits / 2;
     if (at >= length || line[at] != ' ' || (unit != 1 && unit != 2 && unit != 4 && unit != 8) ||
         digits % 2 != 0)
@@ -141,15 +154,26 @@ row_fault read_first_words(const row_grammar &grammar, const char *line, size_t 
     const size_t word_width = lead + 2 * unit + grammar.group_gap;
     size_t count = 0;
     for (;;) {
-        bool word = at + 2 * unit < length && line[at] == ' ';
-        for (size_t n = 1; word && n <= 2 * unit; n++)
-            word = is_row_digit(grammar, static_cast<unsigned char>(line[at + n]));
+        bool word = at + lead + 2 * unit <= length;
+        for (size_t n = 0; word && n < lead; n++)
+            word = line[at + n] == ' ';
+        for (size_t n = 0; word && n < 2 * unit; n++)
+            word = is_row_digit(grammar, static_cast<unsigned char>(line[at + lead + n]));
         if (!word)
             break;
         count += unit;
         at += word_width;
     }
     form->row_bytes = count;
+    // hexdump's short row, padded with blanks to a full row's width.
+    size_t tail = at;
+    while (tail < length && line[tail] == ' ')
+        tail++;
+    if (grammar.blank_tail && at < length && tail == length && (length - width) % word_width == 0 &&
+        (length - width) / word_width * unit <= MAX_ROW_BYTES) {
+        form->row_bytes = (length - width) / word_width * unit;
+        return read_row_behind(*form, line, length, parsed, scratch);
+    }
     if (at < length) {
         // The text column: its bracket where a full row's hex ends, after
         // the blanks before it.

@@ -19,7 +19,7 @@ bool same_form(const row_form &a, const row_form &b)
            a.short_unpadded == b.short_unpadded && a.offset_digits == b.offset_digits &&
            std::memcmp(a.lead_text, b.lead_text, sizeof a.lead_text) == 0 &&
            std::memcmp(a.gap_text, b.gap_text, sizeof a.gap_text) == 0 &&
-           a.trailing_separator == b.trailing_separator &&
+           a.trailing_separator == b.trailing_separator && a.group_lead == b.group_lead &&
            a.letters == b.letters;
 }
 

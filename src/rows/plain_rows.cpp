@@ -67,7 +67,7 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
         if (form.short_unpadded && count > 0 && count % form.group_bytes == 0) {
             const size_t start =
                 hex_start(form, width) + count / form.group_bytes *
-                                             (grammar.group_lead + 2 * form.group_bytes + grammar.group_gap);
+                                             (group_lead_of(form) + 2 * form.group_bytes + grammar.group_gap);
             if (start >= length || line[start] == ' ')
                 break;
         }
@@ -129,6 +129,15 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
                 if (expected_line[rest] != ' ')
                     return layout_fault(length);
             break;
+        }
+        // hexdump pads a short row with blanks to a full row's width.
+        if (at >= expected_length && grammar.blank_tail && form.row_bytes > count) {
+            size_t blanks = at;
+            while (blanks < length && line[blanks] == ' ')
+                blanks++;
+            if (blanks == length &&
+                length <= hex_start(form, width) + hex_width(form, form.row_bytes))
+                break;
         }
         if (at >= expected_length) {
             // Hex alone that goes on past a full row holds more bytes.

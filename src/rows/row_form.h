@@ -12,8 +12,9 @@
 struct row_grammar;
 
 // The bases an offset may be read in: od's seven digits may be octal or
-// decimal, and the offsets decide which.
-enum offset_base_index { BASE_HEX, BASE_OCTAL, BASE_DECIMAL, BASE_COUNT };
+// decimal, or hex as hexdump pads it to seven digits ("%07.7_ax", beside
+// od -A x's six), and the offsets decide which.
+enum offset_base_index { BASE_HEX, BASE_OCTAL, BASE_DECIMAL, BASE_PADDED_HEX, BASE_COUNT };
 constexpr unsigned base_bit(int index)
 {
     return 1u << index;
@@ -23,6 +24,14 @@ constexpr unsigned base_bit(int index)
 // byte: the most significant first (memory order), or the least
 // significant first; unknown until some row's text tells them apart.
 enum byte_order : unsigned char { ORDER_UNKNOWN, ORDER_BIG, ORDER_LITTLE };
+
+// This machine's order, and its name for the progress text.
+constexpr byte_order HOST_BYTE_ORDER =
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ORDER_LITTLE : ORDER_BIG;
+constexpr const char *host_order_name()
+{
+    return HOST_BYTE_ORDER == ORDER_LITTLE ? "little-endian" : "big-endian";
+}
 
 // The case of a dump's letter digits, where its layout holds it to one:
 // untold until a row shows a letter.
@@ -42,6 +51,10 @@ struct row_form {
     bool no_offsets = false;      // the kernel's DUMP_PREFIX_NONE: the hex starts the line
     bool short_unpadded = false;  // a short row's text follows its own hex, not a full row's
     size_t offset_digits = 0;     // the kernel's %p: this many, zero-padded; 0 for the least
+    // The blanks before each group where the first row shows another
+    // number than the grammar's (hexdump -x's four); NO_LEAD for the grammar's.
+    static constexpr unsigned char NO_LEAD = 0xFF;
+    unsigned char group_lead = NO_LEAD;
     // Rows of hex alone, as the first row shows them: the characters of
     // each group's lead and of each gap between groups where they aren't
     // blanks (C's "0x" and ", ", hex alone's ':'), and whether a gap

@@ -11,7 +11,7 @@ size_t hex_width(const row_form &form, size_t n)
     const size_t digits = grammar.pads_short_word ? 2 * groups * unit : 2 * n;
     const size_t middle = grammar.middle_bytes != 0 && n > grammar.middle_bytes ? grammar.middle_gap : 0;
     const size_t trailing = form.trailing_separator && n > 0 ? grammar.trailing_gap : 0;
-    return groups * (grammar.group_lead + grammar.group_gap) - grammar.group_gap + digits + middle +
+    return groups * (group_lead_of(form) + grammar.group_gap) - grammar.group_gap + digits + middle +
            trailing;
 }
 
@@ -27,8 +27,8 @@ size_t byte_column(const row_form &form, size_t width, size_t k)
     const size_t unit = form.group_bytes;
     const size_t place = form.order == ORDER_LITTLE ? unit - 1 - k % unit : k % unit;
     const size_t middle = grammar.middle_bytes != 0 && k >= grammar.middle_bytes ? grammar.middle_gap : 0;
-    return hex_start(form, width) + k / unit * (grammar.group_lead + 2 * unit + grammar.group_gap) +
-           grammar.group_lead + 2 * place + middle;
+    return hex_start(form, width) + k / unit * (group_lead_of(form) + 2 * unit + grammar.group_gap) +
+           group_lead_of(form) + 2 * place + middle;
 }
 
 size_t expected_row(const row_form &form, const char *offset_text, size_t width,
@@ -50,16 +50,18 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
     // between them.
     const bool blank_lead = form.lead_text[0] == ' ' && form.lead_text[1] == ' ';
     const bool blank_gap = form.gap_text[0] == ' ' && form.gap_text[1] == ' ';
-    if ((!blank_lead || !blank_gap) && count > 0) {
+    if ((!blank_lead || !blank_gap) && count > 0 && group_lead_of(form) <= sizeof form.lead_text &&
+        grammar.group_gap <= sizeof form.gap_text) {
         const size_t unit = form.group_bytes;
-        const size_t stride = grammar.group_lead + 2 * unit + grammar.group_gap;
+        const size_t lead = group_lead_of(form);
+        const size_t stride = lead + 2 * unit + grammar.group_gap;
         const size_t groups = (count + unit - 1) / unit;
         for (size_t g = 0; g < groups; g++) {
             const size_t start = hex_start(form, width) + g * stride;
-            std::memcpy(out + start, form.lead_text, grammar.group_lead);
+            std::memcpy(out + start, form.lead_text, lead);
             const size_t digits = g + 1 < groups ? 2 * unit : 2 * (count - g * unit);
             if (g + 1 < groups || form.trailing_separator)
-                std::memcpy(out + start + grammar.group_lead + digits, form.gap_text,
+                std::memcpy(out + start + lead + digits, form.gap_text,
                             g + 1 < groups ? grammar.group_gap : grammar.trailing_gap);
         }
     }
@@ -115,7 +117,7 @@ size_t read_offset(const row_grammar &grammar, unsigned base_mask, const char *l
         if ((base_mask & base_bit(base)) == 0 || width == 0)
             continue;
         uint64_t value = 0;
-        bool fits = width <= 16 || base != BASE_HEX;
+        bool fits = width <= 16 || RADIX[base] != 16;
         for (size_t n = 0; n < width && fits; n++) {
             const unsigned digit = hex_value(static_cast<unsigned char>(line[n]));
             fits = digit < RADIX[base] && value <= (UINT64_MAX - digit) / RADIX[base];
@@ -146,7 +148,7 @@ size_t least_width_of(const row_grammar &grammar, unsigned base_mask)
 int offset_width_for(const row_grammar &grammar, int base, uint64_t value)
 {
     int digits = 1;
-    if (base == BASE_HEX) {
+    if (RADIX[base] == 16) {
         // Four bits a digit: the rows of every layout but od's octal or decimal.
         const int bits = 64 - __builtin_clzll(value | 1);
         digits = (bits + 3) / 4;

@@ -17,7 +17,13 @@
 // read there, in the layout's cases.
 constexpr char DIGIT_PLACE = '\x01';
 
-constexpr unsigned RADIX[BASE_COUNT] = {16, 8, 10};
+constexpr unsigned RADIX[BASE_COUNT] = {16, 8, 10, 16};
+
+// The blanks (or lead characters) before each of the form's groups.
+inline size_t group_lead_of(const row_form &form)
+{
+    return form.group_lead != row_form::NO_LEAD ? form.group_lead : form.grammar->group_lead;
+}
 
 // Whether c is a digit of the layout's groups: in either case, or lower
 // case alone.

@@ -44,6 +44,7 @@ struct row_grammar {
     bool either_case;
     bool one_case;
     unsigned char group_lead;
+    unsigned char wide_lead; // another lead the first row may show (hexdump -x's), or 0
     unsigned char group_gap;
     unsigned char trailing_gap; // after the last group, where the form has a gap there
     unsigned char middle_gap;
@@ -56,6 +57,7 @@ struct row_grammar {
     bool dot_for_any_byte;
     bool blank_as_dot; // the text shows 0x20 as '.' too, as tcpdump's does
     bool text_always; // every row has its text
+    bool blank_tail;  // a row's line may end in blanks up to a full row's (hexdump's short row)
     // The lines besides full rows.
     squeeze_rule squeeze;
     bool short_rows;             // a short last row
@@ -65,6 +67,12 @@ struct row_grammar {
     // nothing tells, in memory order.
     bool either_order;
     bool untold_order_is_memory;
+    // The bases whose dumps' words, where nothing tells their order, are in
+    // this machine's (hexdump's), and the -l name of the layout whose offsets
+    // read in a base alone, where it isn't the grammar's (hexdump's padded
+    // hex in od's grammar).
+    unsigned host_order_bases;
+    const char *base_layout[BASE_COUNT];
     first_row_rule first_row;
     // This tool's own lines, 72 bytes each, which -s's judge takes in runs.
     bool fixed_layout_lines;
@@ -81,6 +89,7 @@ extern const row_grammar FIXED_ROWS; // this tool's: "0000: 00 01 .. 0f  text"
 extern const row_grammar XXD_ROWS;   // "00000000: 0001 0203 ..  text", C bytes a row in groups of G
 extern const row_grammar HD_ROWS;    // hexdump -C: "00000000  00 01 .. 07  08 .. 0f  |text|"
 extern const row_grammar OD_ROWS;    // od -t x1: "0000000 00 01 .. 0f", with z "  >text<"
+extern const row_grammar HEXDUMP_ROWS; // hexdump, hexdump -x: "0000000 3231 3433 ..", 2-byte words
 extern const row_grammar PLAIN_ROWS; // xxd -p: "000102..", od -An -t x1: " 00 01 ..", "00:01:.."
 extern const row_grammar TCPDUMP_ROWS; // tcpdump -x, -X: "\t0x0010:  0a00 0002 ..  text"
 // An array's values in C and its kin, as the filter of source arrays hands

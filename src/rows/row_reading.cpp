@@ -2,6 +2,7 @@
 #include "rows/row_reading.h"
 
 #include <cstring>
+#include <utility>
 
 #include "rows/full_rows.h"
 #include "rows/pasted_lines.h"
@@ -30,6 +31,12 @@ void print_due_offset(const row_reading &reading, int64_t line_number, const par
 // The end line after such words: the offsets of their last word's end.
 [[nodiscard]] bool take_padded_end(row_reading *reading, parsed_line *parsed, int64_t line_number,
                      block_writer *writer);
+// Words held for the offsets' base to tell their order, once bases are
+// the ones the offsets still read in: this machine's order where every one
+// is a base of such dumps (hexdump's), the words going out; refused where
+// none is. False after the message, or when bytes were lost.
+[[nodiscard]] bool settle_order_by_bases(row_reading *reading, unsigned bases,
+                                         block_writer *writer);
 
 constexpr uint64_t LARGE_SQUEEZE_BYTES = 16 << 20;
 
@@ -48,6 +55,9 @@ bool take_first_form(row_reading *reading, const row_form &form, const parsed_li
 {
     if (form.order == ORDER_UNKNOWN)
         reading->words.first_undecided_line = line_number;
+    reading->order_by_bases = form.order == ORDER_UNKNOWN && form.group_bytes > 1 &&
+                              !form.has_text &&
+                              (parsed.bases & form.grammar->host_order_bases) != 0;
     reading->dumps = 1;
     reading->dump_first_line[0] = line_number;
     reading->form = form;
@@ -179,6 +189,8 @@ bool take_offsets(row_reading *reading, const parsed_line &parsed, int64_t line_
         return fail(reading);
     }
     reading->form.bases = fitting;
+    if (!settle_order_by_bases(reading, fitting, writer))
+        return false;
     for (int other = 0; other < BASE_COUNT; other++)
         if ((fitting & base_bit(other)) != 0)
             reading->due[other] = parsed.offset[other] + parsed.count;
@@ -212,17 +224,25 @@ bool take_row(row_reading *reading, const parsed_line &parsed, const row_fault &
               int64_t line_number, block_writer *writer)
 {
     bool passed = true;
+    const byte_order order_before = reading->form.order;
     if (!reading->form.no_offsets)
         passed = take_offsets(reading, parsed, line_number, writer);
     if (fault.kind != row_fault::NONE) {
         report_fault(*reading, fault, line_number);
         passed = fail(reading);
     }
-    passed = put_bytes(reading, writer, parsed.bytes, parsed.count) && passed;
+    // Where this row's offset told its words' order, its bytes, read as its
+    // digits show them, are put in it.
+    std::memcpy(reading->last_row, parsed.bytes, parsed.count);
+    const size_t group = reading->form.group_bytes;
+    if (order_before == ORDER_UNKNOWN && reading->form.order == ORDER_LITTLE && group > 1)
+        for (size_t start = 0; start + group <= parsed.count; start += group)
+            for (size_t k = 0; k < group / 2; k++)
+                std::swap(reading->last_row[start + k], reading->last_row[start + group - 1 - k]);
+    passed = put_bytes(reading, writer, reading->last_row, parsed.count) && passed;
     // A layout of one case holds every row to the first letter's.
     if (reading->form.letters == CASE_UNTOLD)
         reading->form.letters = parsed.letters;
-    std::memcpy(reading->last_row, parsed.bytes, parsed.count);
     reading->last_row_bytes = parsed.count;
     reading->last_row_line = line_number;
     reading->state = row_reading::AFTER_ROW;
@@ -514,6 +534,8 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
     reading->pending_only_for_hex_alone = false;
     reading->addresses = false;
     reading->count_checked = false;
+    reading->order_by_bases = false;
+    reading->host_order_taken = false;
     reading->column_shift = 0;
     reading->line_quote = 0;
     reading->line_text = nullptr;
@@ -807,6 +829,11 @@ bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_
         }
         return !reading->bad;
     }
+    // od's grammar reads hexdump's rows too: their offsets' base names them.
+    const unsigned bases = reading->form.bases;
+    if (reading->found_layout != nullptr && bases != 0 && (bases & (bases - 1)) == 0 &&
+        reading->form.grammar->base_layout[first_base(bases)] != nullptr)
+        reading->found_layout = reading->form.grammar->base_layout[first_base(bases)];
     // Dumps one after another, which one reading doesn't convert.
     if (reading->dumps > 1) {
         print_several_dumps(reading->dumps, reading->dump_first_line,
@@ -875,7 +902,10 @@ bool put_bytes(row_reading *reading, block_writer *writer, const unsigned char *
 {
     reading->bytes += count;
     const size_t group = reading->form.group_bytes;
-    if (order_unknown(*reading) && words_must_wait(reading->words, bytes, count, group)) {
+    // Words whose order the offsets will tell all wait, od's padded last
+    // word among them.
+    if (order_unknown(*reading) &&
+        (reading->order_by_bases || words_must_wait(reading->words, bytes, count, group))) {
         if (hold_words(&reading->words, bytes, count, group))
             return true;
         if (!settle_unknown_order(reading, writer))
@@ -888,6 +918,40 @@ bool put_bytes(row_reading *reading, block_writer *writer, const unsigned char *
     if (writer == nullptr || reading->bad || count == 0)
         return true;
     return add_blocks(writer, bytes, count);
+}
+
+} // namespace
+
+namespace {
+
+bool settle_order_by_bases(row_reading *reading, unsigned bases, block_writer *writer)
+{
+    if (!reading->order_by_bases || !order_unknown(*reading) || bases == 0)
+        return true;
+    const unsigned host = reading->form.grammar->host_order_bases;
+    if ((bases & host) == 0) {
+        // od's words without text: nothing tells their order.
+        reading->order_by_bases = false;
+        drop_held_words(&reading->words);
+        return !order_never_told(*reading);
+    }
+    if ((bases & ~host) != 0)
+        return true;
+    reading->order_by_bases = false;
+    reading->form.order = HOST_BYTE_ORDER;
+    reading->host_order_taken = true;
+    // The row a '*' repeats was read as its digits show it, as the words
+    // held were: it is put in order too.
+    const size_t group = reading->form.group_bytes;
+    if (reading->form.order == ORDER_LITTLE)
+        for (size_t start = 0; start + group <= reading->last_row_bytes; start += group)
+            for (size_t k = 0; k < group / 2; k++)
+                std::swap(reading->last_row[start + k], reading->last_row[start + group - 1 - k]);
+    // od's last word waits for the end line, which may cut its padding.
+    if (words_padded(*reading))
+        return give_held_words_keeping_last(&reading->words, reading->form.order,
+                                            reading->form.group_bytes, writer, reading->bad);
+    return release_held_bytes(reading, writer);
 }
 
 } // namespace
@@ -905,7 +969,7 @@ namespace {
 // the dump is refused at its first row, and nothing more is read.
 bool order_never_told(row_reading &reading)
 {
-    if (!order_unknown(reading) || reading.form.has_text)
+    if (!order_unknown(reading) || reading.form.has_text || reading.order_by_bases)
         return false;
     print_byte_order_unknown(reading.words.first_undecided_line);
     reading.no_layout = true;
@@ -928,6 +992,21 @@ bool take_padded_end(row_reading *reading, parsed_line *parsed, int64_t line_num
 {
     const unsigned readable = reading->form.bases & parsed->bases;
     const size_t unit = reading->form.group_bytes;
+    // The padding is the last word's, in memory order: the order first,
+    // by the bases in which the end line may stand where the last word ends.
+    unsigned ending = 0;
+    for (int base = 0; base < BASE_COUNT; base++)
+        if ((readable & base_bit(base)) != 0 && parsed->offset[base] <= reading->due[base] &&
+            reading->due[base] - parsed->offset[base] < unit)
+            ending |= base_bit(base);
+    if (!settle_order_by_bases(reading, ending, writer))
+        return false;
+    if (reading->order_by_bases) {
+        print_byte_order_unknown(reading->words.first_undecided_line);
+        reading->order_by_bases = false;
+        drop_held_words(&reading->words);
+        return fail(reading);
+    }
     // Each base the offset reads in may cut its own padding off the last
     // word, but only one that the last row shows (a '*' hides whole rows),
     // and only zeros.

@@ -29,6 +29,11 @@ struct row_reading {
     bool text_optional; // a log's rows, which the kernel prints without text too
     bool addresses;     // the rows show addresses, which the kernel may hash
     bool count_checked; // the filter held the bytes to a count: a lost line shows
+    // Words without text whose order the offsets' base will tell
+    // (hexdump's, in this machine's order, or od's, which must be told),
+    // held until it does; and whether this machine's order was taken.
+    bool order_by_bases;
+    bool host_order_taken;
     bool form_known;
     bool no_layout; // auto found none: one message says so
     const char *found_layout; // the one auto found, by -l's name, or null

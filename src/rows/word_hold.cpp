@@ -59,6 +59,28 @@ bool give_held_words(word_hold *hold, byte_order order, size_t group, block_writ
     return add_blocks(writer, hold->held, count);
 }
 
+bool give_held_words_keeping_last(word_hold *hold, byte_order order, size_t group,
+                                  block_writer *writer, bool bad)
+{
+    const size_t count = hold->held_count;
+    if (count < group || group > sizeof hold->tail)
+        return give_held_words(hold, order, group, writer, bad);
+    // The last group out of the hold, put in order, into the tail.
+    unsigned char last[sizeof hold->tail];
+    std::memcpy(last, hold->held + count - group, group);
+    if (order == ORDER_LITTLE)
+        for (size_t k = 0; k < group / 2; k++)
+            std::swap(last[k], last[group - 1 - k]);
+    hold->held_count -= group;
+    if (hold->held_in_groups > hold->held_count)
+        hold->held_in_groups = hold->held_count;
+    const bool complete = put_word_tail(hold, group, writer, bad) &&
+                          give_held_words(hold, order, group, writer, bad);
+    std::memcpy(hold->tail, last, group);
+    hold->tail_count = group;
+    return complete;
+}
+
 void drop_held_words(word_hold *hold)
 {
     hold->held_count = 0;

@@ -42,6 +42,11 @@ bool words_must_wait(const word_hold &hold, const unsigned char *bytes, size_t c
 [[nodiscard]] bool give_held_words(word_hold *hold, byte_order order, size_t group,
                                    block_writer *writer, bool bad);
 
+// The same, but for the last group, which waits in place of od's last word
+// without text (pass_keeping_last_word).
+[[nodiscard]] bool give_held_words_keeping_last(word_hold *hold, byte_order order, size_t group,
+                                                block_writer *writer, bool bad);
+
 // The held bytes are dropped.
 void drop_held_words(word_hold *hold);
 
