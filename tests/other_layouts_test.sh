@@ -57,6 +57,27 @@ for img in mixed.img zeros19.img three.img empty.img; do
   deadline "${tool[@]}" -q -t -l auto fw.txt || fail "$img: -t"
 done
 
+# The layouts of hex alone, source code and hexdump's words, on the same
+# routes: -l's name, and -l auto as a filter.
+for img in mixed.img zeros19.img; do
+  for producer in "xxd -p:plain" "od -An -tx1 -v:plain" "xxd -i:c" "hexdump:hexdump" "hexdump -x:hexdump"; do
+    command=${producer%:*} layout=${producer##*:}
+    # shellcheck disable=SC2086
+    deadline $command "$img" > other.txt
+    for asked in "$layout" auto; do
+      deadline cat other.txt | deadline "${tool[@]}" -q -l "$asked" - > piped.bin 2> /dev/null &&
+        cmp -s piped.bin "$img" || fail "$img, $command, -l $asked: pipe to standard output"
+      rm -f new.bin
+      deadline "${tool[@]}" -q -l "$asked" -o new.bin other.txt 2> /dev/null && cmp -s new.bin "$img" ||
+        fail "$img, $command, -l $asked: -o"
+      echo old > other.bin
+      deadline "${tool[@]}" -q -f -l "$asked" other.txt 2> /dev/null && cmp -s other.bin "$img" ||
+        fail "$img, $command, -l $asked: -f"
+      deadline "${tool[@]}" -q -t -l "$asked" other.txt 2> /dev/null || fail "$img, $command, -l $asked: -t"
+    done
+  done
+done
+
 # Words without text: od -t x2, x4, x8 and xxd -e -g4 with --endian, and
 # od's refused without it; the end line cuts od's padded last word.
 for img in mixed.img three.img; do
