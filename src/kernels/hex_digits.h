@@ -27,27 +27,18 @@ constexpr std::array<unsigned char, 256> make_digit_table()
 
 inline constexpr std::array<unsigned char, 256> DIGIT_VALUE = make_digit_table();
 
-// The same for lower case only, as hexdump and od print their digits.
-constexpr std::array<unsigned char, 256> make_lower_digit_table()
+// The same for one case only: lower case, as hexdump and od print their
+// digits, without the letters from 'A'; upper case, without those from 'a'.
+constexpr std::array<unsigned char, 256> make_one_case_digit_table(int other_case_a)
 {
     std::array<unsigned char, 256> table = make_digit_table();
-    for (int c = 'A'; c <= 'F'; c++)
+    for (int c = other_case_a; c < other_case_a + 6; c++)
         table[c] = NOT_A_DIGIT;
     return table;
 }
 
-inline constexpr std::array<unsigned char, 256> LOWER_DIGIT_VALUE = make_lower_digit_table();
-
-// The same for upper case only, as a dump whose letters are upper case.
-constexpr std::array<unsigned char, 256> make_upper_digit_table()
-{
-    std::array<unsigned char, 256> table = make_digit_table();
-    for (int c = 'a'; c <= 'f'; c++)
-        table[c] = NOT_A_DIGIT;
-    return table;
-}
-
-inline constexpr std::array<unsigned char, 256> UPPER_DIGIT_VALUE = make_upper_digit_table();
+inline constexpr std::array<unsigned char, 256> LOWER_DIGIT_VALUE = make_one_case_digit_table('A');
+inline constexpr std::array<unsigned char, 256> UPPER_DIGIT_VALUE = make_one_case_digit_table('a');
 
 inline bool is_hex_digit(unsigned char c)
 {

@@ -81,15 +81,8 @@ bool read_full_row(const row_form &form, const char *line, size_t length, parsed
     if (!has_full_rows(form))
         return false;
     size_t width = 0;
-    if (form.no_offsets) {
-        parsed->offset_text = line;
-        parsed->offset_width = 0;
-        parsed->bases = form.bases;
-    } else {
-        width = read_offset(*form.grammar, form.bases, line, length, parsed, form.offset_digits);
-        if (width < least_width_of(*form.grammar, form.bases))
-            return false;
-    }
+    if (!read_row_offset(form, line, length, parsed, &width))
+        return false;
     parsed->letters = form.letters;
     const full_row_template &row = full_row_of(form, width, scratch);
     if (length != row.length || !fits_full_row(row, line, parsed->bytes))

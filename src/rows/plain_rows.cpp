@@ -46,15 +46,8 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
         return form.grammar->squeeze == SQUEEZE_NONE ? layout_fault(0) : NO_FAULT;
     }
     size_t width = 0;
-    if (form.no_offsets) {
-        parsed->offset_text = line;
-        parsed->offset_width = 0;
-        parsed->bases = form.bases;
-    } else {
-        width = read_offset(grammar, form.bases, line, length, parsed, form.offset_digits);
-        if (width < least_width_of(grammar, form.bases))
-            return layout_fault(width);
-    }
+    if (!read_row_offset(form, line, length, parsed, &width))
+        return layout_fault(width);
     if (width == length) {
         parsed->kind = parsed_line::END;
         return grammar.end_line ? NO_FAULT : layout_fault(width);

@@ -136,6 +136,20 @@ size_t read_offset(const row_grammar &grammar, unsigned base_mask, const char *l
     return width;
 }
 
+bool read_row_offset(const row_form &form, const char *line, size_t length, parsed_line *parsed,
+                     size_t *width)
+{
+    if (form.no_offsets) {
+        parsed->offset_text = line;
+        parsed->offset_width = 0;
+        parsed->bases = form.bases;
+        *width = 0;
+        return true;
+    }
+    *width = read_offset(*form.grammar, form.bases, line, length, parsed, form.offset_digits);
+    return *width >= least_width_of(*form.grammar, form.bases);
+}
+
 size_t least_width_of(const row_grammar &grammar, unsigned base_mask)
 {
     size_t least = 99;

@@ -66,6 +66,12 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
 size_t read_offset(const row_grammar &grammar, unsigned base_mask, const char *line, size_t length,
                    parsed_line *parsed, size_t fixed_width = 0);
 
+// The offset that starts a row of the form, read into parsed as
+// read_offset reads it: its width, or, without offsets, 0, the row's
+// bases the form's. False for an offset narrower than its least.
+bool read_row_offset(const row_form &form, const char *line, size_t length, parsed_line *parsed,
+                     size_t *width);
+
 // The least width among the bases of base_mask.
 size_t least_width_of(const row_grammar &grammar, unsigned base_mask);
 
