@@ -205,13 +205,20 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
         for (size_t at = line_start; at < dump.size(); at++)
             cr_lf += dump[at] == '\n' ? std::string("\r\n") : std::string(1, dump[at]);
         inputs.push_back(cr_lf);
-        dump_layout plain = *producer.layout;
+        // hexdump's words are in its machine's order, told where that
+        // isn't the tests' (under qemu).
+        dump_layout fast_layout = *producer.layout;
+        if (std::strncmp(producer.command, "hexdump", 7) == 0 &&
+            std::strncmp(producer.command, "hexdump -C", 10) != 0 &&
+            hexdump_words_order() != HOST_BYTE_ORDER)
+            fast_layout.order = hexdump_words_order();
+        dump_layout plain = fast_layout;
         plain.take_full_lines = no_runs;
         for (size_t n = 0; n < inputs.size(); n++) {
             for (const auto &cut : cuts) {
                 SCOPED_TRACE(std::string(producer.command) + ", input " + std::to_string(n) +
                              ", reads of " + std::to_string(cut.empty() ? 0 : cut[0]));
-                const checked_dump fast = check_dump(inputs[n], producer.layout, cut);
+                const checked_dump fast = check_dump(inputs[n], &fast_layout, cut);
                 const checked_dump alone = check_dump(inputs[n], &plain, cut);
                 EXPECT_EQ(fast.result, alone.result);
                 EXPECT_EQ(fast.lines, alone.lines);

@@ -58,6 +58,12 @@ void put_little(std::string *out, uint32_t value, int bytes)
 
 } // namespace
 
+byte_order hexdump_words_order()
+{
+    const std::vector<std::string> lines = lines_of("printf '\\001\\000' | hexdump");
+    return !lines.empty() && lines[0].find("0001") != std::string::npos ? ORDER_LITTLE : ORDER_BIG;
+}
+
 std::string udp_frame(const std::string &payload)
 {
     std::string frame("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x08\x00", 14);

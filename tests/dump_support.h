@@ -23,6 +23,10 @@ std::string capture_command(const std::string &settings, const std::string &name
 // seeds after it), some 25 KB; the check's reads cut their rows.
 std::string mixed_bytes(unsigned seed);
 
+// The order of the words that this machine's hexdump prints, which may not
+// be the order of the machine the tests run on (under qemu).
+byte_order hexdump_words_order();
+
 // Writes bytes to a new temporary file; its name, to be unlinked.
 std::string temporary_file(const std::string &bytes);
 

@@ -58,22 +58,29 @@ for img in mixed.img zeros19.img three.img empty.img; do
 done
 
 # The layouts of hex alone, source code and hexdump's words, on the same
-# routes: -l's name, and -l auto as a filter.
+# routes: -l's name, and -l auto as a filter. hexdump's words are in its
+# machine's order, which the tool's may not be (under qemu): it is told.
+case $(printf '\001\000' | hexdump) in
+  *0001*) words_order=little ;;
+  *) words_order=big ;;
+esac
 for img in mixed.img zeros19.img; do
   for producer in "xxd -p:plain" "od -An -tx1 -v:plain" "xxd -i:c" "hexdump:hexdump" "hexdump -x:hexdump"; do
     command=${producer%:*} layout=${producer##*:}
+    endian=()
+    [ "$layout" = hexdump ] && endian=(--endian="$words_order")
     # shellcheck disable=SC2086
     deadline $command "$img" > other.txt
     for asked in "$layout" auto; do
-      deadline cat other.txt | deadline "${tool[@]}" -q -l "$asked" - > piped.bin 2> /dev/null &&
+      deadline cat other.txt | deadline "${tool[@]}" -q -l "$asked" "${endian[@]}" - > piped.bin 2> /dev/null &&
         cmp -s piped.bin "$img" || fail "$img, $command, -l $asked: pipe to standard output"
       rm -f new.bin
-      deadline "${tool[@]}" -q -l "$asked" -o new.bin other.txt 2> /dev/null && cmp -s new.bin "$img" ||
+      deadline "${tool[@]}" -q -l "$asked" "${endian[@]}" -o new.bin other.txt 2> /dev/null && cmp -s new.bin "$img" ||
         fail "$img, $command, -l $asked: -o"
       echo old > other.bin
-      deadline "${tool[@]}" -q -f -l "$asked" other.txt 2> /dev/null && cmp -s other.bin "$img" ||
+      deadline "${tool[@]}" -q -f -l "$asked" "${endian[@]}" other.txt 2> /dev/null && cmp -s other.bin "$img" ||
         fail "$img, $command, -l $asked: -f"
-      deadline "${tool[@]}" -q -t -l "$asked" other.txt 2> /dev/null || fail "$img, $command, -l $asked: -t"
+      deadline "${tool[@]}" -q -t -l "$asked" "${endian[@]}" other.txt 2> /dev/null || fail "$img, $command, -l $asked: -t"
     done
   done
 done

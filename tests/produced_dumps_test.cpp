@@ -86,7 +86,12 @@ TEST(ProducedDumps, ComeBackExactlyUnderTheirLayoutAndUnderAuto)
                 if (std::string(asked) == "auto" && std::string(p.layout) == "hexdump" &&
                     std::count(dump.begin(), dump.end(), '\n') <= 2)
                     continue;
-                const checked_dump checked = check_dump(dump, find_layout(asked), {997});
+                // hexdump's words are in its machine's order, which is the
+                // tests' but under qemu, where it is told.
+                dump_layout layout = *find_layout(asked);
+                if (std::string(p.layout) == "hexdump" && hexdump_words_order() != HOST_BYTE_ORDER)
+                    layout.order = hexdump_words_order();
+                const checked_dump checked = check_dump(dump, &layout, {997});
                 const std::string what = std::string(p.command) + " of " +
                                          std::to_string(bytes.size()) + " bytes (seed " +
                                          std::to_string(seed) + "), -l " + asked;
