@@ -156,6 +156,8 @@ size_t full_rows_passing_on(const decoder_path &path, const row_form &form, int 
     const size_t rows =
         rows_passing_after_lead(path, form, base, due, lines, available, line_end_bytes, max_rows,
                                 bytes, line_stride, scratch, lead + before.size());
+    if (before.empty())
+        return rows;
     size_t passed = 0;
     while (passed < rows &&
            std::memcmp(lines + passed * *line_stride + lead, before.data(), before.size()) == 0)
