@@ -179,4 +179,76 @@ TEST(ProducedDumps, SourceArraysOfItsKinComeBackExactly)
     }
 }
 
+// Wireshark's "Copy as Hex Dump", tshark -x and scapy's hexdump(), as
+// their sources print them (no such producer runs here): a model of each.
+std::string wireshark_dump(const std::string &bytes, const std::string &form)
+{
+    size_t width = 4;
+    if (form == "tshark")
+        for (size_t last = bytes.empty() ? 0 : bytes.size() - 1; last >> (4 * width) != 0;)
+            width++;
+    std::string dump;
+    for (size_t at = 0; at < bytes.size(); at += 16) {
+        char text[80];
+        std::snprintf(text, sizeof text, "%0*zx  ", static_cast<int>(form == "tshark" ? width : 4), at);
+        dump += text;
+        const size_t count = bytes.size() - at < 16 ? bytes.size() - at : 16;
+        for (size_t k = 0; k < count; k++) {
+            const auto byte = static_cast<unsigned char>(bytes[at + k]);
+            if (form == "copy")
+                std::snprintf(text, sizeof text, " %02x", byte);
+            else if (form == "scapy")
+                std::snprintf(text, sizeof text, "%02X ", byte);
+            else
+                std::snprintf(text, sizeof text, k == 0 ? "%02x" : " %02x", byte);
+            dump += text;
+        }
+        dump += std::string(3 * (16 - count), ' ') + (form == "scapy" ? " " : "   ");
+        for (size_t k = 0; k < count; k++) {
+            const auto byte = static_cast<unsigned char>(bytes[at + k]);
+            dump += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+        }
+        dump += "\n";
+    }
+    return dump;
+}
+
+TEST(ProducedDumps, WiresharkDumpsComeBackExactly)
+{
+    const unsigned seed = 67;
+    const std::string bytes = mixed_bytes(seed) + mixed_bytes(seed + 3) + mixed_bytes(seed + 6);
+    for (const size_t size : {1, 15, 16, 17, 4099, 70000}) {
+        for (const char *form : {"copy", "tshark", "scapy"}) {
+            const std::string dump = wireshark_dump(bytes.substr(0, size), form);
+            for (const char *asked : {"wireshark", "auto"}) {
+                const checked_dump checked = check_dump(dump, find_layout(asked), {997});
+                const std::string what = std::string(form) + " of " + std::to_string(size) +
+                                         " bytes (seed " + std::to_string(seed) + "), -l " + asked;
+                EXPECT_EQ(checked.result, ALL_LINES_WELL_FORMED) << what << ": " << checked.messages;
+                EXPECT_EQ(checked.copy, bytes.substr(0, size)) << what;
+            }
+        }
+    }
+    // Damaged: a row lost, a text changed; and tshark's two packets, each
+    // after its summary and an empty line.
+    const std::string dump = wireshark_dump(bytes.substr(0, 100), "tshark");
+    const struct {
+        std::string text;
+        const char *message;
+    } damaged[] = {
+        {dump.substr(0, dump.find('\n') + 1) + dump.substr(dump.find('\n', dump.find('\n') + 1) + 1),
+         "Error: hexdump line 2 has offset 0020 where 0010 was due: a line is missing, doubled or "
+         "out of order."},
+        {"1 0.000000 10.0.0.1 -> 10.0.0.2 UDP 100\n\n" + dump + "\n2 0.000100 10.0.0.2 -> 10.0.0.1 "
+         "UDP 100\n\n" + dump,
+         "Error: the capture holds 2 packets, their rows from lines 3 and 13 on: convert one at a "
+         "time, each cut from the capture."},
+    };
+    for (const auto &d : damaged) {
+        const checked_dump checked = check_dump(d.text, &WIRESHARK_LAYOUT, {});
+        EXPECT_EQ(checked.result, BAD_LINES_FOUND) << d.message;
+        EXPECT_NE(checked.messages.find(d.message), std::string::npos) << checked.messages;
+    }
+}
+
 } // namespace

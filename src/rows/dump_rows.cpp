@@ -200,16 +200,40 @@ row_fault read_first_groups(const row_grammar &grammar, const char *line, size_t
                             row_form *form, parsed_line *parsed, row_scratch *scratch)
 {
     const unsigned hex = base_bit(BASE_HEX);
-    const size_t width = read_offset(grammar, hex, line, length, parsed);
+    size_t width = read_offset(grammar, hex, line, length, parsed);
     if (width < least_width_of(grammar, hex))
         return layout_fault(width);
+    // An offset padded wider than its least (tshark's, as wide as its
+    // packet needs) keeps that width on every row.
+    size_t offset_digits = 0;
+    if (parsed->bases == 0 && grammar.padded_offsets) {
+        offset_digits = width;
+        width = read_offset(grammar, hex, line, length, parsed, width);
+    }
     if (!after_offset_at(grammar, line, length, width))
         return layout_fault(width + 1 < length && !grammar.after_offset.empty() &&
                                     line[width] == grammar.after_offset[0]
                                 ? width + 1
                                 : width);
-    // The groups: runs of digits with one blank between them.
+    // The groups: runs of digits with one blank between them, after the
+    // blank more that some layouts print before the first (Wireshark's).
     size_t at = width + grammar.after_offset.size();
+    size_t indent = 0;
+    if (grammar.hex_indent > 0 && at < length && line[at] == ' ' && at + 1 < length &&
+        is_row_digit(grammar, static_cast<unsigned char>(line[at + 1]))) {
+        indent = 1;
+        at++;
+    }
+    // The forms the first row may show: the grammar's text gap, or its wide one.
+    const auto candidate_of = [&](size_t row, size_t group, bool text, unsigned char text_gap) {
+        row_form candidate = {&grammar, hex, row, group, text};
+        candidate.hex_indent = static_cast<unsigned char>(indent);
+        candidate.offset_digits = offset_digits;
+        candidate.text_gap = text_gap;
+        return candidate;
+    };
+    const unsigned char gaps[] = {2, grammar.wide_text_gap};
+    const size_t gap_count = grammar.wide_text_gap != 0 ? 2 : 1;
     size_t groups = 0;
     size_t first_group = 0;
     size_t digits = 0;
@@ -227,7 +251,7 @@ row_fault read_first_groups(const row_grammar &grammar, const char *line, size_t
         const size_t group = (missing + run) / 2;
         if (run % 2 == 0 && group <= 256) {
             for (size_t row = group; row <= 256; row += group) {
-                row_form candidate = {&grammar, hex, row, group, true};
+                row_form candidate = candidate_of(row, group, true, 2);
                 candidate.order = ORDER_LITTLE;
                 if (read_row_behind(candidate, line, length, parsed, scratch).kind == row_fault::NONE) {
                     *form = candidate;
@@ -256,16 +280,19 @@ row_fault read_first_groups(const row_grammar &grammar, const char *line, size_t
     if (digits == 0 || digits % 2 != 0 || first_group % 2 != 0 || digits / 2 > 256)
         return layout_fault(at);
     const size_t count = digits / 2;
+    const size_t group_of_count = groups > 1 ? first_group / 2 : count;
     // Hex alone after the offset, in a layout whose text may be left out
     // (tcpdump -x): the row's bytes are its own.
     if (!grammar.text_always && at == length) {
-        *form = {&grammar, hex, count, groups > 1 ? first_group / 2 : count, false};
+        *form = candidate_of(count, group_of_count, false, 2);
         return read_row_behind(*form, line, length, parsed, scratch);
     }
-    *form = {&grammar, hex, count, groups > 1 ? first_group / 2 : count, true};
-    const row_fault as_full = read_row_behind(*form, line, length, parsed, scratch);
-    if (as_full.kind == row_fault::NONE)
-        return as_full;
+    for (size_t g = 0; g < gap_count; g++) {
+        *form = candidate_of(count, group_of_count, true, gaps[g]);
+        const row_fault as_full = read_row_behind(*form, line, length, parsed, scratch);
+        if (as_full.kind == row_fault::NONE)
+            return as_full;
+    }
     // A short row pads its hex area to a full row's width: the column its
     // text starts at tells the row size, given the groups.
     // A tail of blanks may have been stripped from its text.
@@ -273,25 +300,27 @@ row_fault read_first_groups(const row_grammar &grammar, const char *line, size_t
         const size_t least_group = groups > 1 ? first_group / 2 : count;
         const size_t most_group = groups > 1 ? first_group / 2 : row;
         for (size_t group = least_group; group <= most_group; group++) {
-            row_form candidate = {&grammar, hex, row, group, true};
-            const size_t text_start =
-                hex_start(candidate, width) + hex_width(candidate, row) + candidate.text_gap;
-            if (text_start > length || text_start + row < length)
-                continue;
-            if (read_row_behind(candidate, line, length, parsed, scratch).kind == row_fault::NONE) {
-                *form = candidate;
-                return NO_FAULT;
-            }
-            // Or in xxd -e's order, whose short last group is right-aligned.
-            candidate.order = ORDER_LITTLE;
-            if (group > 1 && row % group == 0 &&
-                read_row_behind(candidate, line, length, parsed, scratch).kind == row_fault::NONE) {
-                *form = candidate;
-                return NO_FAULT;
+            for (size_t g = 0; g < gap_count; g++) {
+                row_form candidate = candidate_of(row, group, true, gaps[g]);
+                const size_t text_start =
+                    hex_start(candidate, width) + hex_width(candidate, row) + candidate.text_gap;
+                if (text_start > length || text_start + row < length)
+                    continue;
+                if (read_row_behind(candidate, line, length, parsed, scratch).kind == row_fault::NONE) {
+                    *form = candidate;
+                    return NO_FAULT;
+                }
+                // Or in xxd -e's order, whose short last group is right-aligned.
+                candidate.order = ORDER_LITTLE;
+                if (group > 1 && row % group == 0 &&
+                    read_row_behind(candidate, line, length, parsed, scratch).kind == row_fault::NONE) {
+                    *form = candidate;
+                    return NO_FAULT;
+                }
             }
         }
     }
-    *form = {&grammar, hex, count, groups > 1 ? first_group / 2 : count, true};
+    *form = candidate_of(count, group_of_count, true, 2);
     return read_row_behind(*form, line, length, parsed, scratch);
 }
 

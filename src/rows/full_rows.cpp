@@ -15,7 +15,7 @@ bool same_form(const row_form &a, const row_form &b)
 {
     return a.grammar == b.grammar && a.row_bytes == b.row_bytes &&
            a.group_bytes == b.group_bytes && a.has_text == b.has_text && a.order == b.order &&
-           a.text_gap == b.text_gap && a.no_offsets == b.no_offsets &&
+           a.text_gap == b.text_gap && a.hex_indent == b.hex_indent && a.no_offsets == b.no_offsets &&
            a.short_unpadded == b.short_unpadded && a.offset_digits == b.offset_digits &&
            std::memcmp(a.lead_text, b.lead_text, sizeof a.lead_text) == 0 &&
            std::memcmp(a.gap_text, b.gap_text, sizeof a.gap_text) == 0 &&

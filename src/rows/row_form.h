@@ -48,6 +48,7 @@ struct row_form {
     // with these differences:
     byte_order order = ORDER_BIG; // of a group's digits
     unsigned char text_gap = 2;   // the blanks between the hex and the text
+    unsigned char hex_indent = 0; // blanks more before the first group (Wireshark's copy)
     bool no_offsets = false;      // the kernel's DUMP_PREFIX_NONE: the hex starts the line
     bool short_unpadded = false;  // a short row's text follows its own hex, not a full row's
     size_t offset_digits = 0;     // the kernel's %p: this many, zero-padded; 0 for the least

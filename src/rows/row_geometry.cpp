@@ -17,7 +17,7 @@ size_t hex_width(const row_form &form, size_t n)
 
 size_t hex_start(const row_form &form, size_t width)
 {
-    return form.no_offsets ? 0 : width + form.grammar->after_offset.size();
+    return form.no_offsets ? 0 : width + form.grammar->after_offset.size() + form.hex_indent;
 }
 
 size_t byte_column(const row_form &form, size_t width, size_t k)

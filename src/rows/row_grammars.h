@@ -36,6 +36,12 @@ struct row_grammar {
     // where there is one.
     std::string_view before_offset;
     std::string_view after_offset;
+    // An offset zero-padded wider than its least keeps that width (tshark's).
+    bool padded_offsets;
+    // The blank more that the first row may show before the first group
+    // (Wireshark's copy), and the text's other gap it may show (0: none).
+    unsigned char hex_indent;
+    unsigned char wide_text_gap;
     // The groups: each group_lead blanks, its digits, group_gap blanks;
     // middle_gap more blanks after middle_bytes bytes; a short last
     // word's missing bytes shown as zeros or left out. Digits in either
@@ -92,6 +98,7 @@ extern const row_grammar OD_ROWS;    // od -t x1: "0000000 00 01 .. 0f", with z 
 extern const row_grammar HEXDUMP_ROWS; // hexdump, hexdump -x: "0000000 3231 3433 ..", 2-byte words
 extern const row_grammar PLAIN_ROWS; // xxd -p: "000102..", od -An -t x1: " 00 01 ..", "00:01:.."
 extern const row_grammar TCPDUMP_ROWS; // tcpdump -x, -X: "\t0x0010:  0a00 0002 ..  text"
+extern const row_grammar WIRESHARK_ROWS; // "0000   45 00 ..   E..", tshark -x's, scapy's
 // An array's values in C and its kin, as the filter of source arrays hands
 // them on, with the comma after a row: "0x48, 0x65, 0x6c,".
 extern const row_grammar C_ROWS;

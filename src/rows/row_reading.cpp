@@ -630,9 +630,12 @@ bool read_line_alone(row_reading *reading, const input_line &line, int64_t line_
         }
     }
     bool between_passed = true;
-    if (reading->lines_between > 0 && reading->state != row_reading::AFTER_END &&
+    // Another dump starts after its header or an empty line (tshark's).
+    if ((reading->lines_between > 0 || reading->empty_lines > 0) &&
+        reading->state != row_reading::AFTER_END &&
         starts_another_dump(reading, line, line_number)) {
         reading->lines_between = 0;
+        reading->empty_lines = 0;
         between_passed = false;
     } else if (reading->lines_between > 0 && reading->state != row_reading::AFTER_END) {
         print_lines_between_rows(reading->first_line_between, reading->last_line_between,
