@@ -35,7 +35,9 @@ manual=$(awk '/^\.BI \\-l " layout/ {s=1; next} s && /^\.TP/ {exit} s' "$source_
 usage=$(grep '^| `-l LAYOUT`' "$source_dir/docs/usage.md" | sed 's/;.*//' | grep -o '`[a-z]*`' | tr -d '`' | tr '\n' ' ')
 [ "${usage% }" = "$all" ] || fail "docs/usage.md's -l lists '${usage% }', the table holds '$all'"
 
-help=$("${tool[@]}" --help | awk '/--layout=LAYOUT/ {s=1} s && /--endian=ORDER/ {exit} s')
+# The whole help first: awk's early exit would close the pipe on the tool.
+help=$("${tool[@]}" --help)
+help=$(awk '/--layout=LAYOUT/ {s=1} s && /--endian=ORDER/ {exit} s' <<< "$help")
 for name in "${names[@]}"; do
   grep -qw -- "$name" <<< "$help" || fail "--help's -l doesn't name $name"
 done
