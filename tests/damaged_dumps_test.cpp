@@ -315,6 +315,13 @@ const damage_case CASES[] = {
      "Error: hexdump line 2 has offset 0000003 where 0000004 was due~"},
     {"hexdump: one row's order", "auto", ANY, "hexdump $THREE",
      "Error: the words from hexdump line 1 on are in a byte order that their text doesn't tell~"},
+    // od's default words in octal: their digits, their bits, their offsets.
+    {"od: an octal digit that isn't", "od", ANY, "od $MIXED | sed '2s/^\\(.\\{8\\}\\)./\\19/'",
+     "Error: hexdump line 2 breaks the strict layout at character 9."},
+    {"od: a word over 16 bits", "auto", ANY, "od -v $MIXED | sed '2s/^\\(.\\{8\\}\\)./\\12/'",
+     "Error: hexdump line 2 breaks the strict layout at character 9."},
+    {"od: a row of words lost", "od", ANY, "od -v $MIXED | sed 5d",
+     "Error: hexdump line 5 has offset 0000120 where 0000100 was due~"},
     // An array in source code: its values, its commas, its length, one array.
     {"c: a comma lost between values", "c", ANY, "xxd -i $MIXED | sed '3s/0x\\(..\\), 0x/0x\\1 0x/'",
      "Error: hexdump line 3 lacks a comma before the value at character 8."},

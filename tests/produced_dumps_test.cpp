@@ -32,6 +32,9 @@ const producer PRODUCERS[] = {
     {"hd", "busybox hexdump -C", 0},
     {"hexdump", "hexdump", 0},   {"hexdump", "hexdump -x", 0},   {"hexdump", "hexdump -v", 0},
     {"hexdump", "busybox hexdump", 0}, {"hexdump", "busybox hexdump -x", 0},
+    {"hexdump", "hexdump -o", 0}, {"hexdump", "hexdump -b", 0},
+    {"od", "od", 0},             {"od", "od -t o1", 0},          {"od", "od -A x -t o4 -v", 0},
+    {"od", "od -A x -t o8 -w32", 0}, {"od", "busybox od", 0},
     {"od", "od -A x -t x1z", 0}, {"od", "od -A o -t x1", 0},     {"od", "od -A d -t x1z -w7", 0},
     {"od", "od -A x -t x1z -v", 0}, {"od", "od -t x1 -w3", 0},   {"od", "od -A o -t x1z -j 9", 9},
     {"od", "busybox od -t x1", 0}, {"od", "busybox od -A x -t x1", 0},
@@ -84,12 +87,18 @@ TEST(ProducedDumps, ComeBackExactlyUnderTheirLayoutAndUnderAuto)
                 // hexdump's one row and end line read as od's too, whose
                 // words' order must be told.
                 if (std::string(asked) == "auto" && std::string(p.layout) == "hexdump" &&
+                    std::string(p.command).find(" -b") == std::string::npos &&
+                    std::string(p.command).find(" -o") == std::string::npos &&
                     std::count(dump.begin(), dump.end(), '\n') <= 2)
                     continue;
-                // hexdump's words are in its machine's order, which is the
-                // tests' but under qemu, where it is told.
+                // hexdump's words and od's octal ones are in their machine's
+                // order, which is the tests' but under qemu, where it is told.
                 dump_layout layout = *find_layout(asked);
-                if (std::string(p.layout) == "hexdump" && hexdump_words_order() != HOST_BYTE_ORDER)
+                const std::string command = p.command;
+                const bool host_words = std::string(p.layout) == "hexdump" ||
+                                        command == "od" || command == "busybox od" ||
+                                        command.find("-t o") != std::string::npos;
+                if (host_words && hexdump_words_order() != HOST_BYTE_ORDER)
                     layout.order = hexdump_words_order();
                 const checked_dump checked = check_dump(dump, &layout, {997});
                 const std::string what = std::string(p.command) + " of " +

@@ -141,23 +141,35 @@ row_fault read_first_words(const row_grammar &grammar, const char *line, size_t 
     };
     size_t lead = grammar.group_lead;
     size_t digits = digits_after(lead);
-    if (digits == 0 && grammar.wide_lead != 0 && digits_after(grammar.wide_lead) != 0) {
-        lead = grammar.wide_lead;
+    for (size_t wider = lead + 1; digits == 0 && wider <= grammar.wide_lead; wider++) {
+        if (digits_after(wider) == 0)
+            continue;
+        lead = wider;
         digits = digits_after(lead);
         form->group_lead = static_cast<unsigned char>(lead);
     }
-    const size_t unit = digits / 2;
+    // Octal words: 3, 6, 11 or 22 digits for 1, 2, 4 or 8 bytes, all of
+    // them octal (od's default, hexdump -o and -b).
+    size_t unit = digits / 2;
+    bool octal = digits == 3 || digits == 6 || digits == 11 || digits == 22;
+    for (size_t k = 0; k < digits && octal; k++)
+        octal = line[at + lead + k] >= '0' && line[at + lead + k] <= '7';
+    if (octal) {
+        unit = digits == 3 ? 1 : digits == 6 ? 2 : digits == 11 ? 4 : 8;
+        form->octal_digits = static_cast<unsigned char>(digits);
+    }
     if (at >= length || line[at] != ' ' || (unit != 1 && unit != 2 && unit != 4 && unit != 8) ||
-        digits % 2 != 0)
+        (digits % 2 != 0 && !octal))
         return layout_fault(at < length && line[at] == ' ' ? at + 1 : at);
     form->group_bytes = unit;
-    const size_t word_width = lead + 2 * unit + grammar.group_gap;
+    const size_t cell = octal ? digits : 2 * unit;
+    const size_t word_width = lead + cell + grammar.group_gap;
     size_t count = 0;
     for (;;) {
-        bool word = at + lead + 2 * unit <= length;
+        bool word = at + lead + cell <= length;
         for (size_t n = 0; word && n < lead; n++)
             word = line[at + n] == ' ';
-        for (size_t n = 0; word && n < 2 * unit; n++)
+        for (size_t n = 0; word && n < cell; n++)
             word = is_row_digit(grammar, static_cast<unsigned char>(line[at + lead + n]));
         if (!word)
             break;

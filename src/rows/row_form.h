@@ -49,6 +49,10 @@ struct row_form {
     byte_order order = ORDER_BIG; // of a group's digits
     unsigned char text_gap = 2;   // the blanks between the hex and the text
     unsigned char hex_indent = 0; // blanks more before the first group (Wireshark's copy)
+    // A group's value in octal digits, zero-padded, where it isn't hex's
+    // two digits a byte (od's default, hexdump -o and -b): their number,
+    // 3, 6, 11 or 22 for 1, 2, 4 or 8 bytes; 0 for hex.
+    unsigned char octal_digits = 0;
     bool no_offsets = false;      // the kernel's DUMP_PREFIX_NONE: the hex starts the line
     bool short_unpadded = false;  // a short row's text follows its own hex, not a full row's
     size_t offset_digits = 0;     // the kernel's %p: this many, zero-padded; 0 for the least

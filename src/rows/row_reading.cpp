@@ -42,6 +42,17 @@ constexpr uint64_t LARGE_SQUEEZE_BYTES = 16 << 20;
 
 } // namespace
 
+namespace {
+
+// The bases in which the form's words without text are in this machine's
+// order: hexdump's, and every one for octal words (od's default, hexdump -o).
+unsigned host_order_bases_of(const row_form &form)
+{
+    return form.octal_digits != 0 ? ~0u : form.grammar->host_order_bases;
+}
+
+} // namespace
+
 int first_base(unsigned bases)
 {
     for (int base = 0; base < BASE_COUNT; base++)
@@ -57,7 +68,7 @@ bool take_first_form(row_reading *reading, const row_form &form, const parsed_li
         reading->words.first_undecided_line = line_number;
     reading->order_by_bases = form.order == ORDER_UNKNOWN && form.group_bytes > 1 &&
                               !form.has_text &&
-                              (parsed.bases & form.grammar->host_order_bases) != 0;
+                              (parsed.bases & host_order_bases_of(form)) != 0;
     reading->dumps = 1;
     reading->dump_first_line[0] = line_number;
     reading->form = form;
@@ -931,7 +942,7 @@ bool settle_order_by_bases(row_reading *reading, unsigned bases, block_writer *w
 {
     if (!reading->order_by_bases || !order_unknown(*reading) || bases == 0)
         return true;
-    const unsigned host = reading->form.grammar->host_order_bases;
+    const unsigned host = host_order_bases_of(reading->form);
     if ((bases & host) == 0) {
         // od's words without text: nothing tells their order.
         reading->order_by_bases = false;
