@@ -315,6 +315,11 @@ const damage_case CASES[] = {
      "Error: hexdump line 2 has offset 0000003 where 0000004 was due~"},
     {"hexdump: one row's order", "auto", ANY, "hexdump $THREE",
      "Error: the words from hexdump line 1 on are in a byte order that their text doesn't tell~"},
+    // xxd's bits: a digit that is no bit, and the text against the bits.
+    {"xxd -b: a digit that is no bit", "auto", ANY, "xxd -b $MIXED | sed '2s/: ./: 2/'",
+     "Error: hexdump line 2 breaks the strict layout at character 11."},
+    {"xxd -b: a bit changed", "xxd", ANY, "xxd -b $THREE | sed '1s/: 01000001/: 01000000/'",
+     "Error: hexdump line 1 shows 'A' at character 66, but the byte at character 11 is 01000000."},
     // od's default words in octal: their digits, their bits, their offsets.
     {"od: an octal digit that isn't", "od", ANY, "od $MIXED | sed '2s/^\\(.\\{8\\}\\)./\\19/'",
      "Error: hexdump line 2 breaks the strict layout at character 9."},

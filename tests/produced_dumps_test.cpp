@@ -28,6 +28,7 @@ const producer PRODUCERS[] = {
     {"xxd", "xxd -a", 0},        {"xxd", "xxd -c256 -g0", 0},    {"xxd", "xxd -c1", 0},
     {"xxd", "xxd -c7 -g3", 0},   {"xxd", "xxd -o 4294967280", 0}, {"xxd", "busybox xxd", 0},
     {"xxd", "xxd -s 5", 5},      {"xxd", "xxd -e", 0},           {"xxd", "xxd -e -g8 -c32", 0},
+    {"xxd", "xxd -b", 0},        {"xxd", "xxd -b -c4", 0},       {"xxd", "xxd -b -c12 -s 5", 5},
     {"hd", "hexdump -C", 0},     {"hd", "hexdump -C -v", 0},     {"hd", "hd", 0},
     {"hd", "busybox hexdump -C", 0},
     {"hexdump", "hexdump", 0},   {"hexdump", "hexdump -x", 0},   {"hexdump", "hexdump -v", 0},

@@ -52,8 +52,9 @@ constexpr char USAGE[] =
     "                       lost, doubled or swapped between two others fails,\n"
     "                       and so does a changed digit of a byte that the\n"
     "                       text shows as itself, not as '.'\n"
-    "  -l, --layout=LAYOUT  read LAYOUT: fixed (NAME.hexdump's, as above), xxd,\n"
-    "                       hd (hexdump -C), hexdump (hexdump, -x, -o, -b),\n"
+    "  -l, --layout=LAYOUT  read LAYOUT: fixed (NAME.hexdump's, as above), xxd\n"
+    "                       (xxd, -e, -b), hd (hexdump -C), hexdump\n"
+    "                       (hexdump, -x, -o, -b),\n"
     "                       od (od, od -t o1 to o8, x1 to x8, z or not),\n"
     "                       plain (hex alone: xxd -p, od -An -tx1), c (an\n"
     "                       array of hex values, as xxd -i prints it),\n"
@@ -499,14 +500,14 @@ void print_line_too_long(int64_t line_number, int64_t characters)
 }
 
 void print_text_wrong(int64_t line_number, unsigned char shown, int text_character,
-                      int pair_character, const unsigned char *pair)
+                      int pair_character, const unsigned char *pair, int pair_length)
 {
     end_open_line();
     std::fprintf(run_out(),
-                 "Error: hexdump line %" PRId64 " shows '%c' at character %d, but the pair at "
-                 "character %d is %.2s.",
-                 line_number, shown, text_character, pair_character,
-                 reinterpret_cast<const char *>(pair));
+                 "Error: hexdump line %" PRId64 " shows '%c' at character %d, but the %s at "
+                 "character %d is %.*s.",
+                 line_number, shown, text_character, pair_length == 2 ? "pair" : "byte",
+                 pair_character, pair_length, reinterpret_cast<const char *>(pair));
     leave_line_open();
 }
 

@@ -41,7 +41,7 @@ void print_layout_broken(int64_t line_number, int character, const char *reason 
 void print_paste_cut();
 void print_offset_wrong(int64_t line_number, const char *offset, int width, const char *due);
 void print_text_wrong(int64_t line_number, unsigned char shown, int text_character,
-                      int pair_character, const unsigned char *pair);
+                      int pair_character, const unsigned char *pair, int pair_length = 2);
 // The other layouts' faults of the dump as a whole.
 void print_squeeze_out_of_place(int64_t line_number);
 void print_short_row(int64_t line_number, size_t bytes, size_t row_bytes);

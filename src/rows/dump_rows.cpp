@@ -156,7 +156,8 @@ row_fault read_first_words(const row_grammar &grammar, const char *line, size_t 
         octal = line[at + lead + k] >= '0' && line[at + lead + k] <= '7';
     if (octal) {
         unit = digits == 3 ? 1 : digits == 6 ? 2 : digits == 11 ? 4 : 8;
-        form->octal_digits = static_cast<unsigned char>(digits);
+        form->cell_digits = static_cast<unsigned char>(digits);
+        form->cell_base = 8;
     }
     if (at >= length || line[at] != ' ' || (unit != 1 && unit != 2 && unit != 4 && unit != 8) ||
         (digits % 2 != 0 && !octal))
@@ -291,6 +292,32 @@ row_fault read_first_groups(const row_grammar &grammar, const char *line, size_t
     }
     if (digits == 0 || digits % 2 != 0 || first_group % 2 != 0 || digits / 2 > 256)
         return layout_fault(at);
+    // xxd -b's bytes of 8 bits each, a group apiece, the text a character
+    // a byte: the text's column tells the row's bytes.
+    bool bits = grammar.bit_cells && first_group == 8 && digits == 8 * groups;
+    for (size_t k = width + grammar.after_offset.size(); k < at && bits; k++)
+        bits = line[k] == ' ' || line[k] == '0' || line[k] == '1';
+    // A row whose text alone is wrong keeps the size its text's column tells.
+    row_form text_wrong = {};
+    for (size_t row = groups; bits && row <= 256; row++) {
+        row_form candidate = candidate_of(row, 1, true, 2);
+        candidate.cell_digits = 8;
+        candidate.cell_base = 2;
+        const size_t text_start = hex_start(candidate, width) + hex_width(candidate, row) + 2;
+        if (text_start > length)
+            break;
+        const row_fault fault = read_row_behind(candidate, line, length, parsed, scratch);
+        if (fault.kind == row_fault::NONE) {
+            *form = candidate;
+            return NO_FAULT;
+        }
+        if (fault.kind == row_fault::TEXT && text_start + groups == length && text_wrong.grammar == nullptr)
+            text_wrong = candidate;
+    }
+    if (text_wrong.grammar != nullptr) {
+        *form = text_wrong;
+        return read_row_behind(*form, line, length, parsed, scratch);
+    }
     const size_t count = digits / 2;
     const size_t group_of_count = groups > 1 ? first_group / 2 : count;
     // Hex alone after the offset, in a layout whose text may be left out

@@ -16,7 +16,7 @@ bool same_form(const row_form &a, const row_form &b)
     return a.grammar == b.grammar && a.row_bytes == b.row_bytes &&
            a.group_bytes == b.group_bytes && a.has_text == b.has_text && a.order == b.order &&
            a.text_gap == b.text_gap && a.hex_indent == b.hex_indent && a.no_offsets == b.no_offsets &&
-           a.octal_digits == b.octal_digits &&
+           a.cell_digits == b.cell_digits &&
            a.short_unpadded == b.short_unpadded && a.offset_digits == b.offset_digits &&
            std::memcmp(a.lead_text, b.lead_text, sizeof a.lead_text) == 0 &&
            std::memcmp(a.gap_text, b.gap_text, sizeof a.gap_text) == 0 &&
@@ -69,7 +69,7 @@ bool has_full_rows(const row_form &form)
     // Rows with words in an order not yet known, and rows of one case
     // whose case is untold or upper (the templates' digits are in either
     // case or lower case alone), are the plain reading's.
-    return !form.grammar->fixed_layout_lines && form.octal_digits == 0 && form.row_bytes > 0 &&
+    return !form.grammar->fixed_layout_lines && form.cell_digits == 0 && form.row_bytes > 0 &&
            form.row_bytes <= MAX_ROW_BYTES &&
            (form.order != ORDER_UNKNOWN || form.group_bytes == 1) &&
            (!form.grammar->one_case || form.letters == CASE_LOWER);

@@ -54,21 +54,22 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
     }
     parsed->kind = parsed_line::ROW;
     size_t count = 0;
-    // Octal groups: each a value of its bytes, in the group's order.
-    for (const size_t unit = form.group_bytes; form.octal_digits != 0 && count < form.row_bytes;
+    // Cells of octal or bits: each a value of its bytes, in the group's order.
+    for (const size_t unit = form.group_bytes; form.cell_digits != 0 && count < form.row_bytes;
          count += unit) {
         const size_t column = byte_column(form, width, count);
         if ((column >= length || line[column] == ' ') && count > 0 && grammar.short_rows)
             break;
-        // 22 digits hold 66 bits: the first of 8 bytes' is 0 or 1.
+        // 22 octal digits hold 66 bits: the first of 8 bytes' is 0 or 1.
         if (unit == 8 && column < length && line[column] > '1' && line[column] <= '7')
             return layout_fault(column);
+        const char highest = static_cast<char>('0' + form.cell_base - 1);
         uint64_t value = 0;
-        for (size_t d = 0; d < form.octal_digits; d++) {
+        for (size_t d = 0; d < form.cell_digits; d++) {
             const char digit = column + d < length ? line[column + d] : ' ';
-            if (digit < '0' || digit > '7')
+            if (digit < '0' || digit > highest)
                 return layout_fault(column + d);
-            value = value << 3 | static_cast<uint64_t>(digit - '0');
+            value = value * form.cell_base + static_cast<uint64_t>(digit - '0');
         }
         // Its first digit holds no more than the group's bits.
         if (unit < 8 && value >> (8 * unit) != 0)
@@ -77,7 +78,7 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
             parsed->bytes[count + k] = static_cast<unsigned char>(
                 value >> (8 * (form.order == ORDER_LITTLE ? k : unit - 1 - k)));
     }
-    for (; count < form.row_bytes && form.octal_digits == 0; count++) {
+    for (; count < form.row_bytes && form.cell_digits == 0; count++) {
         // The oldest U-Boot's short row ends where a unit's place holds the
         // blanks before its text.
         if (form.short_unpadded && count > 0 && count % form.group_bytes == 0) {
@@ -175,8 +176,11 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
         if (grammar.dot_for_any_byte && shown == '.')
             continue;
         const size_t pair = byte_column(form, width, at - text_start);
-        return {row_fault::TEXT, static_cast<int>(at) + 1, static_cast<int>(pair) + 1, line + pair,
-                shown};
+        row_fault fault = {row_fault::TEXT, static_cast<int>(at) + 1, static_cast<int>(pair) + 1,
+                           line + pair, shown};
+        if (form.cell_digits != 0)
+            fault.pair_length = form.cell_digits;
+        return fault;
     }
     return NO_FAULT;
 }

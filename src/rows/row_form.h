@@ -49,10 +49,12 @@ struct row_form {
     byte_order order = ORDER_BIG; // of a group's digits
     unsigned char text_gap = 2;   // the blanks between the hex and the text
     unsigned char hex_indent = 0; // blanks more before the first group (Wireshark's copy)
-    // A group's value in octal digits, zero-padded, where it isn't hex's
-    // two digits a byte (od's default, hexdump -o and -b): their number,
-    // 3, 6, 11 or 22 for 1, 2, 4 or 8 bytes; 0 for hex.
-    unsigned char octal_digits = 0;
+    // A group's value in digits of another base, zero-padded, where it
+    // isn't hex's two digits a byte: octal's 3, 6, 11 or 22 for 1, 2, 4 or
+    // 8 bytes (od's default, hexdump -o and -b), or a byte's 8 bits (xxd
+    // -b); 0 for hex.
+    unsigned char cell_digits = 0;
+    unsigned char cell_base = 16;
     bool no_offsets = false;      // the kernel's DUMP_PREFIX_NONE: the hex starts the line
     bool short_unpadded = false;  // a short row's text follows its own hex, not a full row's
     size_t offset_digits = 0;     // the kernel's %p: this many, zero-padded; 0 for the least
@@ -94,4 +96,5 @@ struct row_fault {
     // WORD_GROUPS: groups of more than a byte between separators, which may
     // be words in either order (od -An -tx2).
     enum cause_kind { BROKEN, ODD_DIGITS, LONG_ROW, WORD_GROUPS } cause = BROKEN;
+    unsigned char pair_length = 2; // TEXT: the pair's digits, or a cell's (xxd -b's 8)
 };

@@ -8,7 +8,7 @@ size_t hex_width(const row_form &form, size_t n)
     const row_grammar &grammar = *form.grammar;
     const size_t unit = form.group_bytes;
     const size_t groups = (n + unit - 1) / unit;
-    const size_t digits = form.octal_digits != 0   ? groups * form.octal_digits
+    const size_t digits = form.cell_digits != 0   ? groups * form.cell_digits
                           : grammar.pads_short_word ? 2 * groups * unit
                                                     : 2 * n;
     const size_t middle = grammar.middle_bytes != 0 && n > grammar.middle_bytes ? grammar.middle_gap : 0;
@@ -25,10 +25,10 @@ size_t hex_start(const row_form &form, size_t width)
 size_t byte_column(const row_form &form, size_t width, size_t k)
 {
     const row_grammar &grammar = *form.grammar;
-    // A little-endian group prints its last byte first; an octal group's
-    // bytes have no digits of their own: its first digit stands for them.
+    // A little-endian group prints its last byte first; a cell's bytes
+    // have no digits of their own: its first digit stands for them.
     const size_t unit = form.group_bytes;
-    const size_t place = form.octal_digits != 0          ? 0
+    const size_t place = form.cell_digits != 0          ? 0
                          : form.order == ORDER_LITTLE ? unit - 1 - k % unit
                                                       : k % unit;
     const size_t middle = grammar.middle_bytes != 0 && k >= grammar.middle_bytes ? grammar.middle_gap : 0;
@@ -71,17 +71,17 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
                             g + 1 < groups ? grammar.group_gap : grammar.trailing_gap);
         }
     }
-    // An octal group's digits stand for all its bytes, its padding too.
-    if (form.octal_digits != 0)
+    // A cell's digits stand for all its bytes, its padding too.
+    if (form.cell_digits != 0)
         for (size_t k = 0; k < count; k += form.group_bytes)
-            std::memset(out + byte_column(form, width, k), DIGIT_PLACE, form.octal_digits);
-    for (size_t k = 0; k < count && form.octal_digits == 0; k++) {
+            std::memset(out + byte_column(form, width, k), DIGIT_PLACE, form.cell_digits);
+    for (size_t k = 0; k < count && form.cell_digits == 0; k++) {
         const size_t column = byte_column(form, width, k);
         out[column] = DIGIT_PLACE;
         out[column + 1] = DIGIT_PLACE;
     }
     // The zeros that pad a short last word.
-    if (grammar.pads_short_word && form.octal_digits == 0)
+    if (grammar.pads_short_word && form.cell_digits == 0)
         for (size_t k = count; k % form.group_bytes != 0; k++) {
             const size_t column = byte_column(form, width, k);
             out[column] = '0';

@@ -19,10 +19,10 @@ constexpr char DIGIT_PLACE = '\x01';
 
 constexpr unsigned RADIX[BASE_COUNT] = {16, 8, 10, 16};
 
-// The digits of a whole group of the form: two a byte, or its octal's.
+// The digits of a whole group of the form: two a byte, or its cell's.
 inline size_t group_digits_of(const row_form &form)
 {
-    return form.octal_digits != 0 ? form.octal_digits : 2 * form.group_bytes;
+    return form.cell_digits != 0 ? form.cell_digits : 2 * form.group_bytes;
 }
 
 // The blanks (or lead characters) before each of the form's groups.

@@ -56,6 +56,7 @@ struct row_grammar {
     unsigned char middle_gap;
     unsigned char middle_bytes;
     bool pads_short_word;
+    bool bit_cells; // the first row may show bytes as 8 bits each (xxd -b)
     // The text column: what stands before it (empty: the form's text_gap
     // blanks), after it, and whether it may show '.' for any byte.
     std::string_view before_text;

@@ -48,7 +48,7 @@ namespace {
 // order: hexdump's, and every one for octal words (od's default, hexdump -o).
 unsigned host_order_bases_of(const row_form &form)
 {
-    return form.octal_digits != 0 ? ~0u : form.grammar->host_order_bases;
+    return form.cell_digits != 0 ? ~0u : form.grammar->host_order_bases;
 }
 
 } // namespace
@@ -100,7 +100,7 @@ void report_fault(const row_reading &reading, const row_fault &fault, int64_t li
     if (fault.kind == row_fault::TEXT)
         print_text_wrong(line_number, static_cast<unsigned char>(fault.shown),
                          fault.character + shift, fault.pair_character + shift,
-                         reinterpret_cast<const unsigned char *>(fault.pair));
+                         reinterpret_cast<const unsigned char *>(fault.pair), fault.pair_length);
     else if (fault.cause == row_fault::ODD_DIGITS)
         print_lone_digit(line_number, fault.character + shift);
     else if (fault.cause == row_fault::LONG_ROW)
