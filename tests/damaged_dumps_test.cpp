@@ -327,6 +327,15 @@ const damage_case CASES[] = {
      "Error: hexdump line 2 breaks the strict layout at character 9."},
     {"od: a row of words lost", "od", ANY, "od -v $MIXED | sed 5d",
      "Error: hexdump line 5 has offset 0000120 where 0000100 was due~"},
+    // od's decimal bytes whose digits read as octal too, and its decimal
+    // words, which are read as no octal or hex words.
+    {"od -t u1 that reads as octal", "od", ANY, "printf 'defgnopq' | od -t u1",
+     "Error: the bytes from hexdump line 1 on read as octal (od -t o1) and as decimal (od -t u1), "
+     "which give other bytes: dump them again with od -t x1."},
+    {"od -t u2's decimal words", "od", ANY, "od -t u2 $MIXED",
+     "Error: hexdump line 1 breaks the strict layout at character 9.~"},
+    {"od -t d1's decimal bytes", "od", ANY, "printf 'defgnopq' | od -t d1",
+     "Error: hexdump line 1 breaks the strict layout at character 9.~"},
     // An array in source code: its values, its commas, its length, one array.
     {"c: a comma lost between values", "c", ANY, "xxd -i $MIXED | sed '3s/0x\\(..\\), 0x/0x\\1 0x/'",
      "Error: hexdump line 3 lacks a comma before the value at character 8."},

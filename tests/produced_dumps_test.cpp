@@ -85,6 +85,13 @@ TEST(ProducedDumps, ComeBackExactlyUnderTheirLayoutAndUnderAuto)
                 if (std::string(asked) == "auto" && std::string(p.layout) == "plain" &&
                     also_od_end_line(dump))
                     continue;
+                // Bytes of 3 octal digits, none starting with 0 ("ABC"'s 101
+                // 102 103), are od -t u1's decimal too: refused, as they must.
+                const bool octal_bytes = std::string(p.command).find("-t o1") != std::string::npos ||
+                                         std::string(p.command) == "hexdump -b";
+                if (octal_bytes && bytes == "ABC" &&
+                    (std::string(asked) == "auto" || std::string(p.layout) == "od"))
+                    continue;
                 // hexdump's one row and end line read as od's too, whose
                 // words' order must be told.
                 if (std::string(asked) == "auto" && std::string(p.layout) == "hexdump" &&

@@ -162,6 +162,12 @@ row_fault read_first_words(const row_grammar &grammar, const char *line, size_t 
     if (at >= length || line[at] != ' ' || (unit != 1 && unit != 2 && unit != 4 && unit != 8) ||
         (digits % 2 != 0 && !octal))
         return layout_fault(at < length && line[at] == ' ' ? at + 1 : at);
+    // A wider lead is hexdump's alone: four blanks before 2-byte hex words
+    // (-x), two before 6-digit octal ones (-o). od's decimal words (-t u2,
+    // d1), whose values are padded with blanks, are none of these.
+    if (lead != grammar.group_lead && !(lead == 4 && !octal && unit == 2) &&
+        !(lead == 2 && octal && digits == 6))
+        return layout_fault(at + grammar.group_lead);
     form->group_bytes = unit;
     const size_t cell = octal ? digits : 2 * unit;
     const size_t word_width = lead + cell + grammar.group_gap;

@@ -40,6 +40,7 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
     const row_grammar &grammar = *form.grammar;
     parsed->count = 0;
     parsed->letters = CASE_UNTOLD;
+    parsed->zero_led = false;
     if (length == 1 && line[0] == '*') {
         parsed->kind = parsed_line::SQUEEZE;
         parsed->bases = form.bases;
@@ -60,6 +61,7 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
         const size_t column = byte_column(form, width, count);
         if ((column >= length || line[column] == ' ') && count > 0 && grammar.short_rows)
             break;
+        parsed->zero_led = parsed->zero_led || (column < length && line[column] == '0');
         // 22 octal digits hold 66 bits: the first of 8 bytes' is 0 or 1.
         if (unit == 8 && column < length && line[column] > '1' && line[column] <= '7')
             return layout_fault(column);

@@ -82,6 +82,7 @@ struct parsed_line {
     int offset_width;
     size_t count; // a row's bytes
     digit_case letters; // of its digits, where its layout holds them to one case
+    bool zero_led;      // a cell of 3 octal digits starts with 0, as od -t u1's never do
     unsigned char bytes[MAX_ROW_BYTES];
 };
 

@@ -254,6 +254,7 @@ bool take_row(row_reading *reading, const parsed_line &parsed, const row_fault &
     // A layout of one case holds every row to the first letter's.
     if (reading->form.letters == CASE_UNTOLD)
         reading->form.letters = parsed.letters;
+    reading->octal_bytes_shown = reading->octal_bytes_shown || parsed.zero_led;
     reading->last_row_bytes = parsed.count;
     reading->last_row_line = line_number;
     reading->state = row_reading::AFTER_ROW;
@@ -547,6 +548,7 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
     reading->count_checked = false;
     reading->order_by_bases = false;
     reading->host_order_taken = false;
+    reading->octal_bytes_shown = false;
     reading->column_shift = 0;
     reading->line_quote = 0;
     reading->line_text = nullptr;
@@ -848,6 +850,15 @@ bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_
     if (reading->found_layout != nullptr && bases != 0 && (bases & (bases - 1)) == 0 &&
         reading->form.grammar->base_layout[first_base(bases)] != nullptr)
         reading->found_layout = reading->form.grammar->base_layout[first_base(bases)];
+    // Bytes of 3 digits, none starting with 0, read as octal and as od -t
+    // u1's decimal, which give other bytes; after hexdump's offsets alone
+    // they are hexdump -b's octal.
+    if (reading->form.cell_digits == 3 && reading->form.cell_base == 8 &&
+        !reading->octal_bytes_shown && !reading->bad &&
+        (reading->form.bases & ~base_bit(BASE_PADDED_HEX)) != 0) {
+        print_octal_or_decimal_bytes(reading->dump_first_line[0]);
+        return fail(reading);
+    }
     // Dumps one after another, which one reading doesn't convert.
     if (reading->dumps > 1) {
         print_several_dumps(reading->dumps, reading->dump_first_line,

@@ -34,6 +34,9 @@ struct row_reading {
     // held until it does; and whether this machine's order was taken.
     bool order_by_bases;
     bool host_order_taken;
+    // A cell of 3 octal digits that starts with 0: od -t o1's or hexdump
+    // -b's, which od -t u1's decimal bytes, padded with blanks, never show.
+    bool octal_bytes_shown;
     bool form_known;
     bool no_layout; // auto found none: one message says so
     const char *found_layout; // the one auto found, by -l's name, or null
