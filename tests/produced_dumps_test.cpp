@@ -33,7 +33,8 @@ const producer PRODUCERS[] = {
     {"hd", "busybox hexdump -C", 0},
     {"hexdump", "hexdump", 0},   {"hexdump", "hexdump -x", 0},   {"hexdump", "hexdump -v", 0},
     {"hexdump", "busybox hexdump", 0}, {"hexdump", "busybox hexdump -x", 0},
-    {"hexdump", "hexdump -o", 0}, {"hexdump", "hexdump -b", 0},
+    {"hexdump", "hexdump -o", 0}, {"hexdump", "hexdump -b", 0},   {"hexdump", "hexdump -d", 0},
+    {"hexdump", "busybox hexdump -d", 0},
     {"od", "od", 0},             {"od", "od -t o1", 0},          {"od", "od -A x -t o4 -v", 0},
     {"od", "od -A x -t o8 -w32", 0}, {"od", "busybox od", 0},
     {"od", "od -A x -t x1z", 0}, {"od", "od -A o -t x1", 0},     {"od", "od -A d -t x1z -w7", 0},
@@ -97,6 +98,7 @@ TEST(ProducedDumps, ComeBackExactlyUnderTheirLayoutAndUnderAuto)
                 if (std::string(asked) == "auto" && std::string(p.layout) == "hexdump" &&
                     std::string(p.command).find(" -b") == std::string::npos &&
                     std::string(p.command).find(" -o") == std::string::npos &&
+                    std::string(p.command).find(" -d") == std::string::npos &&
                     std::count(dump.begin(), dump.end(), '\n') <= 2)
                     continue;
                 // hexdump's words and od's octal ones are in their machine's

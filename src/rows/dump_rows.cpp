@@ -159,17 +159,28 @@ row_fault read_first_words(const row_grammar &grammar, const char *line, size_t 
         form->cell_digits = static_cast<unsigned char>(digits);
         form->cell_base = 8;
     }
+    // hexdump -d's 2-byte words: five decimal digits, zero-padded, after
+    // three blanks.
+    bool decimal = !octal && lead == 3 && digits == 5;
+    for (size_t k = 0; k < digits && decimal; k++)
+        decimal = line[at + lead + k] >= '0' && line[at + lead + k] <= '9';
+    if (decimal) {
+        unit = 2;
+        form->cell_digits = 5;
+        form->cell_base = 10;
+    }
     if (at >= length || line[at] != ' ' || (unit != 1 && unit != 2 && unit != 4 && unit != 8) ||
-        (digits % 2 != 0 && !octal))
+        (digits % 2 != 0 && !octal && !decimal))
         return layout_fault(at < length && line[at] == ' ' ? at + 1 : at);
     // A wider lead is hexdump's alone: four blanks before 2-byte hex words
-    // (-x), two before 6-digit octal ones (-o). od's decimal words (-t u2,
-    // d1), whose values are padded with blanks, are none of these.
+    // (-x), two before 6-digit octal ones (-o), three before 5-digit
+    // decimal ones (-d). od's decimal words (-t u2, d1), whose values are
+    // padded with blanks, are none of these.
     if (lead != grammar.group_lead && !(lead == 4 && !octal && unit == 2) &&
-        !(lead == 2 && octal && digits == 6))
+        !(lead == 2 && octal && digits == 6) && !decimal)
         return layout_fault(at + grammar.group_lead);
     form->group_bytes = unit;
-    const size_t cell = octal ? digits : 2 * unit;
+    const size_t cell = octal || decimal ? digits : 2 * unit;
     const size_t word_width = lead + cell + grammar.group_gap;
     size_t count = 0;
     for (;;) {

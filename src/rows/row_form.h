@@ -51,8 +51,8 @@ struct row_form {
     unsigned char hex_indent = 0; // blanks more before the first group (Wireshark's copy)
     // A group's value in digits of another base, zero-padded, where it
     // isn't hex's two digits a byte: octal's 3, 6, 11 or 22 for 1, 2, 4 or
-    // 8 bytes (od's default, hexdump -o and -b), or a byte's 8 bits (xxd
-    // -b); 0 for hex.
+    // 8 bytes (od's default, hexdump -o and -b), a byte's 8 bits (xxd -b),
+    // or a 2-byte word's 5 decimal digits (hexdump -d); 0 for hex.
     unsigned char cell_digits = 0;
     unsigned char cell_base = 16;
     bool no_offsets = false;      // the kernel's DUMP_PREFIX_NONE: the hex starts the line
