@@ -9,25 +9,6 @@
 
 namespace {
 
-row_fault layout_fault(size_t column)
-{
-    return {row_fault::LAYOUT, static_cast<int>(column) + 1, 0, nullptr, 0};
-}
-
-constexpr row_fault NO_FAULT = {row_fault::NONE, 0, 0, nullptr, 0};
-
-// Hex alone broken by cause at column.
-row_fault plain_fault(row_fault::cause_kind cause, size_t column)
-{
-    row_fault fault = layout_fault(column);
-    fault.cause = cause;
-    return fault;
-}
-
-} // namespace
-
-namespace {
-
 // A row from its offset on: the full row first, then the plain reading.
 row_fault read_row_behind(const row_form &form, const char *row, size_t length,
                           parsed_line *parsed, row_scratch *scratch)
@@ -393,7 +374,7 @@ row_fault read_first_plain(const row_grammar &grammar, const char *line, size_t 
     if (digits < 2)
         return layout_fault(digits);
     if (digits % 2 != 0)
-        return plain_fault(row_fault::ODD_DIGITS, digits - 1);
+        return layout_fault(digits - 1, row_fault::ODD_DIGITS);
     size_t at = digits;
     if (at < length) {
         const char separator = line[at];
@@ -414,11 +395,11 @@ row_fault read_first_plain(const row_grammar &grammar, const char *line, size_t 
             if (run > digits || (run < digits && at < length))
                 return layout_fault(at - run + (run < digits ? run : digits));
             if (run % 2 != 0)
-                return plain_fault(row_fault::ODD_DIGITS, at - 1);
+                return layout_fault(at - 1, row_fault::ODD_DIGITS);
             form->row_bytes += run / 2;
         }
         if (words && at == length)
-            return plain_fault(row_fault::WORD_GROUPS, 2);
+            return layout_fault(2, row_fault::WORD_GROUPS);
         if (words)
             return layout_fault(at);
     }
@@ -443,7 +424,7 @@ row_fault read_first_c_values(const row_grammar &grammar, const char *line, size
     for (;;) {
         const size_t digits = hex_digits_at(line, length, at);
         if (digits == 1)
-            return plain_fault(row_fault::ODD_DIGITS, at);
+            return layout_fault(at, row_fault::ODD_DIGITS);
         if (digits != 2)
             return layout_fault(at + (digits > 2 ? 2 : 0));
         form->row_bytes++;

@@ -12,20 +12,6 @@ bool is_text_character(unsigned char byte)
     return byte >= 0x20 && byte <= 0x7E;
 }
 
-row_fault layout_fault(size_t column)
-{
-    return {row_fault::LAYOUT, static_cast<int>(column) + 1, 0, nullptr, 0};
-}
-
-constexpr row_fault NO_FAULT = {row_fault::NONE, 0, 0, nullptr, 0};
-
-row_fault broken_by(row_fault::cause_kind cause, size_t column)
-{
-    row_fault fault = layout_fault(column);
-    fault.cause = cause;
-    return fault;
-}
-
 digit_case case_of(unsigned char c)
 {
     return c >= 'a' && c <= 'f' ? CASE_LOWER : c >= 'A' && c <= 'F' ? CASE_UPPER : CASE_UNTOLD;
@@ -116,7 +102,7 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
         // Hex alone shows a digit lost or added by a lone one.
         if (grammar.hex_alone && is_form_digit(form, high) &&
             (column + 1 >= length || low == ' ' || low == static_cast<unsigned char>(form.gap_text[0])))
-            return broken_by(row_fault::ODD_DIGITS, column);
+            return layout_fault(column, row_fault::ODD_DIGITS);
         return layout_fault(is_form_digit(form, high) || (count > 0 && high == ' ')
                                 ? column + 1
                                 : column);
@@ -164,7 +150,7 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
             for (size_t rest = at; rest < length && !more_digits; rest++)
                 more_digits = is_hex_digit(static_cast<unsigned char>(line[rest]));
             return grammar.hex_alone && count == form.row_bytes && more_digits
-                       ? broken_by(row_fault::LONG_ROW, expected_length)
+                       ? layout_fault(expected_length, row_fault::LONG_ROW)
                        : layout_fault(expected_length);
         }
         const char expected = expected_line[at];

@@ -99,3 +99,13 @@ struct row_fault {
     enum cause_kind { BROKEN, ODD_DIGITS, LONG_ROW, WORD_GROUPS } cause = BROKEN;
     unsigned char pair_length = 2; // TEXT: the pair's digits, or a cell's (xxd -b's 8)
 };
+
+constexpr row_fault NO_FAULT = {row_fault::NONE, 0, 0, nullptr, 0};
+
+// A line broken at column, counted from 0, by cause.
+inline row_fault layout_fault(size_t column, row_fault::cause_kind cause = row_fault::BROKEN)
+{
+    row_fault fault = {row_fault::LAYOUT, static_cast<int>(column) + 1, 0, nullptr, 0};
+    fault.cause = cause;
+    return fault;
+}
