@@ -270,4 +270,74 @@ TEST(ProducedDumps, WiresharkDumpsComeBackExactly)
     }
 }
 
+// WinDbg's db, as ../shared/producers.md gives it (no WinDbg runs here): an
+// address of 8 digits, or of 16 in halves joined by '`', two blanks, 16
+// bytes with a '-' between the 8th and the 9th, two blanks, the text.
+std::string windbg_dump(const std::string &bytes, uint64_t address, bool wide)
+{
+    std::string dump;
+    for (size_t at = 0; at < bytes.size(); at += 16) {
+        char text[40];
+        const uint64_t row = address + at;
+        if (wide)
+            std::snprintf(text, sizeof text, "%08x`%08x  ", static_cast<unsigned>(row >> 32),
+                          static_cast<unsigned>(row & 0xFFFFFFFF));
+        else
+            std::snprintf(text, sizeof text, "%08llx  ", static_cast<unsigned long long>(row));
+        dump += text;
+        const size_t count = bytes.size() - at < 16 ? bytes.size() - at : 16;
+        for (size_t k = 0; k < 16; k++) {
+            if (k > 0)
+                dump += k == 8 && count > 8 ? '-' : ' ';
+            if (k < count)
+                std::snprintf(text, sizeof text, "%02x", static_cast<unsigned char>(bytes[at + k]));
+            else
+                std::snprintf(text, sizeof text, "  ");
+            dump += text;
+        }
+        dump += "  ";
+        for (size_t k = 0; k < count; k++) {
+            const auto byte = static_cast<unsigned char>(bytes[at + k]);
+            dump += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+        }
+        dump += "\n";
+    }
+    return dump;
+}
+
+TEST(ProducedDumps, WindbgDumpsComeBackExactly)
+{
+    const unsigned seed = 71;
+    const std::string bytes = mixed_bytes(seed);
+    for (const size_t size : {1, 8, 9, 16, 17, 4099}) {
+        for (const bool wide : {false, true}) {
+            for (const uint64_t address : {0x00401000ull, 0xFFFFFFF0ull}) {
+                const std::string dump = windbg_dump(bytes.substr(0, size), address, wide);
+                for (const char *asked : {"windbg", "auto"}) {
+                    const checked_dump checked = check_dump(dump, find_layout(asked), {997});
+                    const std::string what = std::to_string(size) + " bytes at " +
+                                             std::to_string(address) + (wide ? ", 64-bit" : "") +
+                                             " (seed " + std::to_string(seed) + "), -l " + asked;
+                    EXPECT_EQ(checked.result, ALL_LINES_WELL_FORMED) << what << ": " << checked.messages;
+                    EXPECT_EQ(checked.copy, bytes.substr(0, size)) << what;
+                }
+            }
+        }
+    }
+    // Damaged: a row lost, the '-' changed.
+    std::string dump = windbg_dump(bytes.substr(0, 100), 0x00401000, true);
+    const size_t second = dump.find('\n') + 1;
+    const std::string lost = dump.substr(0, second) + dump.substr(dump.find('\n', second) + 1);
+    checked_dump checked = check_dump(lost, &WINDBG_LAYOUT, {});
+    EXPECT_NE(checked.messages.find("Error: hexdump line 2 has offset 00000000`00401020 where "
+                                    "00000000`00401010 was due"),
+              std::string::npos)
+        << checked.messages;
+    dump[second + 42] = ' ';
+    checked = check_dump(dump, &WINDBG_LAYOUT, {});
+    EXPECT_NE(checked.messages.find("Error: hexdump line 2 breaks the strict layout at character 43."),
+              std::string::npos)
+        << checked.messages;
+}
+
 } // namespace

@@ -60,7 +60,7 @@ constexpr char USAGE[] =
     "                       array of hex values, as xxd -i prints it),\n"
     "                       tcpdump (a packet of tcpdump -x, -xx, -X, -XX),\n"
     "                       wireshark (a packet as Wireshark, tshark -x or\n"
-    "                       scapy's hexdump() print it),\n"
+    "                       scapy's hexdump() print it), windbg (db),\n"
     "                       uboot (md in a console's capture), kernel\n"
     "                       (print_hex_dump in a log) or auto (the first\n"
     "                       row's, and the default for - and for a name\n"

@@ -221,6 +221,9 @@ row_fault read_first_groups(const row_grammar &grammar, const char *line, size_t
         offset_digits = width;
         width = read_offset(grammar, hex, line, length, parsed, width);
     }
+    // An address in halves keeps its width on every row.
+    if (grammar.offset_split != 0 && width == 2u * grammar.offset_split + 1)
+        offset_digits = width;
     if (!after_offset_at(grammar, line, length, width))
         return layout_fault(width + 1 < length && !grammar.after_offset.empty() &&
                                     line[width] == grammar.after_offset[0]

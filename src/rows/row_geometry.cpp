@@ -71,6 +71,9 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
                             g + 1 < groups ? grammar.group_gap : grammar.trailing_gap);
         }
     }
+    // WinDbg's '-' in the gap after the 8th byte.
+    if (grammar.middle_mark != 0 && count > grammar.middle_bytes)
+        out[byte_column(form, width, grammar.middle_bytes) - 1] = grammar.middle_mark;
     // A cell's digits stand for all its bytes, its padding too.
     if (form.cell_digits != 0)
         for (size_t k = 0; k < count; k += form.group_bytes)
@@ -120,25 +123,36 @@ size_t read_offset(const row_grammar &grammar, unsigned base_mask, const char *l
                is_lower_hex_digit(static_cast<unsigned char>(line[width])))
             width++;
     }
+    // WinDbg's 64-bit address: its halves with a '`' between them.
+    const size_t split = grammar.offset_split;
+    const bool halves = split != 0 && width == split && width < length && line[width] == '`' &&
+                        hex_digits_at(line, length, width + 1) >= split &&
+                        (fixed_width == 0 || fixed_width == 2 * split + 1);
+    if (halves)
+        width = 2 * split + 1;
     parsed->offset_text = line;
     parsed->offset_width = static_cast<int>(width);
     parsed->bases = 0;
     for (int base = 0; base < BASE_COUNT; base++) {
         if ((base_mask & base_bit(base)) == 0 || width == 0)
             continue;
+        if (halves && RADIX[base] != 16)
+            continue;
         uint64_t value = 0;
-        bool fits = width <= 16 || RADIX[base] != 16;
+        bool fits = width <= 16 || RADIX[base] != 16 || halves;
         for (size_t n = 0; n < width && fits; n++) {
+            if (halves && n == split)
+                continue;
             const unsigned digit = hex_value(static_cast<unsigned char>(line[n]));
             fits = digit < RADIX[base] && value <= (UINT64_MAX - digit) / RADIX[base];
             value = value * RADIX[base] + digit;
         }
         if (!fits)
             continue;
-        if (fixed_width != 0 ? width == fixed_width
-            : grammar.exact_width
-                ? width == grammar.least_width[base]
-                : static_cast<int>(width) == offset_width_for(grammar, base, value)) {
+        if (halves || (fixed_width != 0 ? width == fixed_width
+                       : grammar.exact_width
+                           ? width == grammar.least_width[base]
+                           : static_cast<int>(width) == offset_width_for(grammar, base, value))) {
             parsed->bases |= base_bit(base);
             parsed->offset[base] = value;
         }

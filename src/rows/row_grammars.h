@@ -38,6 +38,9 @@ struct row_grammar {
     std::string_view after_offset;
     // An offset zero-padded wider than its least keeps that width (tshark's).
     bool padded_offsets;
+    // The digits before a '`' in an offset of 16 and its halves (WinDbg's
+    // 64-bit addresses, "00000000`00401000"), or 0.
+    unsigned char offset_split;
     // The blank more that the first row may show before the first group
     // (Wireshark's copy), and the text's other gap it may show (0: none).
     unsigned char hex_indent;
@@ -55,6 +58,7 @@ struct row_grammar {
     unsigned char trailing_gap; // after the last group, where the form has a gap there
     unsigned char middle_gap;
     unsigned char middle_bytes;
+    char middle_mark; // what stands in the gap after middle_bytes bytes (WinDbg's '-'), or 0
     bool pads_short_word;
     bool bit_cells; // the first row may show bytes as 8 bits each (xxd -b)
     // The text column: what stands before it (empty: the form's text_gap
@@ -100,6 +104,7 @@ extern const row_grammar HEXDUMP_ROWS; // hexdump, hexdump -x: "0000000 3231 343
 extern const row_grammar PLAIN_ROWS; // xxd -p: "000102..", od -An -t x1: " 00 01 ..", "00:01:.."
 extern const row_grammar TCPDUMP_ROWS; // tcpdump -x, -X: "\t0x0010:  0a00 0002 ..  text"
 extern const row_grammar WIRESHARK_ROWS; // "0000   45 00 ..   E..", tshark -x's, scapy's
+extern const row_grammar WINDBG_ROWS; // db: "00401000  4d 5a .. 00-04 00 ..  MZ.."
 // An array's values in C and its kin, as the filter of source arrays hands
 // them on, with the comma after a row: "0x48, 0x65, 0x6c,".
 extern const row_grammar C_ROWS;

@@ -130,6 +130,15 @@ void skip_reported_row(row_reading *reading)
 
 size_t format_due_offset(const row_reading &reading, uint64_t value, char *text)
 {
+    // WinDbg's 64-bit address, in halves.
+    const size_t split = reading.form.grammar->offset_split;
+    if (split != 0 && reading.form.offset_digits == 2 * split + 1) {
+        for (size_t n = 0; n < 2 * split; n++)
+            text[n < split ? n : n + 1] = "0123456789abcdef"[value >> (4 * (2 * split - 1 - n)) & 15];
+        text[split] = '`';
+        text[2 * split + 1] = '\0';
+        return 2 * split + 1;
+    }
     const size_t width = static_cast<size_t>(
         format_offset(*reading.form.grammar, first_base(reading.form.bases), value, text));
     // An address as wide as a pointer.
