@@ -31,6 +31,8 @@ const producer PRODUCERS[] = {
     {"xxd", "xxd -b", 0},        {"xxd", "xxd -b -c4", 0},       {"xxd", "xxd -b -c12 -s 5", 5},
     {"hd", "hexdump -C", 0},     {"hd", "hexdump -C -v", 0},     {"hd", "hd", 0},
     {"hd", "busybox hexdump -C", 0},
+    // Go's hex.Dump: hexdump -C -v's rows without the end line.
+    {"hd", "sh -c 'hexdump -C -v \"$0\" | sed \"\\$d\"'", 0},
     {"hexdump", "hexdump", 0},   {"hexdump", "hexdump -x", 0},   {"hexdump", "hexdump -v", 0},
     {"hexdump", "busybox hexdump", 0}, {"hexdump", "busybox hexdump -x", 0},
     {"hexdump", "hexdump -o", 0}, {"hexdump", "hexdump -b", 0},   {"hexdump", "hexdump -d", 0},

@@ -493,6 +493,11 @@ void hold_large_squeeze_note(int64_t line_number, uint64_t bytes)
     }
 }
 
+void hold_no_end_line_note()
+{
+    run_notes().dump_without_end_line = true;
+}
+
 void hold_log_notes(int64_t skipped_lines, bool without_offsets)
 {
     run_notes().skipped_log_lines = skipped_lines;
@@ -564,7 +569,8 @@ void print_log_notes()
     held_notes &notes = run_notes();
     const int64_t skipped_log_lines = notes.skipped_log_lines;
     const int64_t large_squeezes = notes.large_squeezes;
-    if (skipped_log_lines == 0 && !notes.dump_without_offsets && large_squeezes == 0)
+    if (skipped_log_lines == 0 && !notes.dump_without_offsets && !notes.dump_without_end_line &&
+        large_squeezes == 0)
         return;
     // Under several names, a note follows its own name's header.
     std::fflush(run_out());
@@ -572,6 +578,10 @@ void print_log_notes()
         std::fprintf(stderr, "Note: %" PRId64 " line%s of other messages %s skipped\n",
                      skipped_log_lines, skipped_log_lines == 1 ? "" : "s",
                      skipped_log_lines == 1 ? "was" : "were");
+    if (notes.dump_without_end_line)
+        std::fputs("Warning: a dump without its end line, as Go's hex.Dump prints it: a lost last "
+                   "line can't be seen\n",
+                   stderr);
     if (notes.dump_without_offsets)
         std::fputs("Warning: a dump without offsets: a lost line can't be seen\n", stderr);
     if (large_squeezes > 0)

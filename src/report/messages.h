@@ -107,6 +107,9 @@ void print_words_ambiguous(int64_t line_number);
 // A kernel log's notes: its lines of other messages skipped, and a dump
 // without offsets. Held until its check passes, then printed on standard
 // error after "OK." (quiet or not); dropped when a run starts.
+// A dump of hexdump -C's rows without its end line and without '*', as Go's
+// hex.Dump prints them: a warning after "OK.".
+void hold_no_end_line_note();
 void hold_log_notes(int64_t skipped_lines, bool without_offsets);
 // A '*' that stands for more than 16 MiB, whose offset after it nothing
 // else checks: held as the log's notes are, the first named and the rest

@@ -24,6 +24,7 @@ void forget_open_line();
 struct held_notes {
     int64_t skipped_log_lines; // a kernel log's other messages
     bool dump_without_offsets;
+    bool dump_without_end_line; // hexdump -C's rows without '*' or end line: Go's hex.Dump
     // The '*' lines that stand for more than 16 MiB: how many, and the first.
     int64_t large_squeezes;
     int64_t large_squeeze_line;

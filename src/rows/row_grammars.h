@@ -73,6 +73,7 @@ struct row_grammar {
     squeeze_rule squeeze;
     bool short_rows;             // a short last row
     bool end_line;               // the offset alone ends the dump
+    bool end_line_only_if_squeezed; // without any '*', the dump may lack it (Go's hex.Dump)
     bool empty_dump_is_end_line; // a dump of no bytes is its end line alone
     // Words: in either order, told by their text or --endian; where
     // nothing tells, in memory order.

@@ -890,6 +890,14 @@ bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_
         return fail(reading);
     }
     if (reading->grammar->end_line && reading->state != row_reading::AFTER_END) {
+        // Go's hex.Dump prints hexdump -C's rows, never a '*' nor an end
+        // line: a dump that shows no '*' may be its, and is read so, with a
+        // warning; one with a '*' is hexdump's, which lost its end line.
+        if (reading->form.grammar->end_line_only_if_squeezed && reading->squeeze_line == 0 &&
+            !reading->bad) {
+            hold_no_end_line_note();
+            return true;
+        }
         print_end_line_missing(reading->last_line);
         return fail(reading);
     }
