@@ -272,7 +272,7 @@ TEST(ProducedDumps, WiresharkDumpsComeBackExactly)
     }
 }
 
-// WinDbg's db, as ../shared/producers.md gives it (no WinDbg runs here): an
+// WinDbg's db, as its documentation gives it (no WinDbg runs here): an
 // address of 8 digits, or of 16 in halves joined by '`', two blanks, 16
 // bytes with a '-' between the 8th and the 9th, two blanks, the text.
 std::string windbg_dump(const std::string &bytes, uint64_t address, bool wide)
