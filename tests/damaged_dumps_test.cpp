@@ -327,6 +327,12 @@ const damage_case CASES[] = {
      "Error: hexdump line 2 breaks the strict layout at character 9."},
     {"od: a row of words lost", "od", ANY, "od -v $MIXED | sed 5d",
      "Error: hexdump line 5 has offset 0000120 where 0000100 was due~"},
+    // od -c's characters: a cell that is none, and -t a's names, which
+    // drop the high bit and are not read.
+    {"od -c: no character", "od", ANY, "od -c $MIXED | sed '2s/^\\(.\\{8\\}\\).\\{4\\}/\\1  \\\\q/'",
+     "Error: hexdump line 2 breaks the strict layout at character 12."},
+    {"od -t a's names", "od", ANY, "printf 'Hi\\000\\001' | od -t a",
+     "Error: hexdump line 1 breaks the strict layout at character 9."},
     // od's decimal bytes whose digits read as octal too, and its decimal
     // words, which are read as no octal or hex words.
     {"od -t u1 that reads as octal", "od", ANY, "printf 'defgnopq' | od -t u1",

@@ -39,6 +39,7 @@ const producer PRODUCERS[] = {
     {"hexdump", "busybox hexdump -d", 0},
     {"od", "od", 0},             {"od", "od -t o1", 0},          {"od", "od -A x -t o4 -v", 0},
     {"od", "od -A x -t o8 -w32", 0}, {"od", "busybox od", 0},
+    {"od", "od -c", 0},          {"od", "od -A x -c -v", 0},     {"od", "busybox od -c", 0},
     {"od", "od -A x -t x1z", 0}, {"od", "od -A o -t x1", 0},     {"od", "od -A d -t x1z -w7", 0},
     {"od", "od -A x -t x1z -v", 0}, {"od", "od -t x1 -w3", 0},   {"od", "od -A o -t x1z -j 9", 9},
     {"od", "busybox od -t x1", 0}, {"od", "busybox od -A x -t x1", 0},

@@ -55,7 +55,7 @@ constexpr char USAGE[] =
     "  -l, --layout=LAYOUT  read LAYOUT: fixed (NAME.hexdump's, as above), xxd\n"
     "                       (xxd, -e, -b), hd (hexdump -C), hexdump\n"
     "                       (hexdump, -x, -o, -d, -b),\n"
-    "                       od (od, od -t o1 to o8, x1 to x8, z or not),\n"
+    "                       od (od, -c, -t o1 to o8, x1 to x8, z or not),\n"
     "                       plain (hex alone: xxd -p, od -An -tx1), c (an\n"
     "                       array of hex values, as xxd -i prints it),\n"
     "                       tcpdump (a packet of tcpdump -x, -xx, -X, -XX),\n"

@@ -109,6 +109,21 @@ row_fault read_first_words(const row_grammar &grammar, const char *line, size_t 
     if (width == length)
         return read_row_behind(*form, line, length, parsed, scratch);
     size_t at = width;
+    // od -c's cells of characters, a blank and 3 each, one of them no
+    // octal byte's (a row of those alone is od -t o1's, read below).
+    bool cells = grammar.char_cells && (length - width) % 4 == 0;
+    bool character = false;
+    for (size_t cell = width; cell < length && cells; cell += 4) {
+        unsigned char byte;
+        cells = line[cell] == ' ' && char_cell_byte(line + cell + 1, &byte);
+        character = character || (line[cell + 1] == ' ' && line[cell + 3] != ' ');
+    }
+    if (cells && character) {
+        form->row_bytes = (length - width) / 4;
+        form->cell_digits = 3;
+        form->cell_base = 0;
+        return read_row_behind(*form, line, length, parsed, scratch);
+    }
     // The blanks before each word: the grammar's, or the other it allows.
     const auto digits_after = [&](size_t lead) {
         for (size_t k = at; k < at + lead; k++)

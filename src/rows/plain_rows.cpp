@@ -41,9 +41,20 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
     }
     parsed->kind = parsed_line::ROW;
     size_t count = 0;
+    // Cells of characters (od -c): each a byte, to the line's end.
+    for (; form.cell_digits != 0 && form.cell_base == 0 && count < form.row_bytes; count++) {
+        const size_t column = byte_column(form, width, count);
+        if (column >= length && count > 0 && grammar.short_rows)
+            break;
+        if (column + 3 > length || !char_cell_byte(line + column, &parsed->bytes[count]))
+            return layout_fault(column);
+        // A character or a 0 first shows od -c's or -t o1's, never -t u1's.
+        parsed->zero_led = parsed->zero_led ||
+                           (line[column] != '1' && line[column] != '2' && line[column] != '3');
+    }
     // Cells of octal or bits: each a value of its bytes, in the group's order.
-    for (const size_t unit = form.group_bytes; form.cell_digits != 0 && count < form.row_bytes;
-         count += unit) {
+    for (const size_t unit = form.group_bytes;
+         form.cell_digits != 0 && form.cell_base != 0 && count < form.row_bytes; count += unit) {
         const size_t column = byte_column(form, width, count);
         if ((column >= length || line[column] == ' ') && count > 0 && grammar.short_rows)
             break;

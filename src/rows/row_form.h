@@ -54,7 +54,7 @@ struct row_form {
     // 8 bytes (od's default, hexdump -o and -b), a byte's 8 bits (xxd -b),
     // or a 2-byte word's 5 decimal digits (hexdump -d); 0 for hex.
     unsigned char cell_digits = 0;
-    unsigned char cell_base = 16;
+    unsigned char cell_base = 16; // 0: a byte's character, od -c's (char_cell_byte)
     bool no_offsets = false;      // the kernel's DUMP_PREFIX_NONE: the hex starts the line
     bool short_unpadded = false;  // a short row's text follows its own hex, not a full row's
     size_t offset_digits = 0;     // the kernel's %p: this many, zero-padded; 0 for the least
@@ -101,6 +101,36 @@ struct row_fault {
 };
 
 constexpr row_fault NO_FAULT = {row_fault::NONE, 0, 0, nullptr, 0};
+
+// od -c's and hexdump -c's cell of a byte, its 3 characters after the
+// blank before it: the character itself ("  H", "   " for a blank), an
+// escape (" \0", " \a", " \b", " \f", " \n", " \r", " \t", " \v"), or 3
+// octal digits ("001", "377", as od -t o1 prints every byte). False for
+// any other.
+inline bool char_cell_byte(const char *field, unsigned char *byte)
+{
+    if (field[0] == ' ' && field[1] == ' ' && field[2] >= 0x20 && field[2] <= 0x7E) {
+        *byte = static_cast<unsigned char>(field[2]);
+        return true;
+    }
+    if (field[0] == ' ' && field[1] == '\\') {
+        const char *escapes = "0abfnrtv";
+        const unsigned char values[] = {0, 7, 8, 12, 10, 13, 9, 11};
+        for (int n = 0; n < 8; n++)
+            if (field[2] == escapes[n]) {
+                *byte = values[n];
+                return true;
+            }
+        return false;
+    }
+    for (int n = 0; n < 3; n++)
+        if (field[n] < '0' || field[n] > '7')
+            return false;
+    if (field[0] > '3')
+        return false;
+    *byte = static_cast<unsigned char>((field[0] - '0') << 6 | (field[1] - '0') << 3 | (field[2] - '0'));
+    return true;
+}
 
 // A line broken at column, counted from 0, by cause.
 inline row_fault layout_fault(size_t column, row_fault::cause_kind cause = row_fault::BROKEN)

@@ -61,6 +61,7 @@ struct row_grammar {
     char middle_mark; // what stands in the gap after middle_bytes bytes (WinDbg's '-'), or 0
     bool pads_short_word;
     bool bit_cells; // the first row may show bytes as 8 bits each (xxd -b)
+    bool char_cells; // or as characters, od -c's (char_cell_byte)
     // The text column: what stands before it (empty: the form's text_gap
     // blanks), after it, and whether it may show '.' for any byte.
     std::string_view before_text;

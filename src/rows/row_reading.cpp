@@ -862,7 +862,7 @@ bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_
     // Bytes of 3 digits, none starting with 0, read as octal and as od -t
     // u1's decimal, which give other bytes; after hexdump's offsets alone
     // they are hexdump -b's octal.
-    if (reading->form.cell_digits == 3 && reading->form.cell_base == 8 &&
+    if (reading->form.cell_digits == 3 && reading->form.group_bytes == 1 &&
         !reading->octal_bytes_shown && !reading->bad &&
         (reading->form.bases & ~base_bit(BASE_PADDED_HEX)) != 0) {
         print_octal_or_decimal_bytes(reading->dump_first_line[0]);
