@@ -201,6 +201,18 @@ TEST(ProducedDumps, SourceArraysOfItsKinComeBackExactly)
     }
 }
 
+// The text column of the models below: 0x20 to 0x7E as themselves, any
+// other byte as '.'.
+std::string text_column(const std::string &bytes)
+{
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += byte >= 0x20 && byte < 0x7F ? c : '.';
+    }
+    return text;
+}
+
 // Wireshark's "Copy as Hex Dump", tshark -x and scapy's hexdump(), as
 // their sources print them (no such producer runs here): a model of each.
 std::string wireshark_dump(const std::string &bytes, const std::string &form)
@@ -226,11 +238,7 @@ std::string wireshark_dump(const std::string &bytes, const std::string &form)
             dump += text;
         }
         dump += std::string(3 * (16 - count), ' ') + (form == "scapy" ? " " : "   ");
-        for (size_t k = 0; k < count; k++) {
-            const auto byte = static_cast<unsigned char>(bytes[at + k]);
-            dump += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
-        }
-        dump += "\n";
+        dump += text_column(bytes.substr(at, count)) + "\n";
     }
     return dump;
 }
@@ -299,11 +307,7 @@ std::string windbg_dump(const std::string &bytes, uint64_t address, bool wide)
             dump += text;
         }
         dump += "  ";
-        for (size_t k = 0; k < count; k++) {
-            const auto byte = static_cast<unsigned char>(bytes[at + k]);
-            dump += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
-        }
-        dump += "\n";
+        dump += text_column(bytes.substr(at, count)) + "\n";
     }
     return dump;
 }

@@ -98,6 +98,15 @@ bool read_full_row(const row_form &form, const char *line, size_t length, parsed
 }
 
 
+size_t rows_holding(const unsigned char *first, size_t rows, size_t stride, size_t at,
+                    const char *text, size_t length)
+{
+    size_t n = 0;
+    while (n < rows && std::memcmp(first + n * stride + at, text, length) == 0)
+        n++;
+    return n;
+}
+
 size_t fixed_rows_decoded(const unsigned char *lines, size_t available, size_t max_rows,
                           unsigned char *bytes)
 {
@@ -163,11 +172,7 @@ size_t full_rows_passing_on(const decoder_path &path, const row_form &form, int 
                                 bytes, line_stride, scratch, lead + before.size());
     if (before.empty())
         return rows;
-    size_t passed = 0;
-    while (passed < rows &&
-           std::memcmp(lines + passed * *line_stride + lead, before.data(), before.size()) == 0)
-        passed++;
-    return passed;
+    return rows_holding(lines, rows, *line_stride, lead, before.data(), before.size());
 }
 
 namespace {

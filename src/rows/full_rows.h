@@ -38,6 +38,11 @@ size_t full_rows_passing(const row_form &form, int base, uint64_t due, const uns
 // many of the lines at lines, at most max_rows, are whole lines of 71
 // characters and a line feed whose pairs are all digits, their bytes
 // decoded into bytes.
+// How many of rows lines, stride apart from first, hold text at column at:
+// a run's quote, what stands before its offsets.
+size_t rows_holding(const unsigned char *first, size_t rows, size_t stride, size_t at,
+                    const char *text, size_t length);
+
 size_t fixed_rows_decoded(const unsigned char *lines, size_t available, size_t max_rows,
                           unsigned char *bytes);
 

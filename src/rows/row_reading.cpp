@@ -2,7 +2,6 @@
 #include "rows/row_reading.h"
 
 #include <cstring>
-#include <utility>
 
 #include "rows/full_rows.h"
 #include "rows/pasted_lines.h"
@@ -254,11 +253,8 @@ bool take_row(row_reading *reading, const parsed_line &parsed, const row_fault &
     // Where this row's offset told its words' order, its bytes, read as its
     // digits show them, are put in it.
     std::memcpy(reading->last_row, parsed.bytes, parsed.count);
-    const size_t group = reading->form.group_bytes;
-    if (order_before == ORDER_UNKNOWN && reading->form.order == ORDER_LITTLE && group > 1)
-        for (size_t start = 0; start + group <= parsed.count; start += group)
-            for (size_t k = 0; k < group / 2; k++)
-                std::swap(reading->last_row[start + k], reading->last_row[start + group - 1 - k]);
+    if (order_before == ORDER_UNKNOWN && reading->form.order == ORDER_LITTLE)
+        reverse_groups(reading->last_row, parsed.count, reading->form.group_bytes);
     passed = put_bytes(reading, writer, reading->last_row, parsed.count) && passed;
     // A layout of one case holds every row to the first letter's.
     if (reading->form.letters == CASE_UNTOLD)
@@ -984,11 +980,8 @@ bool settle_order_by_bases(row_reading *reading, unsigned bases, block_writer *w
     reading->host_order_taken = true;
     // The row a '*' repeats was read as its digits show it, as the words
     // held were: it is put in order too.
-    const size_t group = reading->form.group_bytes;
     if (reading->form.order == ORDER_LITTLE)
-        for (size_t start = 0; start + group <= reading->last_row_bytes; start += group)
-            for (size_t k = 0; k < group / 2; k++)
-                std::swap(reading->last_row[start + k], reading->last_row[start + group - 1 - k]);
+        reverse_groups(reading->last_row, reading->last_row_bytes, reading->form.group_bytes);
     // od's last word waits for the end line, which may cut its padding.
     if (words_padded(*reading))
         return give_held_words_keeping_last(&reading->words, reading->form.order,

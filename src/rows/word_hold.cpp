@@ -12,6 +12,13 @@ void start_word_hold(word_hold *hold)
     hold->tail_count = 0;
 }
 
+void reverse_groups(unsigned char *bytes, size_t count, size_t group)
+{
+    for (size_t start = 0; start + group <= count; start += group)
+        for (size_t k = 0; k < group / 2; k++)
+            std::swap(bytes[start + k], bytes[start + group - 1 - k]);
+}
+
 namespace {
 
 // Whether each whole group of count bytes reads the same backwards.
@@ -49,9 +56,7 @@ bool give_held_words(word_hold *hold, byte_order order, size_t group, block_writ
                      bool bad)
 {
     if (order == ORDER_LITTLE)
-        for (size_t start = 0; start + group <= hold->held_in_groups; start += group)
-            for (size_t k = 0; k < group / 2; k++)
-                std::swap(hold->held[start + k], hold->held[start + group - 1 - k]);
+        reverse_groups(hold->held, hold->held_in_groups, group);
     const size_t count = hold->held_count;
     drop_held_words(hold);
     if (writer == nullptr || bad || count == 0)
@@ -69,8 +74,7 @@ bool give_held_words_keeping_last(word_hold *hold, byte_order order, size_t grou
     unsigned char last[sizeof hold->tail];
     std::memcpy(last, hold->held + count - group, group);
     if (order == ORDER_LITTLE)
-        for (size_t k = 0; k < group / 2; k++)
-            std::swap(last[k], last[group - 1 - k]);
+        reverse_groups(last, group, group);
     hold->held_count -= group;
     if (hold->held_in_groups > hold->held_count)
         hold->held_in_groups = hold->held_count;

@@ -26,6 +26,10 @@ struct word_hold {
 
 void start_word_hold(word_hold *hold);
 
+// Reverses each whole group of group bytes of count bytes in place: words
+// as their digits show them into little-endian memory order, or back.
+void reverse_groups(unsigned char *bytes, size_t count, size_t group);
+
 // Whether the bytes of a row in groups of group bytes, in an order not yet
 // told, must wait: they differ in the two orders, or others wait before
 // them.

@@ -390,8 +390,6 @@ size_t offset_token_at_end(const char *prefix, size_t length)
 
 bool starts_with_address(const char *text, size_t length)
 {
-    size_t digits = 0;
-    while (digits < length && is_hex_digit(static_cast<unsigned char>(text[digits])))
-        digits++;
+    const size_t digits = hex_digits_at(text, length, 0);
     return digits >= 8 && digits < length && text[digits] == ':';
 }

@@ -87,6 +87,7 @@ struct source_capture {
 struct dump_reading {
     dump_capture capture;
     source_capture source;
+    char source_line[LONGEST_ROW_LINE]; // a line of source code, its comments blanked
     paste_quote quote;
     capture_lines_between between;
     console_capture console;

@@ -100,9 +100,7 @@ bool skipped_line_passes(dump_reading *reading, const char *text, size_t length,
 // a line of the console or the log, such as an oops's "ffffffff81000000:".
 bool starts_as_row(const row_fault &fault, const char *text, size_t length)
 {
-    size_t digits = 0;
-    while (digits < length && is_hex_digit(static_cast<unsigned char>(text[digits])))
-        digits++;
+    const size_t digits = hex_digits_at(text, length, 0);
     return fault.kind == row_fault::TEXT || static_cast<size_t>(fault.character) > digits + 4;
 }
 

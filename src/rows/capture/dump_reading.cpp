@@ -5,6 +5,7 @@
 
 #include "rows/capture/captured_dump.h"
 #include "rows/capture/source_array.h"
+#include "rows/full_rows.h"
 #include "rows/pasted_lines.h"
 #include "report/messages.h"
 
@@ -116,20 +117,6 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
     return passed;
 }
 
-namespace {
-
-// How many of rows lines, stride apart from first, start with the quote.
-size_t rows_behind_quote(const unsigned char *first, size_t rows, size_t stride,
-                         const paste_quote &quote)
-{
-    size_t n = 0;
-    while (n < rows && std::memcmp(first + n * stride, quote.text, quote.length) == 0)
-        n++;
-    return n;
-}
-
-} // namespace
-
 size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lines,
                       const unsigned char **first)
 {
@@ -160,7 +147,7 @@ size_t take_full_rows(line_reader *reader, dump_reading *reading, size_t max_lin
     if (reading->capture == CAPTURE_LOG)
         rows = log_rows_alike(row_line, rows, stride, wrapper, lead);
     if (quote.length != 0)
-        rows = rows_behind_quote(*first, rows, stride, quote);
+        rows = rows_holding(*first, rows, stride, 0, quote.text, quote.length);
     reader->start += rows * stride;
     return rows;
 }

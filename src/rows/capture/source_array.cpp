@@ -258,7 +258,7 @@ bool read_source_line(dump_reading *reading, const input_line &line, int64_t lin
     }
     const char *text = reinterpret_cast<const char *>(line.text);
     const size_t length = line_body_length(line);
-    static char copy[LONGEST_ROW_LINE];
+    char *copy = reading->source_line;
     blank_comments(text, length, copy, &source.in_comment);
     switch (source.place) {
     case source_capture::BEFORE_ARRAY: {

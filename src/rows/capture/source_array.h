@@ -4,7 +4,7 @@
 // hex values. The lines before its '{' or '[' (the declaration among
 // them), its comments and what follows its closing bracket are read as
 // such; each line of values goes to the rows' reading as a row of C_ROWS
-// (row_grammars.h), less the comma after it, which every row but the last
+// (row_grammars.h), with the comma after it, which every row but the last
 // must have. xxd -i's "unsigned int NAME_len = N;" is held to the bytes.
 #pragma once
 
