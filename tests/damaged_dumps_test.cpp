@@ -128,7 +128,7 @@ const damage_case CASES[] = {
      "Error: hexdump line 3 has an offset that reads as octal and as decimal~"},
     {"no layout", "auto", ANY, "printf 'hello, world\\n'",
      "Error: hexdump line 1 is a row of no layout that -l auto knows (fixed, xxd, hd, hexdump, od, "
-     "plain, c, tcpdump, wireshark, windbg, uboot, kernel)."},
+     "plain, c, tcpdump, wireshark, windbg, gdb, uboot, kernel)."},
     {"a short row that isn't last", "xxd", ANY, "xxd $THREE; printf D | xxd -o 3",
      "Error: hexdump line 1 holds 3 bytes where a row holds 16~"},
     {"a line cut short", "xxd", ANY, "xxd $MIXED | sed '2s/^\\(.\\{30\\}\\).*/\\1/'",

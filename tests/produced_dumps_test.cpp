@@ -347,4 +347,79 @@ TEST(ProducedDumps, WindbgDumpsComeBackExactly)
         << checked.messages;
 }
 
+// lldb's memory read, as its documentation gives it (no lldb runs here):
+// the address with "0x", as short as it prints or zero-padded to digits,
+// ": ", 16 bytes, two blanks, the text, a short row's padded.
+std::string lldb_dump(const std::string &bytes, uint64_t address, int digits)
+{
+    std::string dump;
+    for (size_t at = 0; at < bytes.size(); at += 16) {
+        char text[40];
+        std::snprintf(text, sizeof text, "0x%0*llx: ", digits,
+                      static_cast<unsigned long long>(address + at));
+        dump += text;
+        const size_t count = bytes.size() - at < 16 ? bytes.size() - at : 16;
+        for (size_t k = 0; k < 16; k++) {
+            if (k < count)
+                std::snprintf(text, sizeof text, k == 0 ? "%02x" : " %02x",
+                              static_cast<unsigned char>(bytes[at + k]));
+            else
+                std::snprintf(text, sizeof text, "   ");
+            dump += text;
+        }
+        dump += "  " + text_column(bytes.substr(at, count)) + "\n";
+    }
+    return dump;
+}
+
+TEST(ProducedDumps, LldbDumpsComeBackExactly)
+{
+    const unsigned seed = 73;
+    const std::string bytes = mixed_bytes(seed);
+    for (const size_t size : {1, 15, 16, 17, 4099}) {
+        for (const int digits : {0, 16}) {
+            const std::string dump = lldb_dump(bytes.substr(0, size), 0x100003f50, digits);
+            for (const char *asked : {"gdb", "auto"}) {
+                const checked_dump checked = check_dump(dump, find_layout(asked), {997});
+                const std::string what = std::to_string(size) + " bytes, " + std::to_string(digits) +
+                                         " digits (seed " + std::to_string(seed) + "), -l " + asked;
+                EXPECT_EQ(checked.result, ALL_LINES_WELL_FORMED) << what << ": " << checked.messages;
+                EXPECT_EQ(checked.copy, bytes.substr(0, size)) << what;
+            }
+        }
+    }
+    std::string dump = lldb_dump(bytes.substr(0, 64), 0x100003f50, 0);
+    dump[dump.find('\n') + 1 + 20] = 'x';
+    const checked_dump checked = check_dump(dump, &GDB_LAYOUT, {});
+    EXPECT_NE(checked.messages.find("Error: hexdump line 2 breaks the strict layout at character 21."),
+
+              std::string::npos)
+        << checked.messages;
+}
+
+// gdb's labels as wide as a C++ name makes them, blanks, '<', '>' and ':'
+// in them; its words in the order --endian gives.
+TEST(ProducedDumps, GdbLabelsAndWordsReadAsTheyStand)
+{
+    const struct {
+        const char *text;
+        const char *endian;
+        std::string bytes;
+    } dumps[] = {
+        {"0x7fffffffe010 <std::array<int, 4>::_M_elems>:\t0x01\t0x02\n"
+         "0x7fffffffe012 <std::array<int, 4>::_M_elems+2>:\t0x03\n",
+         nullptr, "\x01\x02\x03"},
+        {"0x10:\t0x0201\t0x0403\n0x14:\t0x0605\n", "little", "\x01\x02\x03\x04\x05\x06"},
+        {"0x10:\t0x0102030405060708\n", "big", "\x01\x02\x03\x04\x05\x06\x07\x08"},
+    };
+    for (const auto &d : dumps) {
+        dump_layout layout = GDB_LAYOUT;
+        if (d.endian != nullptr)
+            layout.order = std::string(d.endian) == "little" ? ORDER_LITTLE : ORDER_BIG;
+        const checked_dump checked = check_dump(d.text, &layout, {});
+        EXPECT_EQ(checked.result, ALL_LINES_WELL_FORMED) << d.text << checked.messages;
+        EXPECT_EQ(checked.copy, d.bytes) << d.text;
+    }
+}
+
 } // namespace

@@ -104,6 +104,7 @@ extern const dump_layout PLAIN_LAYOUT;
 extern const dump_layout TCPDUMP_LAYOUT;
 extern const dump_layout WIRESHARK_LAYOUT;
 extern const dump_layout WINDBG_LAYOUT;
+extern const dump_layout GDB_LAYOUT;
 extern const dump_layout C_LAYOUT;
 extern const dump_layout UBOOT_LAYOUT;
 extern const dump_layout KERNEL_LAYOUT;

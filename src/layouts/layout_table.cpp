@@ -8,8 +8,8 @@
 const dump_layout *const LAYOUTS[] = {&FIXED_LAYOUT,     &XXD_LAYOUT,     &HD_LAYOUT,
                                       &HEXDUMP_LAYOUT,   &OD_LAYOUT,      &PLAIN_LAYOUT,
                                       &C_LAYOUT,         &TCPDUMP_LAYOUT, &WIRESHARK_LAYOUT,
-                                      &WINDBG_LAYOUT,    &UBOOT_LAYOUT,   &KERNEL_LAYOUT,
-                                      &AUTO_LAYOUT};
+                                      &WINDBG_LAYOUT,    &GDB_LAYOUT,     &UBOOT_LAYOUT,
+                                      &KERNEL_LAYOUT,    &AUTO_LAYOUT};
 const size_t LAYOUT_COUNT = sizeof LAYOUTS / sizeof LAYOUTS[0];
 
 const dump_layout *find_layout(const char *name)

@@ -89,6 +89,7 @@ const dump_layout PLAIN_LAYOUT = rows_layout("plain", false, PLAIN_ROWS);
 const dump_layout TCPDUMP_LAYOUT = rows_layout("tcpdump", false, TCPDUMP_ROWS);
 const dump_layout WIRESHARK_LAYOUT = rows_layout("wireshark", false, WIRESHARK_ROWS);
 const dump_layout WINDBG_LAYOUT = rows_layout("windbg", false, WINDBG_ROWS);
+const dump_layout GDB_LAYOUT = rows_layout("gdb", false, GDB_ROWS);
 const dump_layout C_LAYOUT = rows_layout(capture_layout_name(CAPTURE_SOURCE), false,
                                          *capture_rows(CAPTURE_SOURCE), CAPTURE_SOURCE);
 const dump_layout UBOOT_LAYOUT = rows_layout(capture_layout_name(CAPTURE_CONSOLE), false,

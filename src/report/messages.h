@@ -76,7 +76,7 @@ void print_offset_base_ambiguous(int64_t line_number);
 void print_end_base_ambiguous(int64_t line_number);
 // The layouts -l auto finds, as the table of layouts lists them, which a
 // test holds this to.
-#define AUTO_LAYOUT_NAMES "fixed, xxd, hd, hexdump, od, plain, c, tcpdump, wireshark, windbg, uboot, kernel"
+#define AUTO_LAYOUT_NAMES "fixed, xxd, hd, hexdump, od, plain, c, tcpdump, wireshark, windbg, gdb, uboot, kernel"
 void print_no_layout(int64_t line_number);
 void print_line_ends_mixed(int64_t line_number, bool ends_in_cr_lf);
 void print_line_too_long(int64_t line_number, int64_t characters);

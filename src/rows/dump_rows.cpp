@@ -462,6 +462,50 @@ row_fault read_first_c_values(const row_grammar &grammar, const char *line, size
     return read_row_behind(*form, line, length, parsed, scratch);
 }
 
+// gdb's values after the address and its label: "0x" and the first
+// value's digits (2, 4, 8 or 16 for b, h, w or g), a tab before each value
+// after it. A row of lldb's ("0x100003f50: 48 65 ..") is LLDB_ROWS's.
+row_fault read_first_gdb_values(const row_grammar &grammar, const char *line, size_t length,
+                                row_form *form, parsed_line *parsed, row_scratch *scratch)
+{
+    const unsigned hex = base_bit(BASE_HEX);
+    const size_t width = read_offset(grammar, hex, line, length, parsed);
+    *form = {&grammar, hex, 0, 1, false};
+    if (width == 0)
+        return layout_fault(0);
+    if (!after_offset_at(grammar, line, length, width)) {
+        if (width + 1 < length && line[width] == ':' && line[width + 1] == ' ')
+            return read_first_groups(LLDB_ROWS, line, length, form, parsed, scratch);
+        return layout_fault(width < length && line[width] == ':' ? width + 1 : width);
+    }
+    form->lead_text[0] = '0';
+    form->lead_text[1] = 'x';
+    form->gap_text[0] = '\t';
+    size_t at = width + grammar.after_offset.size();
+    size_t digits = 0;
+    for (size_t values = 0;; values++) {
+        if (at + 2 > length || line[at] != '0' || line[at + 1] != 'x')
+            return layout_fault(at + (at < length && line[at] == '0' ? 1 : 0));
+        const size_t run = hex_digits_at(line, length, at + 2);
+        if (values == 0) {
+            if (run != 2 && run != 4 && run != 8 && run != 16)
+                return layout_fault(at + 2 + (run < 2 ? run : 2 * (run / 2 > 8 ? 8 : run / 2)));
+            digits = run;
+            form->group_bytes = digits / 2;
+        } else if (run != digits) {
+            return layout_fault(at + 2 + (run < digits ? run : digits));
+        }
+        form->row_bytes += form->group_bytes;
+        at += 2 + digits;
+        if (at == length || form->row_bytes + form->group_bytes > MAX_ROW_BYTES)
+            break;
+        if (line[at] != '\t')
+            return layout_fault(at);
+        at++;
+    }
+    return read_row_behind(*form, line, length, parsed, scratch);
+}
+
 row_fault read_first_form(const row_grammar &grammar, const char *line, size_t length,
                           row_form *form, parsed_line *parsed, row_scratch *scratch)
 {
@@ -474,6 +518,8 @@ row_fault read_first_form(const row_grammar &grammar, const char *line, size_t l
         return read_first_plain(grammar, line, length, form, parsed, scratch);
     case FORM_C:
         return read_first_c_values(grammar, line, length, form, parsed, scratch);
+    case FORM_GDB:
+        return read_first_gdb_values(grammar, line, length, form, parsed, scratch);
     case FORM_GROUPS:
         break;
     }

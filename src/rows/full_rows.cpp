@@ -69,8 +69,10 @@ bool has_full_rows(const row_form &form)
     // Rows with words in an order not yet known, and rows of one case
     // whose case is untold or upper (the templates' digits are in either
     // case or lower case alone), are the plain reading's.
-    // An address in halves (WinDbg's) isn't one run of digits for the kernels.
-    return !form.grammar->fixed_layout_lines && form.cell_digits == 0 && form.row_bytes > 0 &&
+    // An address in halves (WinDbg's) isn't one run of digits for the
+    // kernels, and one with a label (gdb's) changes its width row by row.
+    return !form.grammar->fixed_layout_lines && !form.grammar->offset_label &&
+           form.cell_digits == 0 && form.row_bytes > 0 &&
            !(form.grammar->offset_split != 0 &&
              form.offset_digits == 2u * form.grammar->offset_split + 1) &&
            form.row_bytes <= MAX_ROW_BYTES &&

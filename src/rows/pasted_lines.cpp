@@ -33,6 +33,21 @@ bool holds_dump_data(const char *text, size_t length, size_t unit)
                 (next + group == length || !is_letter_or_digit(text[next + group])))
                 return true;
         }
+        // Values written with "0x", as gdb's and C's: two or more, apart.
+        if (digits == 1 && text[at] == '0' && at + 2 < length && text[at + 1] == 'x') {
+            size_t values = 0;
+            size_t n = at;
+            while (n + 2 < length && text[n] == '0' && text[n + 1] == 'x') {
+                const size_t value = hex_digits_at(text, length, n + 2);
+                if (value == 0 || (n + 2 + value < length && is_letter_or_digit(text[n + 2 + value])))
+                    break;
+                if (++values >= 2)
+                    return true;
+                n += 2 + value;
+                while (n < length && (text[n] == ' ' || text[n] == '\t' || text[n] == ','))
+                    n++;
+            }
+        }
         // A run of groups.
         size_t run = 0;
         size_t n = at;
@@ -112,7 +127,11 @@ bool reads_as_no_part_of_dump(const char *text, size_t length, size_t unit)
     const bool damaged_offset =
         after_first >= 4 && 1 + after_first < length && text[1 + after_first] == ':';
     const size_t after_0x = length > 2 && text[0] == '0' && text[1] == 'x' ? hex_digits_at(text, length, 2) : 0;
-    const bool offset_0x = after_0x >= 2 && 2 + after_0x < length && text[2 + after_0x] == ':';
+    // (gdb's with a label after it: "0x555555558010 <buf+16>:".)
+    const bool offset_0x = after_0x >= 2 && 2 + after_0x < length &&
+                           (text[2 + after_0x] == ':' ||
+                            (text[2 + after_0x] == ' ' && 3 + after_0x < length &&
+                             text[3 + after_0x] == '<'));
     return length > 0 && text[0] != '*' && hex_digits_at(text, length, 0) < 4 &&
            !damaged_offset && !offset_0x && !holds_dump_data(text, length, unit);
 }

@@ -15,8 +15,9 @@ inline bool is_decimal_digit(char c)
 // Whether any part of text reads as a dump's data, for groups of unit
 // bytes: an offset (four or more hex digits and ':') followed by a blank
 // and a group, or a run of groups of 2 * unit hex digits between single
-// blanks, at least three of one byte or two of more, each standing apart
-// from any other letter or digit. Such a line is never skipped as no part
+// blanks, at least three of one byte or two of more, or two values written
+// with "0x" (gdb's, C's), each standing apart from any other letter or
+// digit. Such a line is never skipped as no part
 // of the dump where it stands among the dump's rows or right after them.
 bool holds_dump_data(const char *text, size_t length, size_t unit);
 
@@ -41,7 +42,7 @@ bool continues_a_row(const char *text, size_t length, size_t unit);
 // data of groups of unit bytes (holds_dump_data), no '*', and no run of
 // four hex digits at its start, where a row's offset stands, nor after its
 // first character and before a ':' (an offset damaged there), nor "0x", hex
-// digits and ':' (tcpdump's offset). A shell's
+// digits and ':' or " <" (tcpdump's offset, gdb's address). A shell's
 // prompt, the next command, a console's line.
 bool reads_as_no_part_of_dump(const char *text, size_t length, size_t unit);
 

@@ -66,8 +66,9 @@ size_t byte_column(const row_form &form, size_t width, size_t k);
 size_t expected_row(const row_form &form, const char *offset_text, size_t width,
                     const unsigned char *bytes, size_t count, char *out, size_t *text_start);
 
-// The run of offset digits that starts the line: their number, and the
-// bases of base_mask that they read in, as wide as that base prints, or
+// The run of offset digits that starts the line: their number (with the
+// label after them, in a layout that has one), and the bases of base_mask
+// that they read in, as wide as that base prints, or
 // exactly fixed_width digits wide when that isn't 0.
 size_t read_offset(const row_grammar &grammar, unsigned base_mask, const char *line, size_t length,
                    parsed_line *parsed, size_t fixed_width = 0);

@@ -18,6 +18,7 @@ enum first_row_rule : unsigned char {
     FORM_GROUPS, // xxd: groups of the first group's digits, a row's bytes told by its text
     FORM_PLAIN,  // hex alone: the first row's groups and what stands between them, its bytes a row's
     FORM_C,      // C's values: "0x" (or "0X") and two digits, ", " between, its bytes a row's
+    FORM_GDB,    // gdb's x: "\t0x" and a value of the first one's digits each; else lldb's bytes
 };
 
 // What a '*' line may stand for: no '*' at all, the rows of zeros that
@@ -41,6 +42,9 @@ struct row_grammar {
     // The digits before a '`' in an offset of 16 and its halves (WinDbg's
     // 64-bit addresses, "00000000`00401000"), or 0.
     unsigned char offset_split;
+    // gdb's label of the symbol an address lies in (" <buf+16>"), which
+    // may stand after the offset, as wide as it is on each row.
+    bool offset_label;
     // The blank more that the first row may show before the first group
     // (Wireshark's copy), and the text's other gap it may show (0: none).
     unsigned char hex_indent;
@@ -107,6 +111,8 @@ extern const row_grammar PLAIN_ROWS; // xxd -p: "000102..", od -An -t x1: " 00 0
 extern const row_grammar TCPDUMP_ROWS; // tcpdump -x, -X: "\t0x0010:  0a00 0002 ..  text"
 extern const row_grammar WIRESHARK_ROWS; // "0000   45 00 ..   E..", tshark -x's, scapy's
 extern const row_grammar WINDBG_ROWS; // db: "00401000  4d 5a .. 00-04 00 ..  MZ.."
+extern const row_grammar GDB_ROWS;  // x/8xb: "0x555555558010 <buf+16>:\t0x00\t0x01 .."
+extern const row_grammar LLDB_ROWS; // memory read: "0x100003f50: 48 65 ..  He"
 // An array's values in C and its kin, as the filter of source arrays hands
 // them on, with the comma after a row: "0x48, 0x65, 0x6c,".
 extern const row_grammar C_ROWS;
