@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Prints the bytes of standard input as a U-Boot console prints md's rows,
-// or as the kernel's print_hex_dump prints them into a log, for fixtures:
-// neither a board nor a kernel runs in a test. Usage:
+// as the kernel's print_hex_dump prints them into a log, or as gdb's x/
+// prints them from a symbol buf that holds them, for fixtures: neither a
+// board nor a kernel runs in a test, and gdb is too slow for a benchmark's
+// dump (the tests hold this model to gdb itself). Usage:
 //   print_capture uboot [unit=1|2|4|8] [gap=2|4] [unpadded] [chunk=BYTES]
 //                       [address=HEX] [little] [crlf]
 //   print_capture kernel [row=16|32] [group=1|2|4|8] [prefix=offset|address|none]
@@ -9,6 +11,7 @@
 //                        [wrap=none|dmesg|human|syslog|journal|raw|decoded|iso|delta|
 //                              relative|precise|full]
 //                        [address=HEX] [hashed] [little] [noise=ROWS]
+//   print_capture gdb [unit=1|2|4|8] [address=HEX] [little]
 // Words are in big-endian order unless little is given.
 #include <cstdint>
 #include <cstdio>
@@ -164,6 +167,9 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     s.kernel = std::strcmp(argv[1], "kernel") == 0;
+    const bool gdb = std::strcmp(argv[1], "gdb") == 0;
+    if (gdb)
+        s.address = 0x401000;
     for (int n = 2; n < argc; n++) {
         const std::string arg = argv[n];
         const size_t equals = arg.find('=');
@@ -205,6 +211,28 @@ int main(int argc, char **argv)
     while ((c = std::getchar()) != EOF)
         bytes.push_back(static_cast<unsigned char>(c));
 
+    if (gdb) {
+        // 8 values a row for b and h, 4 for w, 2 for g; the label counts
+        // from buf's start.
+        const size_t row = s.unit <= 2 ? 8 * s.unit : 16;
+        char line[64];
+        std::snprintf(line, sizeof line, "(gdb) x/%zux%c &buf", bytes.size() / s.unit,
+                      "bhwg"[s.unit == 1 ? 0 : s.unit == 2 ? 1 : s.unit == 4 ? 2 : 3]);
+        print_line(s, line);
+        for (size_t k = 0; k + s.unit <= bytes.size(); k += row) {
+            if (k == 0)
+                std::snprintf(line, sizeof line, "0x%llx <buf>:", static_cast<unsigned long long>(s.address));
+            else
+                std::snprintf(line, sizeof line, "0x%llx <buf+%zu>:",
+                              static_cast<unsigned long long>(s.address + k), k);
+            std::string text = line;
+            for (size_t v = k; v < k + row && v + s.unit <= bytes.size(); v += s.unit)
+                text += "\t0x" + word(bytes.data() + v, s.unit, s.little);
+            print_line(s, text);
+        }
+        print_line(s, "(gdb) ");
+        return std::ferror(stdout) ? 1 : 0;
+    }
     if (!s.kernel) {
         print_line(s, "U-Boot 2023.04 (Apr 01 2023 - 00:00:00 +0000)");
         const size_t chunk = s.chunk == 0 ? bytes.size() : s.chunk;

@@ -3,11 +3,15 @@
 # gdb's x/ of bytes made here, held in a program as a symbol gdb labels
 # ("0x401000 <buf+8>:"), through every route under -l gdb and -l auto, and
 # damaged by hand: the exact bytes, or the line that is wrong and no
-# output. Usage: debugger_dumps_test.sh TOOL...
+# output; and the model of gdb's rows that the benchmark and the
+# in-process tests print, held to gdb's own. Usage:
+# debugger_dumps_test.sh PRINT_CAPTURE TOOL...
 set -euo pipefail
 for producer in gdb as ld; do
   command -v "$producer" >/dev/null || { echo "$producer not found: skipped"; exit 77; }
 done
+read -r -a print_capture <<< "$1"
+shift
 tool=("$@")
 # shellcheck source=tests/seeded_bytes.sh
 . "$(dirname "$0")/seeded_bytes.sh"
@@ -46,6 +50,13 @@ for size in 0 1 15 16 17 4099 70000; do
       [ $((size % bytes)) -eq 0 ] || continue
       [ "$unit" = b ] || [ "$size" -le 4099 ] || continue
       gdb_dump $((size / bytes)) "$unit" > x.txt
+      if [ "$size" -gt 0 ] && [ "$size" -le 4099 ]; then
+        address=$(deadline gdb -nx -batch -ex 'printf "%x\n", &buf' buf.elf)
+        little=()
+        [ "$unit" = b ] || little=(little)
+        "${print_capture[@]}" gdb unit="$bytes" address="$address" "${little[@]}" < bytes.img |
+          cmp -s - x.txt || fail "the model of x/x$unit of $size $kind bytes prints other rows than gdb"
+      fi
       endian=()
       [ "$unit" = b ] || endian=(--endian=little)
       for asked in gdb auto; do

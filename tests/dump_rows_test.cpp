@@ -58,7 +58,9 @@ bool read_first_row_of(const char *command, const std::vector<std::string> &line
                form->order != ORDER_UNKNOWN;
     // Hex alone: xxd -p's, and od -An's behind sed.
     const bool hex_alone = std::strstr(command, " -p") != nullptr || std::strstr(command, "-An") != nullptr;
-    const row_grammar &grammar = hex_alone          ? PLAIN_ROWS
+    const bool gdb = std::strncmp(command, "gdb", 3) == 0;
+    const row_grammar &grammar = gdb                ? GDB_ROWS
+                                 : hex_alone        ? PLAIN_ROWS
                                  : command[0] == 'x' ? XXD_ROWS
                                  : command[0] == 'h' ? HD_ROWS
                                                      : OD_ROWS;
@@ -67,7 +69,8 @@ bool read_first_row_of(const char *command, const std::vector<std::string> &line
     if (grammar.one_case)
         form->letters = first->letters;
     // xxd -e's groups and od's words: little-endian, as printed here.
-    if (form->group_bytes > 1 && (std::strstr(command, " -e") != nullptr || &grammar == &OD_ROWS))
+    if (form->group_bytes > 1 &&
+        (std::strstr(command, " -e") != nullptr || &grammar == &OD_ROWS || gdb))
         form->order = ORDER_LITTLE;
     else if (fault.kind != row_fault::NONE)
         return false;
@@ -79,6 +82,14 @@ bool read_first_row_of(const char *command, const std::vector<std::string> &line
 std::vector<std::string> rows_of(const char *command, const std::string &name, size_t lead = 0)
 {
     const bool capture = std::strncmp(command, "uboot", 5) == 0 || std::strncmp(command, "kernel", 6) == 0;
+    if (std::strncmp(command, "gdb", 3) == 0) {
+        // gdb's rows between its prompts.
+        std::vector<std::string> rows;
+        for (const std::string &line : lines_of(capture_command(command, name)))
+            if (line.compare(0, 2, "0x") == 0)
+                rows.push_back(line);
+        return rows;
+    }
     if (!capture)
         return lines_of(std::string(command) + " " + name);
     return rows_among(lines_of(capture_command(command, name)), lead);
@@ -94,7 +105,15 @@ void expect_same_reading(const row_form &form, const std::string &line, const st
 {
     static parsed_line fast, plain;
     const row_fault fast_fault = read_row(form, line.data(), line.size(), &fast, scratch());
-    const row_fault plain_fault = read_row_plain(form, line.data(), line.size(), &plain, scratch());
+    // Both read from the offset on, after what stands before it ("0x"),
+    // which read_row checks first for either.
+    const std::string_view before = form.grammar->before_offset;
+    if (line.compare(0, before.size(), before) != 0)
+        return;
+    row_fault plain_fault = read_row_plain(form, line.data() + before.size(),
+                                           line.size() - before.size(), &plain, scratch());
+    if (plain_fault.kind != row_fault::NONE)
+        plain_fault.character += static_cast<int>(before.size());
     ASSERT_EQ(fast_fault.kind, plain_fault.kind) << what << ": " << line;
     ASSERT_EQ(fast_fault.character, plain_fault.character) << what << ": " << line;
     if (plain_fault.kind != row_fault::NONE)
@@ -127,7 +146,8 @@ TEST(DumpRows, TheFastReadingOfFullRowsReadsAsThePlainOne)
                               "od -t x2 -w8", "uboot unit=4 little gap=4", "uboot unit=2",
                               "kernel prefix=address address=ffff888000001000 group=8 little",
                               "kernel row=32", "xxd -p", "xxd -p -c7", "xxd -p -c1",
-                              "sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //; s/ /:/g\"'"};
+                              "sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //; s/ /:/g\"'",
+                              "gdb", "gdb unit=4 little"};
     for (const char *command : commands) {
         const std::vector<std::string> lines = rows_of(command, name);
         ASSERT_GT(lines.size(), 2u) << command;
@@ -180,12 +200,16 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
         // Quoted in a mail: runs behind the quote.
         {"sh -c 'xxd \"$0\" | sed \"s/^/> /\"'", &AUTO_LAYOUT},
         {"sh -c 'hexdump -C \"$0\" | sed \"s/^/>> /\"'", &HD_LAYOUT},
+        {"gdb", &GDB_LAYOUT},
+        {"gdb", &AUTO_LAYOUT},
+        {"gdb unit=4 little", &GDB_LAYOUT},
     };
     const std::vector<std::vector<size_t>> cuts = {{}, {7, 1, 333}, {999, 2}};
     for (const auto &producer : producers) {
         std::string dump;
         const bool capture = producer.layout == &UBOOT_LAYOUT || producer.layout == &KERNEL_LAYOUT ||
-                             std::strncmp(producer.command, "kernel", 6) == 0;
+                             std::strncmp(producer.command, "kernel", 6) == 0 ||
+                             std::strncmp(producer.command, "gdb", 3) == 0;
         for (const std::string &line :
              lines_of(capture ? capture_command(producer.command, name)
                               : std::string(producer.command) + " " + name))
@@ -205,6 +229,13 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
         for (size_t at = line_start; at < dump.size(); at++)
             cr_lf += dump[at] == '\n' ? std::string("\r\n") : std::string(1, dump[at]);
         inputs.push_back(cr_lf);
+        // A control character in a label of gdb's, which the kernels don't read.
+        const size_t label = dump.find("<buf+", dump.size() / 2);
+        if (label != std::string::npos) {
+            std::string changed = dump;
+            changed[label + 5] = '\x01';
+            inputs.push_back(changed);
+        }
         // hexdump's words are in its machine's order, told where that
         // isn't the tests' (under qemu).
         dump_layout fast_layout = *producer.layout;
@@ -212,6 +243,8 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
             std::strncmp(producer.command, "hexdump -C", 10) != 0 &&
             hexdump_words_order() != HOST_BYTE_ORDER)
             fast_layout.order = hexdump_words_order();
+        if (std::strcmp(producer.command, "gdb unit=4 little") == 0)
+            fast_layout.order = ORDER_LITTLE;
         dump_layout plain = fast_layout;
         plain.take_full_lines = no_runs;
         for (size_t n = 0; n < inputs.size(); n++) {
@@ -303,7 +336,8 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                               "od -A o -t x1z", "od -A d -t x1 -w5", "xxd -e", "od -A x -t x8z",
                               "uboot unit=4 little gap=4", "kernel wrap=dmesg", "kernel row=32 wrap=dmesg",
                               "xxd -p", "xxd -p -c7", "xxd -p -c40",
-                              "sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //\"'"};
+                              "sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //\"'", "gdb",
+                              "gdb unit=4 little"};
     const decoder_path &table_path = DECODER_PATHS[DECODER_PATH_COUNT - 1];
     for (const char *command : commands) {
         // A log's rows stand behind a dmesg timestamp: its lead, which the

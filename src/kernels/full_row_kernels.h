@@ -16,6 +16,7 @@ constexpr size_t VECTOR_CHUNKS = 7;
 
 struct full_row_template {
     size_t width;      // of the offset, which starts the row
+    size_t label;      // of what stands after it, unchecked but its brackets (gdb's " <buf+16>")
     size_t length;     // of the row, its line end aside
     size_t text_start; // length when there is none
     size_t row_bytes;

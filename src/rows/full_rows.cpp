@@ -24,43 +24,55 @@ bool same_form(const row_form &a, const row_form &b)
            a.letters == b.letters;
 }
 
-void lay_out_full_row(laid_out_row &full_row, const row_form &form, size_t width)
+// After an offset of width digits and a label of label characters (gdb's
+// " <buf+16>", whose brackets alone are held: its name and count change
+// from row to row, as the plain reading reads them).
+void lay_out_full_row(laid_out_row &full_row, const row_form &form, size_t width, size_t label)
 {
     full_row_template &row = full_row.row;
     char *template_line = full_row.line;
     static const unsigned char zeros[MAX_ROW_BYTES] = {};
-    char offset[24];
+    char offset[24 + LONGEST_LABEL];
     std::memset(offset, '0', width);
-    row.length = expected_row(form, offset, width, zeros, form.row_bytes, template_line,
+    if (label > 0) {
+        std::memset(offset + width, ' ', label);
+        offset[width + 1] = '<';
+        offset[width + label - 1] = '>';
+    }
+    row.length = expected_row(form, offset, width + label, zeros, form.row_bytes, template_line,
                               &row.text_start);
     const bool has_text = form.has_text;
     const size_t text_end = has_text ? row.text_start + form.row_bytes : row.text_start;
     row.fixed_count = 0;
     for (size_t at = width; at < row.length; at++) {
-        if (template_line[at] == DIGIT_PLACE || (at >= row.text_start && at < text_end))
+        if (template_line[at] == DIGIT_PLACE || (at >= row.text_start && at < text_end) ||
+            (at >= width + 2 && at + 1 < width + label))
             continue;
         row.fixed_column[row.fixed_count] = static_cast<uint16_t>(at);
         row.fixed_character[row.fixed_count++] = template_line[at];
     }
     for (size_t k = 0; k < form.row_bytes; k++)
-        row.digit_column[k] = static_cast<uint16_t>(byte_column(form, width, k));
+        row.digit_column[k] = static_cast<uint16_t>(byte_column(form, width + label, k));
     if (!has_text)
         row.text_start = row.length;
     row.row_bytes = form.row_bytes;
     row.either_case = form.grammar->either_case && !form.grammar->one_case;
     row.blank_as_dot = form.grammar->blank_as_dot;
     row.width = width;
+    row.label = label;
     full_row.form = form;
     full_row.ready = true;
     lay_out_for_vector(row);
 }
 
 // The template of a full row of the form after an offset of width.
-const full_row_template &full_row_of(const row_form &form, size_t width, row_scratch *scratch)
+const full_row_template &full_row_of(const row_form &form, size_t width, size_t label,
+                                     row_scratch *scratch)
 {
     laid_out_row &full_row = scratch->full_row;
-    if (!full_row.ready || full_row.row.width != width || !same_form(full_row.form, form))
-        lay_out_full_row(full_row, form, width);
+    if (!full_row.ready || full_row.row.width != width || full_row.row.label != label ||
+        !same_form(full_row.form, form))
+        lay_out_full_row(full_row, form, width, label);
     return full_row.row;
 }
 
@@ -69,10 +81,8 @@ bool has_full_rows(const row_form &form)
     // Rows with words in an order not yet known, and rows of one case
     // whose case is untold or upper (the templates' digits are in either
     // case or lower case alone), are the plain reading's.
-    // An address in halves (WinDbg's) isn't one run of digits for the
-    // kernels, and one with a label (gdb's) changes its width row by row.
-    return !form.grammar->fixed_layout_lines && !form.grammar->offset_label &&
-           form.cell_digits == 0 && form.row_bytes > 0 &&
+    // An address in halves (WinDbg's) isn't one run of digits for the kernels.
+    return !form.grammar->fixed_layout_lines && form.cell_digits == 0 && form.row_bytes > 0 &&
            !(form.grammar->offset_split != 0 &&
              form.offset_digits == 2u * form.grammar->offset_split + 1) &&
            form.row_bytes <= MAX_ROW_BYTES &&
@@ -91,7 +101,8 @@ bool read_full_row(const row_form &form, const char *line, size_t length, parsed
     if (!read_row_offset(form, line, length, parsed, &width))
         return false;
     parsed->letters = form.letters;
-    const full_row_template &row = full_row_of(form, width, scratch);
+    const size_t digits = static_cast<size_t>(parsed->offset_width);
+    const full_row_template &row = full_row_of(form, digits, width - digits, scratch);
     if (length != row.length || !fits_full_row(row, line, parsed->bytes))
         return false;
     parsed->kind = parsed_line::ROW;
@@ -179,6 +190,20 @@ size_t full_rows_passing_on(const decoder_path &path, const row_form &form, int 
 
 namespace {
 
+// Of rows that passed, those in a row whose label a line alone reads as
+// wide as the template's: the kernels hold its brackets alone.
+size_t rows_labelled_alike(const row_form &form, const full_row_template &row,
+                           const unsigned char *lines, size_t stride, size_t rows)
+{
+    if (!form.grammar->offset_label)
+        return rows;
+    for (size_t n = 0; n < rows; n++)
+        if (offset_label_width(*form.grammar, reinterpret_cast<const char *>(lines) + n * stride,
+                               row.length, row.width) != row.label)
+            return n;
+    return rows;
+}
+
 size_t rows_passing_after_lead(const decoder_path &path, const row_form &form, int base,
                                uint64_t due, const unsigned char *lines, size_t available,
                                size_t line_end_bytes, size_t max_rows, unsigned char *bytes,
@@ -191,7 +216,12 @@ size_t rows_passing_after_lead(const decoder_path &path, const row_form &form, i
                          : form.offset_digits != 0
                              ? form.offset_digits
                              : static_cast<size_t>(offset_width_for(*form.grammar, base, due));
-    const full_row_template &row = full_row_of(form, width, scratch);
+    // A label after the offset is as wide as the run's first row shows it.
+    const size_t label = form.grammar->offset_label && available > lead
+                             ? offset_label_width(*form.grammar, reinterpret_cast<const char *>(lines) + lead,
+                                                  available - lead, width)
+                             : 0;
+    const full_row_template &row = full_row_of(form, width, label, scratch);
     // Each line is its lead, its row and its line end; the checks read
     // from the row.
     const size_t stride = lead + row.length + line_end_bytes;
@@ -230,13 +260,13 @@ size_t rows_passing_after_lead(const decoder_path &path, const row_form &form, i
         passed = path.full_rows(row, radix, due, offset, lines, stride, count, line_end_bytes,
                                 bytes);
         if (passed < count)
-            return passed;
+            return rows_labelled_alike(form, row, lines, stride, passed);
         due += passed * form.row_bytes;
     }
     format_offset(*form.grammar, base, due, offset);
-    return passed + full_rows_by_table(row, radix, due, offset, lines + passed * stride, stride,
-                                       limit - passed, line_end_bytes,
-                                       bytes + passed * form.row_bytes);
+    passed += full_rows_by_table(row, radix, due, offset, lines + passed * stride, stride,
+                                 limit - passed, line_end_bytes, bytes + passed * form.row_bytes);
+    return rows_labelled_alike(form, row, lines, stride, passed);
 }
 
 } // namespace

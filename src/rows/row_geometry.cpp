@@ -109,15 +109,9 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
     return at + grammar.after_text.size();
 }
 
-namespace {
-
-// gdb's label after an address, " <main+16>", up to the '>' that what
-// follows the offset follows (a C++ name may hold '<', '>', ':' and
-// blanks): its width, or 0 for none.
-size_t label_width_at(const row_grammar &grammar, const char *line, size_t length, size_t at)
+size_t offset_label_width(const row_grammar &grammar, const char *line, size_t length, size_t at)
 {
     const std::string_view after = grammar.after_offset;
-    constexpr size_t LONGEST_LABEL = 1024;
     if (at + 2 >= length || line[at] != ' ' || line[at + 1] != '<')
         return 0;
     for (size_t end = at + 2; end + 1 < length && end < at + LONGEST_LABEL; end++) {
@@ -130,8 +124,6 @@ size_t label_width_at(const row_grammar &grammar, const char *line, size_t lengt
     }
     return 0;
 }
-
-} // namespace
 
 size_t read_offset(const row_grammar &grammar, unsigned base_mask, const char *line, size_t length,
                    parsed_line *parsed, size_t fixed_width)
@@ -181,7 +173,7 @@ size_t read_offset(const row_grammar &grammar, unsigned base_mask, const char *l
             parsed->offset[base] = value;
         }
     }
-    return grammar.offset_label ? width + label_width_at(grammar, line, length, width) : width;
+    return grammar.offset_label ? width + offset_label_width(grammar, line, length, width) : width;
 }
 
 bool read_row_offset(const row_form &form, const char *line, size_t length, parsed_line *parsed,

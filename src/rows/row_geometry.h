@@ -66,6 +66,12 @@ size_t byte_column(const row_form &form, size_t width, size_t k);
 size_t expected_row(const row_form &form, const char *offset_text, size_t width,
                     const unsigned char *bytes, size_t count, char *out, size_t *text_start);
 
+// gdb's label after an address, " <main+16>", at at: up to the '>' that
+// what follows the offset follows (a C++ name may hold '<', '>', ':' and
+// blanks), at most LONGEST_LABEL characters. Its width, or 0 for none.
+constexpr size_t LONGEST_LABEL = 1024;
+size_t offset_label_width(const row_grammar &grammar, const char *line, size_t length, size_t at);
+
 // The run of offset digits that starts the line: their number (with the
 // label after them, in a layout that has one), and the bases of base_mask
 // that they read in, as wide as that base prints, or
