@@ -283,8 +283,10 @@ TEST(ProducedDumps, WiresharkDumpsComeBackExactly)
 
 // WinDbg's db, as its documentation gives it (no WinDbg runs here): an
 // address of 8 digits, or of 16 in halves joined by '`', two blanks, 16
-// bytes with a '-' between the 8th and the 9th, two blanks, the text.
-std::string windbg_dump(const std::string &bytes, uint64_t address, bool wide)
+// bytes with a '-' between the 8th and the 9th, two blanks, the text; dw,
+// dd and dq (unit 2, 4 or 8): words of a little-endian target, a blank
+// apart, dq's in halves joined by '`', without text.
+std::string windbg_dump(const std::string &bytes, uint64_t address, bool wide, size_t unit = 1)
 {
     std::string dump;
     for (size_t at = 0; at < bytes.size(); at += 16) {
@@ -297,6 +299,20 @@ std::string windbg_dump(const std::string &bytes, uint64_t address, bool wide)
             std::snprintf(text, sizeof text, "%08llx  ", static_cast<unsigned long long>(row));
         dump += text;
         const size_t count = bytes.size() - at < 16 ? bytes.size() - at : 16;
+        if (unit > 1) {
+            for (size_t k = 0; k < count; k += unit) {
+                if (k > 0)
+                    dump += ' ';
+                for (size_t b = unit; b-- > 0;) {
+                    if (unit == 8 && b == 3)
+                        dump += '`';
+                    std::snprintf(text, sizeof text, "%02x", static_cast<unsigned char>(bytes[at + k + b]));
+                    dump += text;
+                }
+            }
+            dump += "\n";
+            continue;
+        }
         for (size_t k = 0; k < 16; k++) {
             if (k > 0)
                 dump += k == 8 && count > 8 ? '-' : ' ';
@@ -328,6 +344,33 @@ TEST(ProducedDumps, WindbgDumpsComeBackExactly)
                     EXPECT_EQ(checked.result, ALL_LINES_WELL_FORMED) << what << ": " << checked.messages;
                     EXPECT_EQ(checked.copy, bytes.substr(0, size)) << what;
                 }
+            }
+        }
+    }
+    // dw, dd and dq, little-endian unless --endian says, which under auto a
+    // packet's layout never reads as its bytes.
+    for (const size_t unit : {2, 4, 8}) {
+        for (const size_t size : {8, 16, 24, 4096}) {
+            for (const bool wide : {false, true}) {
+                const std::string dump = windbg_dump(bytes.substr(0, size), 0x00401000, wide, unit);
+                for (const char *asked : {"windbg", "auto"}) {
+                    const checked_dump checked = check_dump(dump, find_layout(asked), {997});
+                    const std::string what = "words of " + std::to_string(unit) + ", " +
+                                             std::to_string(size) + " bytes" + (wide ? ", 64-bit" : "") +
+                                             " (seed " + std::to_string(seed) + "), -l " + asked;
+                    EXPECT_EQ(checked.result, ALL_LINES_WELL_FORMED) << what << ": " << checked.messages;
+                    EXPECT_EQ(checked.copy, bytes.substr(0, size)) << what;
+                    EXPECT_NE(checked.messages.find("words little-endian, as WinDbg's targets are: "),
+                              std::string::npos)
+                        << what << ": " << checked.messages;
+                }
+                dump_layout big = WINDBG_LAYOUT;
+                big.order = ORDER_BIG;
+                std::string swapped = bytes.substr(0, size);
+                for (size_t k = 0; k < size; k += unit)
+                    std::reverse(swapped.begin() + static_cast<std::ptrdiff_t>(k),
+                                 swapped.begin() + static_cast<std::ptrdiff_t>(k + unit));
+                EXPECT_EQ(check_dump(dump, &big, {}).copy, swapped) << "--endian=big, unit " << unit;
             }
         }
     }

@@ -34,9 +34,13 @@ void check_rows_end(layout_pass *pass, int64_t line_count)
     block_writer *copy = copying(*pass) ? pass->copy : nullptr;
     if (!finish_dump_reading(pass->reading, line_count, copy) && pass->reading->rows.bad)
         pass->bad_lines = true;
-    else if (pass->reading->rows.found_layout != nullptr || pass->reading->rows.host_order_taken)
+    else if (pass->reading->rows.found_layout != nullptr || pass->reading->rows.host_order_taken ||
+             pass->reading->rows.targets_order_taken)
         print_layout_found(pass->reading->rows.found_layout,
-                           pass->reading->rows.host_order_taken ? host_order_name() : nullptr);
+                           pass->reading->rows.host_order_taken      ? WORDS_AS_THIS_MACHINES
+                           : pass->reading->rows.targets_order_taken ? WORDS_AS_TARGETS
+                                                                     : WORDS_AS_READ,
+                           host_order_name());
 }
 
 // The bytes of the dump, whose rows may hold any number.

@@ -60,7 +60,7 @@ constexpr char USAGE[] =
     "                       array of hex values, as xxd -i prints it),\n"
     "                       tcpdump (a packet of tcpdump -x, -xx, -X, -XX),\n"
     "                       wireshark (a packet as Wireshark, tshark -x or\n"
-    "                       scapy's hexdump() print it), windbg (db), gdb\n"
+    "                       scapy's hexdump() print it), windbg (db to dq), gdb\n"
     "                       (gdb's x/, lldb's memory read), uboot (md in a\n"
     "                       console's capture), kernel\n"
     "                       (print_hex_dump in a log) or auto (the first\n"
@@ -527,16 +527,16 @@ void print_text_wrong(int64_t line_number, unsigned char shown, int text_charact
     leave_line_open();
 }
 
-void print_layout_found(const char *layout, const char *host_order)
+void print_layout_found(const char *layout, words_order_taken order, const char *host_order)
 {
     if (run_is_quiet() || !line_is_open())
         return;
-    if (layout != nullptr && host_order != nullptr)
-        std::fprintf(run_out(), "layout %s, words %s, as this machine's: ", layout, host_order);
-    else if (layout != nullptr)
-        std::fprintf(run_out(), "layout %s: ", layout);
-    else
+    if (layout != nullptr)
+        std::fprintf(run_out(), order == WORDS_AS_READ ? "layout %s: " : "layout %s, ", layout);
+    if (order == WORDS_AS_THIS_MACHINES)
         std::fprintf(run_out(), "words %s, as this machine's: ", host_order);
+    else if (order == WORDS_AS_TARGETS)
+        std::fprintf(run_out(), "words little-endian, as WinDbg's targets are: ");
 }
 
 void print_check_read_error(int error, const char *input_name)

@@ -117,8 +117,13 @@ void hold_log_notes(int64_t skipped_lines, bool without_offsets);
 void hold_large_squeeze_note(int64_t line_number, uint64_t bytes);
 void print_log_notes();
 void print_check_read_error(int error, const char *input_name);
-// -l auto's layout, in the progress text before "OK.".
-void print_layout_found(const char *layout, const char *host_order = nullptr);
+// -l auto's layout, in the progress text before "OK.", and where no row
+// told its words' order, the one they were read in: this machine's
+// (hexdump's), host_order, or little-endian, as the layout's targets are
+// (WinDbg's).
+enum words_order_taken { WORDS_AS_READ, WORDS_AS_THIS_MACHINES, WORDS_AS_TARGETS };
+void print_layout_found(const char *layout, words_order_taken order = WORDS_AS_READ,
+                        const char *host_order = nullptr);
 // The advice on line ends is the fixed layout's, which takes LF only.
 void print_aborted(bool line_end_advice = true);
 // The layout of -l that the first line is a row of, or null: after the

@@ -254,8 +254,11 @@ row_fault read_first_groups(const row_grammar &grammar, const char *line, size_t
         at++;
     }
     // The forms the first row may show: the grammar's text gap, or its wide one.
+    // WinDbg's dq splits each word in halves with a '`'.
+    bool split_words = false;
     const auto candidate_of = [&](size_t row, size_t group, bool text, unsigned char text_gap) {
         row_form candidate = {&grammar, hex, row, group, text};
+        candidate.split_words = split_words;
         candidate.hex_indent = static_cast<unsigned char>(indent);
         candidate.offset_digits = offset_digits;
         candidate.text_gap = text_gap;
@@ -290,16 +293,25 @@ row_fault read_first_groups(const row_grammar &grammar, const char *line, size_t
         }
         return layout_fault(at);
     }
+    const size_t groups_start = at;
     for (;;) {
         size_t run = 0;
         while (at + run < length && is_row_digit(grammar, static_cast<unsigned char>(line[at + run])))
             run++;
         if (run == 0)
             break;
+        size_t characters = run;
+        const size_t split = grammar.offset_split;
+        if (split != 0 && run == split && at + run < length && line[at + run] == '`' &&
+            hex_digits_at(line, length, at + run + 1) == split && (groups == 0 || split_words)) {
+            split_words = true;
+            run = 2 * split;
+            characters = run + 1;
+        }
         if (++groups == 1)
             first_group = run;
         digits += run;
-        at += run;
+        at += characters;
         if (at + 1 < length && line[at] == ' ' &&
             is_row_digit(grammar, static_cast<unsigned char>(line[at + 1])))
             at++;
@@ -308,6 +320,10 @@ row_fault read_first_groups(const row_grammar &grammar, const char *line, size_t
     }
     if (digits == 0 || digits % 2 != 0 || first_group % 2 != 0 || digits / 2 > 256)
         return layout_fault(at);
+    // A packet's groups are its bytes (Wireshark's) or pairs of them
+    // (tcpdump's): wider ones are another layout's words (WinDbg's dd).
+    if (grammar.most_group_bytes != 0 && first_group / 2 > grammar.most_group_bytes)
+        return layout_fault(groups_start + 2 * grammar.most_group_bytes);
     // xxd -b's bytes of 8 bits each, a group apiece, the text a character
     // a byte: the text's column tells the row's bytes.
     bool bits = grammar.bit_cells && first_group == 8 && digits == 8 * groups;

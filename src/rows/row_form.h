@@ -58,6 +58,9 @@ struct row_form {
     bool no_offsets = false;      // the kernel's DUMP_PREFIX_NONE: the hex starts the line
     bool short_unpadded = false;  // a short row's text follows its own hex, not a full row's
     size_t offset_digits = 0;     // the kernel's %p: this many, zero-padded; 0 for the least
+    // Words of 8 bytes in halves, the grammar's offset_split digits, '`',
+    // the rest (WinDbg's dq).
+    bool split_words = false;
     // The blanks before each group where the first row shows another
     // number than the grammar's (hexdump -x's four); NO_LEAD for the grammar's.
     static constexpr unsigned char NO_LEAD = 0xFF;

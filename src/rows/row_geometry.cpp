@@ -13,8 +13,9 @@ size_t hex_width(const row_form &form, size_t n)
                                                     : 2 * n;
     const size_t middle = grammar.middle_bytes != 0 && n > grammar.middle_bytes ? grammar.middle_gap : 0;
     const size_t trailing = form.trailing_separator && n > 0 ? grammar.trailing_gap : 0;
+    const size_t splits = form.split_words ? groups : 0;
     return groups * (group_lead_of(form) + grammar.group_gap) - grammar.group_gap + digits + middle +
-           trailing;
+           trailing + splits;
 }
 
 size_t hex_start(const row_form &form, size_t width)
@@ -32,9 +33,10 @@ size_t byte_column(const row_form &form, size_t width, size_t k)
                          : form.order == ORDER_LITTLE ? unit - 1 - k % unit
                                                       : k % unit;
     const size_t middle = grammar.middle_bytes != 0 && k >= grammar.middle_bytes ? grammar.middle_gap : 0;
+    const size_t split = form.split_words && 2 * place >= grammar.offset_split ? 1 : 0;
     return hex_start(form, width) +
            k / unit * (group_lead_of(form) + group_digits_of(form) + grammar.group_gap) +
-           group_lead_of(form) + 2 * place + middle;
+           group_lead_of(form) + 2 * place + split + middle;
 }
 
 size_t expected_row(const row_form &form, const char *offset_text, size_t width,
@@ -71,9 +73,14 @@ size_t expected_row(const row_form &form, const char *offset_text, size_t width,
                             g + 1 < groups ? grammar.group_gap : grammar.trailing_gap);
         }
     }
-    // WinDbg's '-' in the gap after the 8th byte.
-    if (grammar.middle_mark != 0 && count > grammar.middle_bytes)
+    // WinDbg's '-' in the gap after the 8th byte, where its groups are bytes,
+    // and the '`' in each of its split words.
+    if (grammar.middle_mark != 0 && count > grammar.middle_bytes && form.group_bytes == 1)
         out[byte_column(form, width, grammar.middle_bytes) - 1] = grammar.middle_mark;
+    for (size_t k = 0; form.split_words && k < count; k += form.group_bytes)
+        out[hex_start(form, width) +
+            k / form.group_bytes * (group_lead_of(form) + group_digits_of(form) + grammar.group_gap) +
+            group_lead_of(form) + grammar.offset_split] = '`';
     // A cell's digits stand for all its bytes, its padding too.
     if (form.cell_digits != 0)
         for (size_t k = 0; k < count; k += form.group_bytes)

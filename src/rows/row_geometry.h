@@ -19,10 +19,12 @@ constexpr char DIGIT_PLACE = '\x01';
 
 constexpr unsigned RADIX[BASE_COUNT] = {16, 8, 10, 16};
 
-// The digits of a whole group of the form: two a byte, or its cell's.
+// The characters of a whole group of the form: two digits a byte, and the
+// '`' between a split word's halves; or its cell's digits.
 inline size_t group_digits_of(const row_form &form)
 {
-    return form.cell_digits != 0 ? form.cell_digits : 2 * form.group_bytes;
+    return form.cell_digits != 0 ? form.cell_digits
+                                 : 2 * form.group_bytes + (form.split_words ? 1 : 0);
 }
 
 // The blanks (or lead characters) before each of the form's groups.

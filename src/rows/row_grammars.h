@@ -40,7 +40,8 @@ struct row_grammar {
     // An offset zero-padded wider than its least keeps that width (tshark's).
     bool padded_offsets;
     // The digits before a '`' in an offset of 16 and its halves (WinDbg's
-    // 64-bit addresses, "00000000`00401000"), or 0.
+    // 64-bit addresses, "00000000`00401000"), and in an 8-byte word (its
+    // dq's "00000003`00905a4d"), or 0.
     unsigned char offset_split;
     // gdb's label of the symbol an address lies in (" <buf+16>"), which
     // may stand after the offset, as wide as it is on each row.
@@ -56,6 +57,7 @@ struct row_grammar {
     // letter shows, throughout.
     bool either_case;
     bool one_case;
+    unsigned char most_group_bytes; // the bytes a group may hold at most (a packet's), or 0 for any
     unsigned char group_lead;
     unsigned char wide_lead; // another lead the first row may show (hexdump -x's), or 0
     unsigned char group_gap;
@@ -84,6 +86,9 @@ struct row_grammar {
     // nothing tells, in memory order.
     bool either_order;
     bool untold_order_is_memory;
+    // Words whose order --endian doesn't give are little-endian, as the
+    // layout's targets are (WinDbg's x86 and arm64), as the progress text says.
+    bool targets_little_endian;
     // The bases whose dumps' words, where nothing tells their order, are in
     // this machine's (hexdump's), and the -l name of the layout whose offsets
     // read in a base alone, where it isn't the grammar's (hexdump's padded

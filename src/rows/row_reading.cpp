@@ -449,10 +449,15 @@ bool take_first_line(row_reading *reading, const char *text, size_t length, int6
         form.row_bytes % form.group_bytes == 0) {
         row_form ordered = form;
         ordered.order = reading->asked_order;
+        const bool targets_order =
+            ordered.order == ORDER_UNKNOWN && form.grammar->targets_little_endian;
+        if (targets_order)
+            ordered.order = ORDER_LITTLE;
         const row_fault in_order = read_row_in_order(&ordered, text, length, &parsed, &reading->scratch);
         if (in_order.kind == row_fault::NONE || fault.kind != row_fault::NONE) {
             form = ordered;
             fault = in_order;
+            reading->targets_order_taken = targets_order;
         }
     }
     if (!take_first_form(reading, form, parsed, line_number))
@@ -553,6 +558,7 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
     reading->count_checked = false;
     reading->order_by_bases = false;
     reading->host_order_taken = false;
+    reading->targets_order_taken = false;
     reading->octal_bytes_shown = false;
     reading->column_shift = 0;
     reading->line_quote = 0;

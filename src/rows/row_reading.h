@@ -31,9 +31,11 @@ struct row_reading {
     bool count_checked; // the filter held the bytes to a count: a lost line shows
     // Words without text whose order the offsets' base will tell
     // (hexdump's, in this machine's order, or od's, which must be told),
-    // held until it does; and whether this machine's order was taken.
+    // held until it does; and whether this machine's order was taken, or
+    // the layout's targets' (WinDbg's little-endian).
     bool order_by_bases;
     bool host_order_taken;
+    bool targets_order_taken;
     // A cell of 3 octal digits that starts with 0: od -t o1's or hexdump
     // -b's, which od -t u1's decimal bytes, padded with blanks, never show.
     bool octal_bytes_shown;
