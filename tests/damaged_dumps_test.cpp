@@ -361,6 +361,19 @@ const damage_case CASES[] = {
      "Error: the array that hexdump line 1 opens never closes: the paste may have been cut."},
     {"c: a row longer than the first", "c", ANY, "xxd -i $MIXED | sed '3s/$/ 0x00,/'",
      "Error: hexdump line 3 holds more than the 12 bytes of a row~"},
+    // Byte strings: an escape of no language, a literal cut at its line's
+    // end, C's greedy \x over a byte, a second string, bytes before the run.
+    {"c: an unknown escape", "c", ANY, "printf 'x = b\\047\\\\x00\\\\q\\047\\n'",
+     "Error: hexdump line 1 breaks the strict layout at character 11."},
+    {"c: a byte string cut", "auto", ANY, "printf 'x = (b\\047\\\\x00\\\\x01\\n     b\\047\\\\x02\\047)\\n'",
+     "Error: hexdump line 1 breaks the strict layout at character 16."},
+    {"c: C's \\x over a byte", "c", ANY, "printf 'char s[] = \"\\\\x4d\\\\x5a9\";\\n'",
+     "Error: hexdump line 1 has \\x5a9 at character 17, more than a byte holds."},
+    {"c: a second byte string", "c", ANY, "printf 'x = b\\047\\\\x00\\047, b\\047\\\\x01\\047\\n'",
+     "Error: hexdump line 1 holds a second array: convert one at a time."},
+    {"c: a byte string before the run", "c", ANY,
+     "printf 'f(1, b\\047\\\\x00\\047)\\nx = b\\047\\\\x01\\047\\n'",
+     "Error: hexdump line 1 holds the dump's data but is no whole row: a wrapped or edited line?"},
     // tcpdump's packet: its rows' offsets, and the text against the bytes.
     {"tcpdump: a row lost", "tcpdump", ANY, "tcpdump -n -r $PCAP -X | sed 5d",
      "Error: hexdump line 5 has offset 0040 where 0030 was due: a line is missing, doubled or out "

@@ -201,6 +201,95 @@ TEST(ProducedDumps, SourceArraysOfItsKinComeBackExactly)
     }
 }
 
+// Python's repr of bytes (no Python runs here): b'...' or, where the
+// bytes hold a ' and no ", b"..."; \\, the quote, \t, \n and \r escaped,
+// 0x20 to 0x7E as themselves, any other byte as \xNN.
+std::string python_repr(const std::string &bytes)
+{
+    const char quote =
+        bytes.find('\'') != std::string::npos && bytes.find('"') == std::string::npos ? '"' : '\'';
+    std::string text = std::string("b") + quote;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        char escape[8];
+        if (c == '\\' || c == quote)
+            text += std::string("\\") + c;
+        else if (c == '\t' || c == '\n' || c == '\r')
+            text += c == '\t' ? "\\t" : c == '\n' ? "\\n" : "\\r";
+        else if (byte >= 0x20 && byte < 0x7F)
+            text += c;
+        else {
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            text += escape;
+        }
+    }
+    return text + quote;
+}
+
+// A C string of \x escapes, 16 bytes a line, the lines' literals joined.
+std::string c_string_lines(const std::string &bytes)
+{
+    std::string text = "static const char raw[] =\n";
+    for (size_t at = 0; at < bytes.size() || at == 0; at += 16) {
+        text += "    \"";
+        for (size_t k = at; k < at + 16 && k < bytes.size(); k++) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(bytes[k]));
+            text += escape;
+        }
+        text += at + 16 >= bytes.size() ? "\";\n" : "\"\n";
+    }
+    return text;
+}
+
+TEST(ProducedDumps, ByteStringsComeBackExactly)
+{
+    const unsigned seed = 79;
+    const std::string random = mixed_bytes(seed);
+    for (const size_t size : {0, 1, 15, 16, 17, 4099}) {
+        std::string repeated;
+        while (repeated.size() < size)
+            repeated += "xy'\"\\\t\r\n";
+        for (const std::string &bytes :
+             {random.substr(0, size), std::string(size, '\0'), repeated.substr(0, size)}) {
+            const std::string repr = python_repr(bytes);
+            // repr whole, as Python's prints it, and in two literals of a
+            // wrapped expression, as a program's source holds a long one;
+            // C's escapes (an empty C string is text, no string of bytes).
+            std::vector<std::string> texts = {"data = " + repr + "\n"};
+            if (size > 0)
+                texts.push_back(c_string_lines(bytes));
+            if (size > 1)
+                texts.push_back("data = (" + python_repr(bytes.substr(0, size / 2)) + "\n        " +
+                                python_repr(bytes.substr(size / 2)) + ")\n");
+            for (const std::string &text : texts) {
+                for (const char *asked : {"c", "auto"}) {
+                    const checked_dump checked = check_dump(text, find_layout(asked), {997});
+                    const std::string what = std::to_string(size) + " bytes (seed " +
+                                             std::to_string(seed) + "), -l " + asked + ": " +
+                                             text.substr(0, 80);
+                    EXPECT_EQ(checked.result, ALL_LINES_WELL_FORMED) << what << ": " << checked.messages;
+                    EXPECT_EQ(checked.copy, bytes) << what;
+                }
+            }
+        }
+    }
+    // Escapes the models don't print: octal, \0, \a, Rust's b"...", C's \?.
+    const struct {
+        const char *text;
+        std::string bytes;
+    } others[] = {
+        {"x = b'\\0\\a\\101\\x7F'\n", std::string("\0\aA\x7f", 4)},
+        {"let raw = b\"\\x4d\\x5a\\0\";\n", std::string("MZ\0", 3)},
+        {"char s[] = \"\\x4d\\?\\1234\";\n", "M?S4"},
+    };
+    for (const auto &o : others) {
+        const checked_dump checked = check_dump(o.text, &C_LAYOUT, {});
+        EXPECT_EQ(checked.result, ALL_LINES_WELL_FORMED) << o.text << checked.messages;
+        EXPECT_EQ(checked.copy, o.bytes) << o.text;
+    }
+}
+
 // The text column of the models below: 0x20 to 0x7E as themselves, any
 // other byte as '.'.
 std::string text_column(const std::string &bytes)

@@ -73,10 +73,12 @@ struct log_capture {
     size_t prefix_length;
 };
 
-// Source code's: where its array stands among the lines, and the length
-// that xxd -i's "unsigned int NAME_len = N;" says it has.
+// Source code's: where its array, or its run of byte strings, stands among
+// the lines, and the length that xxd -i's "unsigned int NAME_len = N;"
+// says it has.
 struct source_capture {
-    enum { BEFORE_ARRAY, IN_ARRAY, AFTER_ARRAY } place;
+    enum { BEFORE_ARRAY, IN_ARRAY, IN_STRINGS, AFTER_ARRAY } place;
+    bool c_strings;        // the run's strings are C's ("\x4d"), not bytes (b'\x4d')
     int64_t opening_line;  // the line of its '{' or '[', or 0 for values alone
     bool in_comment;       // inside a /* */ comment that began on a line before
     int64_t length_line;   // the line that says its length, or 0

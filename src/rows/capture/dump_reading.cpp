@@ -91,7 +91,8 @@ bool read_dump_line(dump_reading *reading, const input_line &line, int64_t line_
             quoted = body;
         } else if (body > 0 && !reads_as_no_part_of_rows(rows, text, body) &&
                    !(reading->capture == CAPTURE_SOURCE &&
-                     reading->source.place != source_capture::IN_ARRAY)) {
+                     reading->source.place != source_capture::IN_ARRAY &&
+                     reading->source.place != source_capture::IN_STRINGS)) {
             // (Source code's lines around its array are its filter's to judge.)
             print_quote_missing(line_number, quote.text, quote.length);
             skip_reported_row(&rows);

@@ -5,15 +5,10 @@
 
 #include "kernels/hex_digits.h"
 #include "report/messages.h"
+#include "rows/capture/source_strings.h"
+#include "rows/capture/source_text.h"
 
 namespace {
-
-constexpr size_t NOWHERE = static_cast<size_t>(-1);
-
-bool is_word_character(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 // A value's "0x" or "0X" and its first digit at at, standing apart from a
 // word before it: its digits, or 0 for none.
@@ -31,13 +26,6 @@ bool holds_a_value(const char *text, size_t length)
         if (value_digits_at(text, length, at) > 0)
             return true;
     return false;
-}
-
-size_t skip_blanks(const char *text, size_t length, size_t at)
-{
-    while (at < length && (text[at] == ' ' || text[at] == '\t'))
-        at++;
-    return at;
 }
 
 // Whether a line of values alone starts at at, as xxd -i prints them from
@@ -80,7 +68,8 @@ size_t opening_of(const char *text, size_t length)
 
 // Comments in text, from start: blanked in place in copy (so that every
 // character keeps its column), a /* */ that doesn't end on the line
-// carried over in *in_comment.
+// carried over in *in_comment; a byte string, and C's strings, kept as
+// they stand, a '#' or "//" in them no comment.
 void blank_comments(const char *text, size_t length, char *copy, bool *in_comment)
 {
     std::memcpy(copy, text, length);
@@ -93,6 +82,10 @@ void blank_comments(const char *text, size_t length, char *copy, bool *in_commen
             } else {
                 copy[at] = ' ';
             }
+        } else if (copy[at] == '"' ||
+                   (copy[at] == 'b' && at + 1 < length && (copy[at + 1] == '\'' || copy[at + 1] == '"') &&
+                    (at == 0 || !is_word_character(copy[at - 1])))) {
+            at = string_end_of(copy, length, at) - 1;
         } else if (at + 1 < length && copy[at] == '/' && copy[at + 1] == '*') {
             copy[at] = copy[at + 1] = ' ';
             *in_comment = true;
@@ -235,12 +228,29 @@ bool read_source_values(dump_reading *reading, const input_line &line, const cha
     return passed;
 }
 
+// A line in a run of byte strings, from start: past the run's end, another
+// byte string or array is no part of this one.
+bool read_strings_and_after(dump_reading *reading, const input_line &line, const char *text,
+                            size_t start, size_t length, int64_t line_number, block_writer *writer)
+{
+    size_t end = NOWHERE;
+    if (!read_source_strings(reading, line, text, start, length, line_number, writer, &end))
+        return false;
+    if (end != NOWHERE && (opening_of(text + end, length - end) != NOWHERE ||
+                           holds_a_value(text + end, length - end) || holds_a_string(text, length, end))) {
+        print_second_array(line_number);
+        reading->rows.no_layout = true;
+        return fail(&reading->rows);
+    }
+    return true;
+}
+
 } // namespace
 
 bool opens_source_array(const char *text, size_t length)
 {
     return starts_values(text, length, skip_blanks(text, length, 0)) ||
-           opening_of(text, length) != NOWHERE;
+           opening_of(text, length) != NOWHERE || string_opening_of(text, length) != NOWHERE;
 }
 
 bool read_source_line(dump_reading *reading, const input_line &line, int64_t line_number,
@@ -264,11 +274,15 @@ bool read_source_line(dump_reading *reading, const input_line &line, int64_t lin
     case source_capture::BEFORE_ARRAY: {
         const size_t values = skip_blanks(copy, length, 0);
         size_t start = NOWHERE;
+        // (A byte string first: brackets in it open no array.)
         if (starts_values(copy, length, values)) {
             start = values;
+        } else if ((start = string_opening_of(copy, length)) != NOWHERE) {
+            source.place = source_capture::IN_STRINGS;
+            return read_strings_and_after(reading, line, copy, start, length, line_number, writer);
         } else if ((start = opening_of(copy, length)) != NOWHERE) {
             source.opening_line = line_number;
-        } else if (holds_a_value(copy, length)) {
+        } else if (holds_a_value(copy, length) || holds_a_string(copy, length, 0)) {
             print_data_outside_row(line_number);
             return fail(&reading->rows);
         } else {
@@ -280,6 +294,8 @@ bool read_source_line(dump_reading *reading, const input_line &line, int64_t lin
     }
     case source_capture::IN_ARRAY:
         return read_source_values(reading, line, copy, 0, length, line_number, writer);
+    case source_capture::IN_STRINGS:
+        return read_strings_and_after(reading, line, copy, 0, length, line_number, writer);
     case source_capture::AFTER_ARRAY:
         break;
     }
@@ -289,7 +305,8 @@ bool read_source_line(dump_reading *reading, const input_line &line, int64_t lin
         source.length = said;
         return true;
     }
-    if (opening_of(copy, length) != NOWHERE || holds_a_value(copy, length)) {
+    if (opening_of(copy, length) != NOWHERE || holds_a_value(copy, length) ||
+        holds_a_string(copy, length, 0)) {
         print_second_array(line_number);
         reading->rows.no_layout = true;
         return fail(&reading->rows);
