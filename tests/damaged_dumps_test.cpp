@@ -333,15 +333,24 @@ const damage_case CASES[] = {
      "Error: hexdump line 2 breaks the strict layout at character 12."},
     {"od -t a's names", "od", ANY, "printf 'Hi\\000\\001' | od -t a",
      "Error: hexdump line 1 breaks the strict layout at character 9."},
-    // od's decimal bytes whose digits read as octal too, and its decimal
-    // words, which are read as no octal or hex words.
+    // od's decimal bytes whose digits read as octal too; its decimal cells
+    // held to their width's values and to od's digits.
     {"od -t u1 that reads as octal", "od", ANY, "printf 'defgnopq' | od -t u1",
      "Error: the bytes from hexdump line 1 on read as octal (od -t o1) and as decimal (od -t u1), "
      "which give other bytes: dump them again with od -t x1."},
-    {"od -t u2's decimal words", "od", ANY, "od -t u2 $MIXED",
-     "Error: hexdump line 1 breaks the strict layout at character 9.~"},
-    {"od -t d1's decimal bytes", "od", ANY, "printf 'defgnopq' | od -t d1",
-     "Error: hexdump line 1 breaks the strict layout at character 9.~"},
+    {"od -t u1's digits alone, which od -c's characters are too", "auto", ANY,
+     "head -c 40 /dev/zero | od -v -t u1",
+     "Error: the bytes from hexdump line 1 on read as characters (od -c) and as decimal (od -t u1), "
+     "which give other bytes: dump them again with od -t x1."},
+    {"od -t d1: a value past a signed byte", "od", ANY,
+     "printf 'ABCDEFGHIJKLMNOPQRSTUVWXYZ' | od -t d1 | sed '2s/  81/ 128/'",
+     "Error: hexdump line 2 breaks the strict layout at character 10."},
+    {"od -t u2: a leading zero", "od", ORDER_LITTLE,
+     "head -c 32 /dev/zero | od -v -t u2 | sed '2s/     0/    00/'",
+     "Error: hexdump line 2 breaks the strict layout at character 13."},
+    {"od -t u4: a cell cut short", "od", ORDER_LITTLE,
+     "printf 'ABCDEFGHIJKLMNOPQRSTUVWXYZ012345' | od -A x -t u4 | sed '2s/.$//'",
+     "Error: hexdump line 2 breaks the strict layout at character 50."},
     // An array in source code: its values, its commas, its length, one array.
     {"c: a comma lost between values", "c", ANY, "xxd -i $MIXED | sed '3s/0x\\(..\\), 0x/0x\\1 0x/'",
      "Error: hexdump line 3 lacks a comma before the value at character 8."},

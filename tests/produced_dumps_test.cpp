@@ -40,6 +40,10 @@ const producer PRODUCERS[] = {
     {"od", "od", 0},             {"od", "od -t o1", 0},          {"od", "od -A x -t o4 -v", 0},
     {"od", "od -A x -t o8 -w32", 0}, {"od", "busybox od", 0},
     {"od", "od -c", 0},          {"od", "od -A x -c -v", 0},     {"od", "busybox od -c", 0},
+    {"od", "od -t u1", 0},       {"od", "od -A x -t d1z", 0},    {"od", "od -A x -t u2 -v", 0},
+    {"od", "od -A x -t d2z -w8", 0},  {"od", "od -A x -t u4", 0},     {"od", "od -A d -t d4z", 0},
+    {"od", "od -A x -t u8", 0},  {"od", "od -A x -t d8 -w32", 0}, {"od", "busybox od -t d2", 0},
+    {"od", "busybox od -A x -t u1", 0},
     {"od", "od -A x -t x1z", 0}, {"od", "od -A o -t x1", 0},     {"od", "od -A d -t x1z -w7", 0},
     {"od", "od -A x -t x1z -v", 0}, {"od", "od -t x1 -w3", 0},   {"od", "od -A o -t x1z -j 9", 9},
     {"od", "busybox od -t x1", 0}, {"od", "busybox od -A x -t x1", 0},
@@ -90,11 +94,16 @@ TEST(ProducedDumps, ComeBackExactlyUnderTheirLayoutAndUnderAuto)
                     also_od_end_line(dump))
                     continue;
                 // Bytes of 3 octal digits, none starting with 0 ("ABC"'s 101
-                // 102 103), are od -t u1's decimal too: refused, as they must.
+                // 102 103), are od -t u1's decimal too, and -t u1's digits
+                // alone ("   0", zeros') od -c's characters: refused, as they must.
                 const bool octal_bytes = std::string(p.command).find("-t o1") != std::string::npos ||
+                                         std::string(p.command).find("-t u1") != std::string::npos ||
                                          std::string(p.command) == "hexdump -b";
                 if (octal_bytes && bytes == "ABC" &&
                     (std::string(asked) == "auto" || std::string(p.layout) == "od"))
+                    continue;
+                if (std::string(p.command).find("-t u1") != std::string::npos &&
+                    bytes == std::string(19, '\0'))
                     continue;
                 // hexdump's one row and end line read as od's too, whose
                 // words' order must be told.
@@ -110,7 +119,9 @@ TEST(ProducedDumps, ComeBackExactlyUnderTheirLayoutAndUnderAuto)
                 const std::string command = p.command;
                 const bool host_words = std::string(p.layout) == "hexdump" ||
                                         command == "od" || command == "busybox od" ||
-                                        command.find("-t o") != std::string::npos;
+                                        command.find("-t o") != std::string::npos ||
+                                        command.find("-t u") != std::string::npos ||
+                                        command.find("-t d") != std::string::npos;
                 if (host_words && hexdump_words_order() != HOST_BYTE_ORDER)
                     layout.order = hexdump_words_order();
                 const checked_dump checked = check_dump(dump, &layout, {997});

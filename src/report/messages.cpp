@@ -271,13 +271,21 @@ void print_array_length_wrong(int64_t line_number, uint64_t said, uint64_t bytes
     leave_line_open();
 }
 
-void print_octal_or_decimal_bytes(int64_t line_number)
+void print_octal_or_decimal_bytes(int64_t line_number, bool characters)
 {
     end_open_line();
-    std::fprintf(run_out(),
-                 "Error: the bytes from hexdump line %" PRId64 " on read as octal (od -t o1) and "
-                 "as decimal (od -t u1), which give other bytes: dump them again with od -t x1.",
-                 line_number);
+    if (characters)
+        std::fprintf(run_out(),
+                     "Error: the bytes from hexdump line %" PRId64 " on read as characters (od -c) "
+                     "and as decimal (od -t u1), which give other bytes: dump them again with od "
+                     "-t x1.",
+                     line_number);
+    else
+        std::fprintf(run_out(),
+                     "Error: the bytes from hexdump line %" PRId64 " on read as octal (od -t o1) "
+                     "and as decimal (od -t u1), which give other bytes: dump them again with od "
+                     "-t x1.",
+                     line_number);
     leave_line_open();
 }
 

@@ -49,9 +49,9 @@ void print_short_row(int64_t line_number, size_t bytes, size_t row_bytes);
 void print_lone_digit(int64_t line_number, int character);
 void print_long_row(int64_t line_number, size_t row_bytes);
 void print_word_groups(int64_t line_number);
-// Bytes of 3 digits from line on that read as octal (od -t o1) and as
-// decimal (od -t u1).
-void print_octal_or_decimal_bytes(int64_t line_number);
+// Bytes of 3 digits from line on that read as octal (od -t o1), or as
+// characters (od -c: digits, and octal for others), and as decimal (od -t u1).
+void print_octal_or_decimal_bytes(int64_t line_number, bool characters = false);
 // An array's values in source code: a value of more than a byte (its text
 // of length characters), two values with no comma between them, a row
 // followed by another without a comma after it, a second array, an array

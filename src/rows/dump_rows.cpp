@@ -94,11 +94,34 @@ row_fault read_first_fixed_form(const row_grammar &grammar, const char *line, si
     return read_row_behind(*form, line, length, parsed, scratch);
 }
 
+// The text column after od's words, which end at at, each word_width
+// characters: its bracket where a full row's words end, after the blanks
+// before it, tells the row's bytes.
+void take_text_column(const row_grammar &grammar, const char *line, size_t length, size_t width,
+                      size_t at, size_t word_width, size_t unit, row_form *form)
+{
+    if (at >= length)
+        return;
+    const std::string_view before = grammar.before_text;
+    const size_t least_blanks = before.size() - 1;
+    const char bracket_character = before[before.size() - 1];
+    size_t blanks = 0;
+    while (at + blanks < length && line[at + blanks] == ' ')
+        blanks++;
+    const size_t bracket = at + blanks;
+    if (blanks >= least_blanks && bracket < length && line[bracket] == bracket_character &&
+        (bracket - least_blanks - width) % word_width == 0 &&
+        (bracket - least_blanks - width) / word_width * unit <= MAX_ROW_BYTES) {
+        form->row_bytes = (bracket - least_blanks - width) / word_width * unit;
+        form->has_text = true;
+    }
+}
+
 // od's words: the first word's digits tell its bytes (od -t x1, x2, x4 or
 // x8), their number the row's, or the text column's bracket, where there
 // is one, a full row's.
-row_fault read_first_words(const row_grammar &grammar, const char *line, size_t length,
-                           row_form *form, parsed_line *parsed, row_scratch *scratch)
+row_fault read_first_padded_words(const row_grammar &grammar, const char *line, size_t length,
+                                  row_form *form, parsed_line *parsed, row_scratch *scratch)
 {
     const size_t width = read_offset(grammar, grammar.bases, line, length, parsed);
     if (parsed->bases == 0) {
@@ -200,24 +223,61 @@ row_fault read_first_words(const row_grammar &grammar, const char *line, size_t 
         form->row_bytes = (length - width) / word_width * unit;
         return read_row_behind(*form, line, length, parsed, scratch);
     }
-    if (at < length) {
-        // The text column: its bracket where a full row's hex ends, after
-        // the blanks before it.
-        const std::string_view before = grammar.before_text;
-        const size_t least_blanks = before.size() - 1;
-        const char bracket_character = before[before.size() - 1];
-        size_t blanks = 0;
-        while (at + blanks < length && line[at + blanks] == ' ')
-            blanks++;
-        const size_t bracket = at + blanks;
-        if (blanks >= least_blanks && bracket < length && line[bracket] == bracket_character &&
-            (bracket - least_blanks - width) % word_width == 0 &&
-            (bracket - least_blanks - width) / word_width * unit <= MAX_ROW_BYTES) {
-            form->row_bytes = (bracket - least_blanks - width) / word_width * unit;
-            form->has_text = true;
-        }
-    }
+    take_text_column(grammar, line, length, width, at, word_width, unit, form);
     return read_row_behind(*form, line, length, parsed, scratch);
+}
+
+// od's decimal cells (-t u1 to u8, d1 to d8): the first one's width, from
+// the offset to the end of its digits, tells its bytes.
+row_fault read_first_decimal_cells(const row_grammar &grammar, const char *line, size_t length,
+                                   row_form *form, parsed_line *parsed, row_scratch *scratch)
+{
+    const size_t width = read_offset(grammar, grammar.bases, line, length, parsed);
+    if (parsed->bases == 0 || width >= length || line[width] != ' ')
+        return layout_fault(width);
+    size_t end = width;
+    while (end < length && line[end] == ' ')
+        end++;
+    if (end < length && line[end] == '-')
+        end++;
+    while (end < length && line[end] >= '0' && line[end] <= '9')
+        end++;
+    const size_t cell = end - width - 1;
+    const size_t unit = decimal_cell_bytes(cell);
+    if (unit == 0)
+        return layout_fault(end);
+    *form = {&grammar, parsed->bases, 0, unit, false};
+    form->cell_digits = static_cast<unsigned char>(cell);
+    form->cell_base = 10;
+    form->blank_padded = true;
+    size_t at = width;
+    for (uint64_t value; at + 1 + cell <= length && line[at] == ' ' &&
+                         decimal_cell_value(line + at + 1, cell, unit, &value) == cell;
+         at += 1 + cell)
+        form->row_bytes += unit;
+    take_text_column(grammar, line, length, width, at, 1 + cell, unit, form);
+    return read_row_behind(*form, line, length, parsed, scratch);
+}
+
+// od's words or cells: zero-padded as every form prints them but its
+// decimal ones, which are read where no other form fits.
+row_fault read_first_words(const row_grammar &grammar, const char *line, size_t length,
+                           row_form *form, parsed_line *parsed, row_scratch *scratch)
+{
+    const row_fault fault = read_first_padded_words(grammar, line, length, form, parsed, scratch);
+    if (fault.kind != row_fault::LAYOUT || grammar.group_lead != 1)
+        return fault;
+    // (A text that fits the words in the other order alone is the reading's to tell.)
+    row_form decimal;
+    const row_fault as_decimal =
+        read_first_decimal_cells(grammar, line, length, &decimal, &scratch->candidate, scratch);
+    if (as_decimal.kind == row_fault::LAYOUT || scratch->candidate.kind != parsed_line::ROW) {
+        // The first reading's fault and form stand, as read again.
+        return read_first_padded_words(grammar, line, length, form, parsed, scratch);
+    }
+    *form = decimal;
+    *parsed = scratch->candidate;
+    return as_decimal;
 }
 
 // xxd's groups: runs of digits with one blank between them, the first

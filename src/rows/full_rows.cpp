@@ -18,7 +18,7 @@ bool same_form(const row_form &a, const row_form &b)
            a.text_gap == b.text_gap && a.hex_indent == b.hex_indent && a.no_offsets == b.no_offsets &&
            a.cell_digits == b.cell_digits &&
            a.short_unpadded == b.short_unpadded && a.offset_digits == b.offset_digits &&
-           a.split_words == b.split_words &&
+           a.split_words == b.split_words && a.blank_padded == b.blank_padded &&
            std::memcmp(a.lead_text, b.lead_text, sizeof a.lead_text) == 0 &&
            std::memcmp(a.gap_text, b.gap_text, sizeof a.gap_text) == 0 &&
            a.trailing_separator == b.trailing_separator && a.group_lead == b.group_lead &&

@@ -48,14 +48,38 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
             break;
         if (column + 3 > length || !char_cell_byte(line + column, &parsed->bytes[count]))
             return layout_fault(column);
-        // A character or a 0 first shows od -c's or -t o1's, never -t u1's.
-        parsed->zero_led = parsed->zero_led ||
-                           (line[column] != '1' && line[column] != '2' && line[column] != '3');
+        // A character but a digit, an escape, or octal digits led by 0 or
+        // past 255 show od -c's, never -t u1's.
+        const char *cell = line + column;
+        const bool decimal_too = (cell[0] == ' ' && cell[1] == ' ' && cell[2] >= '0' && cell[2] <= '9') ||
+                                 ((cell[0] == '1' || cell[0] == '2') && cell[1] >= '0' &&
+                                  (cell[0] - '0') * 100 + (cell[1] - '0') * 10 + (cell[2] - '0') <= 255);
+        parsed->zero_led = parsed->zero_led || !decimal_too;
     }
-    // Cells of octal or bits: each a value of its bytes, in the group's order.
+    // Cells of octal, bits or decimal: each a value of its bytes, in the
+    // group's order.
     for (const size_t unit = form.group_bytes;
          form.cell_digits != 0 && form.cell_base != 0 && count < form.row_bytes; count += unit) {
         const size_t column = byte_column(form, width, count);
+        uint64_t value = 0;
+        if (form.blank_padded) {
+            // A short row ends where its line does, or its cells' place is blank.
+            const size_t cell_width = form.cell_digits;
+            size_t blanks = column;
+            while (blanks < length && blanks < column + cell_width && line[blanks] == ' ')
+                blanks++;
+            if ((blanks >= length || blanks == column + cell_width) && count > 0 && grammar.short_rows)
+                break;
+            if (column + cell_width > length)
+                return layout_fault(length);
+            const size_t wrong = decimal_cell_value(line + column, cell_width, unit, &value);
+            if (wrong != cell_width)
+                return layout_fault(column + wrong);
+            for (size_t k = 0; k < unit; k++)
+                parsed->bytes[count + k] = static_cast<unsigned char>(
+                    value >> (8 * (form.order == ORDER_LITTLE ? k : unit - 1 - k)));
+            continue;
+        }
         if ((column >= length || line[column] == ' ') && count > 0 && grammar.short_rows)
             break;
         parsed->zero_led = parsed->zero_led || (column < length && line[column] == '0');
@@ -63,7 +87,6 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
         if (unit == 8 && column < length && line[column] > '1' && line[column] <= '7')
             return layout_fault(column);
         const char highest = static_cast<char>('0' + form.cell_base - 1);
-        uint64_t value = 0;
         for (size_t d = 0; d < form.cell_digits; d++) {
             const char digit = column + d < length ? line[column + d] : ' ';
             if (digit < '0' || digit > highest)

@@ -863,11 +863,12 @@ bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_
         reading->found_layout = reading->form.grammar->base_layout[first_base(bases)];
     // Bytes of 3 digits, none starting with 0, read as octal and as od -t
     // u1's decimal, which give other bytes; after hexdump's offsets alone
-    // they are hexdump -b's octal.
+    // they are hexdump -b's octal. od -c's characters that are digits alone
+    // read as od -t u1's too.
     if (reading->form.cell_digits == 3 && reading->form.group_bytes == 1 &&
-        !reading->octal_bytes_shown && !reading->bad &&
+        !reading->form.blank_padded && !reading->octal_bytes_shown && !reading->bad &&
         (reading->form.bases & ~base_bit(BASE_PADDED_HEX)) != 0) {
-        print_octal_or_decimal_bytes(reading->dump_first_line[0]);
+        print_octal_or_decimal_bytes(reading->dump_first_line[0], reading->form.cell_base == 0);
         return fail(reading);
     }
     // Dumps one after another, which one reading doesn't convert.
