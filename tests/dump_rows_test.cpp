@@ -59,8 +59,11 @@ bool read_first_row_of(const char *command, const std::vector<std::string> &line
     // Hex alone: xxd -p's, and od -An's behind sed.
     const bool hex_alone = std::strstr(command, " -p") != nullptr || std::strstr(command, "-An") != nullptr;
     const bool gdb = std::strncmp(command, "gdb", 3) == 0;
+    const bool hexdump_words = std::strncmp(command, "hexdump", 7) == 0 &&
+                               std::strncmp(command, "hexdump -C", 10) != 0;
     const row_grammar &grammar = gdb                ? GDB_ROWS
                                  : hex_alone        ? PLAIN_ROWS
+                                 : hexdump_words    ? HEXDUMP_ROWS
                                  : command[0] == 'x' ? XXD_ROWS
                                  : command[0] == 'h' ? HD_ROWS
                                                      : OD_ROWS;
@@ -69,8 +72,11 @@ bool read_first_row_of(const char *command, const std::vector<std::string> &line
     if (grammar.one_case)
         form->letters = first->letters;
     // xxd -e's groups and od's words: little-endian, as printed here.
-    if (form->group_bytes > 1 &&
-        (std::strstr(command, " -e") != nullptr || &grammar == &OD_ROWS || gdb))
+    // hexdump's words and od's octal ones: in the producer's machine's order.
+    if (form->group_bytes > 1 && (hexdump_words || (&grammar == &OD_ROWS && form->cell_digits != 0)))
+        form->order = hexdump_words_order();
+    else if (form->group_bytes > 1 &&
+             (std::strstr(command, " -e") != nullptr || &grammar == &OD_ROWS || gdb))
         form->order = ORDER_LITTLE;
     else if (fault.kind != row_fault::NONE)
         return false;
@@ -147,7 +153,9 @@ TEST(DumpRows, TheFastReadingOfFullRowsReadsAsThePlainOne)
                               "kernel prefix=address address=ffff888000001000 group=8 little",
                               "kernel row=32", "xxd -p", "xxd -p -c7", "xxd -p -c1",
                               "sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //; s/ /:/g\"'",
-                              "gdb", "gdb unit=4 little"};
+                              "gdb", "gdb unit=4 little", "od", "od -t o1", "od -A x -t o2z",
+                              "od -t o4 -w8", "hexdump -o", "hexdump -b", "hexdump -d", "xxd -b",
+                              "xxd -b -c8"};
     for (const char *command : commands) {
         const std::vector<std::string> lines = rows_of(command, name);
         ASSERT_GT(lines.size(), 2u) << command;
@@ -203,6 +211,10 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
         {"gdb", &GDB_LAYOUT},
         {"gdb", &AUTO_LAYOUT},
         {"gdb unit=4 little", &GDB_LAYOUT},
+        // Cells of octal, bits and decimal.
+        {"od", &OD_LAYOUT},           {"od -t o1 -v", &AUTO_LAYOUT}, {"hexdump -o", &HEXDUMP_LAYOUT},
+        {"hexdump -b", &AUTO_LAYOUT}, {"xxd -b", &XXD_LAYOUT},       {"xxd -b -c8", &AUTO_LAYOUT},
+        {"hexdump -d", &HEXDUMP_LAYOUT},
     };
     const std::vector<std::vector<size_t>> cuts = {{}, {7, 1, 333}, {999, 2}};
     for (const auto &producer : producers) {
@@ -239,8 +251,9 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
         // hexdump's words are in its machine's order, told where that
         // isn't the tests' (under qemu).
         dump_layout fast_layout = *producer.layout;
-        if (std::strncmp(producer.command, "hexdump", 7) == 0 &&
-            std::strncmp(producer.command, "hexdump -C", 10) != 0 &&
+        if (((std::strncmp(producer.command, "hexdump", 7) == 0 &&
+              std::strncmp(producer.command, "hexdump -C", 10) != 0) ||
+             std::strcmp(producer.command, "od") == 0) &&
             hexdump_words_order() != HOST_BYTE_ORDER)
             fast_layout.order = hexdump_words_order();
         if (std::strcmp(producer.command, "gdb unit=4 little") == 0)
@@ -337,7 +350,8 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                               "uboot unit=4 little gap=4", "kernel wrap=dmesg", "kernel row=32 wrap=dmesg",
                               "xxd -p", "xxd -p -c7", "xxd -p -c40",
                               "sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //\"'", "gdb",
-                              "gdb unit=4 little"};
+                              "gdb unit=4 little", "od -v", "od -t o1 -v", "od -A x -t o2z -v",
+                              "hexdump -v -o", "hexdump -v -b", "xxd -b", "xxd -b -c8"};
     const decoder_path &table_path = DECODER_PATHS[DECODER_PATH_COUNT - 1];
     for (const char *command : commands) {
         // A log's rows stand behind a dmesg timestamp: its lead, which the
@@ -359,9 +373,11 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
         const std::vector<std::string> first_row = {lines[0].substr(lead)};
         ASSERT_TRUE(read_first_row_of(command, first_row, &form, &first)) << command;
         // Seven digits read in octal and in decimal: the command says which.
-        const int base = std::strstr(command, "-A o") != nullptr   ? BASE_OCTAL
-                         : std::strstr(command, "-A d") != nullptr ? BASE_DECIMAL
-                                                                   : BASE_HEX;
+        const bool od_octal = std::strncmp(command, "od", 2) == 0 && std::strstr(command, "-A") == nullptr;
+        const int base = std::strstr(command, "-A o") != nullptr || od_octal ? BASE_OCTAL
+                         : std::strstr(command, "-A d") != nullptr         ? BASE_DECIMAL
+                         : std::strncmp(command, "hexdump -v -", 12) == 0  ? BASE_PADDED_HEX
+                                                                           : BASE_HEX;
         ASSERT_NE(0u, first.bases & base_bit(base)) << command;
         form.bases = base_bit(base);
         const uint64_t due = first.offset[base] + form.row_bytes;
@@ -394,9 +410,11 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                     full_rows_passing_on(table_path, form, base, due, start, available, 1,
                                          4096, table_bytes, &table_stride, scratch(), lead);
                 // Whole, every full row passes.
+                // (hexdump pads a short last row to a full row's width.)
                 if (&text == &texts[0] && cut == 0) {
                     size_t full = 0;
-                    while (full + 1 < lines.size() && lines[full + 1].size() == lines[1].size())
+                    while (full + 1 < lines.size() && lines[full + 1].size() == lines[1].size() &&
+                           full + 1 < data.size() / form.row_bytes)
                         full++;
                     ASSERT_EQ(by_table, full) << command;
                 }

@@ -6,13 +6,54 @@
 #include "kernels/hex_digits.h"
 #include "kernels/text_column.h"
 
+namespace {
+
+// The lanes a cell's digits take in the vector check's gathers, and the
+// zero lanes before them; 0 for cells it doesn't read: 3 octal digits
+// (od -t o1, hexdump -b), 6 (od's default, hexdump -o), and a byte's 8 bits
+// (xxd -b), whose lanes take them in reverse.
+size_t cell_lanes_of(const full_row_template &row, size_t *zero_lanes)
+{
+    *zero_lanes = row.cell_base == 8 ? (row.cell_digits == 3 ? 1 : 2) : 0;
+    if (row.cell_base == 8 && row.cell_digits == 3 && row.cell_bytes == 1)
+        return 4;
+    if (row.cell_base == 8 && row.cell_digits == 6 && row.cell_bytes == 2)
+        return 8;
+    if (row.cell_base == 2 && row.cell_digits == 8 && row.cell_bytes == 1)
+        return 8;
+    return 0;
+}
+
+// The cells' gathers, where they fit in CELL_GATHERS registers.
+bool lay_out_cell_lanes(full_row_template &row)
+{
+    size_t zero_lanes = 0;
+    const size_t lanes = cell_lanes_of(row, &zero_lanes);
+    const size_t cells = row.row_bytes / row.cell_bytes;
+    row.cell_gathers = (cells * lanes + 15) / 16;
+    if (lanes == 0 || row.row_bytes % row.cell_bytes != 0 || row.cell_gathers > CELL_GATHERS)
+        return false;
+    std::memset(row.cell_lanes, 0x80, sizeof row.cell_lanes);
+    for (size_t cell = 0; cell < cells; cell++)
+        for (size_t digit = 0; digit < row.cell_digits; digit++) {
+            const size_t lane = cell * lanes + (row.cell_base == 2 ? row.cell_digits - 1 - digit
+                                                                   : zero_lanes + digit);
+            const size_t column = row.digit_column[cell] + digit;
+            row.cell_lanes[lane / 16][column / 16][lane % 16] = static_cast<unsigned char>(column % 16);
+        }
+    return true;
+}
+
+} // namespace
+
 void lay_out_for_vector(full_row_template &row)
 {
     row.digits_alone = row.width == 0 && row.fixed_count == 0 && row.text_start == row.length &&
-                       row.length == 2 * row.row_bytes;
+                       row.length == 2 * row.row_bytes && row.cell_digits == 0;
     for (size_t k = 0; k < row.row_bytes && row.digits_alone; k++)
         row.digits_alone = row.digit_column[k] == 2 * k;
-    row.by_vector = !row.digits_alone && row.row_bytes <= 16 && row.length <= 16 * VECTOR_CHUNKS;
+    row.by_vector = !row.digits_alone && row.row_bytes <= 16 && row.length <= 16 * VECTOR_CHUNKS &&
+                    (row.cell_digits == 0 || lay_out_cell_lanes(row));
     if (row.digits_alone) {
         row.chunks = (row.length + 15) / 16;
         row.vector_span = 16 * row.chunks;
@@ -31,7 +72,7 @@ void lay_out_for_vector(full_row_template &row)
         row.fixed_mask[at / 16][at % 16] = 0xFF;
         row.fixed_expected[at / 16][at % 16] = static_cast<unsigned char>(row.fixed_character[n]);
     }
-    for (size_t k = 0; k < row.row_bytes; k++) {
+    for (size_t k = 0; k < row.row_bytes && row.cell_digits == 0; k++) {
         const size_t high = row.digit_column[k];
         const size_t low = high + 1;
         row.high_lanes[high / 16][k] = static_cast<unsigned char>(high % 16);
@@ -39,12 +80,41 @@ void lay_out_for_vector(full_row_template &row)
     }
 }
 
+namespace {
+
+// A row's cells, each a value of its bytes: false for a digit of no such
+// value, or a value more than its bytes hold.
+bool cells_fit(const full_row_template &row, const char *line, unsigned char *bytes)
+{
+    const size_t unit = row.cell_bytes;
+    for (size_t cell = 0; cell * unit < row.row_bytes; cell++) {
+        const char *digits = line + row.digit_column[cell];
+        uint64_t value = 0;
+        for (size_t d = 0; d < row.cell_digits; d++) {
+            const unsigned digit = static_cast<unsigned char>(digits[d] - '0');
+            if (digit >= row.cell_base || value > (UINT64_MAX - digit) / row.cell_base)
+                return false;
+            value = value * row.cell_base + digit;
+        }
+        if (unit < 8 && value >> (8 * unit) != 0)
+            return false;
+        for (size_t k = 0; k < unit; k++)
+            bytes[cell * unit + k] =
+                static_cast<unsigned char>(value >> (8 * (row.cell_little ? k : unit - 1 - k)));
+    }
+    return true;
+}
+
+} // namespace
+
 bool fits_full_row(const full_row_template &row, const char *line, unsigned char *bytes)
 {
     const unsigned char *text = reinterpret_cast<const unsigned char *>(line);
     const auto &digits = digit_values(row.either_case);
     unsigned not_digits = 0;
-    for (size_t k = 0; k < row.row_bytes; k++) {
+    if (row.cell_digits != 0 && !cells_fit(row, line, bytes))
+        return false;
+    for (size_t k = 0; k < row.row_bytes && row.cell_digits == 0; k++) {
         const size_t column = row.digit_column[k];
         const unsigned high = digits[text[column]];
         const unsigned low = digits[text[column + 1]];

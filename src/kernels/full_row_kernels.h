@@ -13,6 +13,9 @@
 
 // A row checked by vector spans at most this many chunks of 16 characters.
 constexpr size_t VECTOR_CHUNKS = 7;
+// The vector check gathers a row's cells of another base into at most this
+// many registers of 16 lanes.
+constexpr size_t CELL_GATHERS = 4;
 
 struct full_row_template {
     size_t width;      // of the offset, which starts the row
@@ -22,6 +25,14 @@ struct full_row_template {
     size_t row_bytes;
     bool either_case; // of the digits; else lower case alone
     bool blank_as_dot; // the text shows 0x20 as '.' (text_column.h)
+    // Cells of another base than hex's pairs (od's octal words, xxd -b's
+    // bits): each cell_digits digits of cell_base from digit_column[cell],
+    // the value of cell_bytes bytes, little-endian where cell_little;
+    // cell_digits 0 for pairs, digit_column[k] then byte k's high digit.
+    size_t cell_digits;
+    unsigned cell_base;
+    size_t cell_bytes;
+    bool cell_little;
     size_t fixed_count;
     uint16_t digit_column[MAX_ROW_BYTES];
     uint16_t fixed_column[LONGEST_ROW_LINE];
@@ -40,6 +51,11 @@ struct full_row_template {
     alignas(16) unsigned char fixed_expected[VECTOR_CHUNKS][16];
     alignas(16) unsigned char high_lanes[VECTOR_CHUNKS][16];
     alignas(16) unsigned char low_lanes[VECTOR_CHUNKS][16];
+    // Cells: the lanes of each of cell_gathers registers that gather each
+    // cell's digits from each chunk: 3 octal digits after a lane of zero,
+    // 6 after two, or a byte's 8 bits the least significant first.
+    size_t cell_gathers;
+    alignas(16) unsigned char cell_lanes[CELL_GATHERS][VECTOR_CHUNKS][16];
 };
 
 // Lays the template's vector tables out from its columns, where it fits,

@@ -132,6 +132,143 @@ __attribute__((target("ssse3"))) size_t rows_by_vector(const full_row_template &
     return passed;
 }
 
+// The bytes of a row's cells of another base, from the registers that
+// gathered their digits, less '0' (cell_lanes_of): in *valid all ones where
+// every digit is one of the base's and every value fits its bytes.
+__attribute__((target("ssse3"), always_inline)) inline __m128i
+cell_bytes_of(const full_row_template &row, const __m128i *gathered, bool *valid)
+{
+    __m128i top = _mm_set1_epi8(static_cast<char>(row.cell_base - 1));
+    __m128i digits_ok = _mm_set1_epi8(-1);
+    for (size_t g = 0; g < row.cell_gathers; g++)
+        digits_ok = _mm_and_si128(digits_ok, _mm_cmpeq_epi8(_mm_max_epu8(gathered[g], top), top));
+    *valid = _mm_movemask_epi8(digits_ok) == 0xFFFF;
+    if (row.cell_base == 2) {
+        // Each byte's bits, the least significant in the first lane: the
+        // top bit of each lane, once shifted there.
+        alignas(16) uint16_t bits[8] = {};
+        for (size_t g = 0; g < row.cell_gathers; g++)
+            bits[g] = static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(gathered[g], 7)));
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(bits));
+    }
+    const __m128i pairs = _mm_setr_epi8(8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1);
+    if (row.cell_digits == 3) {
+        // [0, d0, d1, d2]: d0, 8 d1 + d2, then 64 d0 + 8 d1 + d2 in 32 bits.
+        const __m128i sixes = _mm_setr_epi16(64, 1, 64, 1, 64, 1, 64, 1);
+        __m128i values[CELL_GATHERS];
+        for (size_t g = 0; g < CELL_GATHERS; g++)
+            values[g] = g < row.cell_gathers
+                            ? _mm_madd_epi16(_mm_maddubs_epi16(gathered[g], pairs), sixes)
+                            : _mm_setzero_si128();
+        const __m128i low = _mm_packs_epi32(values[0], values[1]);
+        const __m128i high = _mm_packs_epi32(values[2], values[3]);
+        const __m128i most = _mm_set1_epi16(255);
+        *valid = *valid && _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi16(low, most),
+                                                           _mm_cmpgt_epi16(high, most))) == 0;
+        return _mm_packus_epi16(low, high);
+    }
+    // [0, 0, d0 .. d5]: 0, 8 d0 + d1, 8 d2 + d3, 8 d4 + d5, then the two
+    // halves 4096 (8 d0 + d1) and 64 (8 d2 + d3) + 8 d4 + d5, summed.
+    const __m128i weights = _mm_setr_epi16(0, 4096, 64, 1, 0, 4096, 64, 1);
+    __m128i halves[CELL_GATHERS];
+    for (size_t g = 0; g < CELL_GATHERS; g++)
+        halves[g] = g < row.cell_gathers
+                        ? _mm_madd_epi16(_mm_maddubs_epi16(gathered[g], pairs), weights)
+                        : _mm_setzero_si128();
+    const __m128i first = _mm_hadd_epi32(halves[0], halves[1]);
+    const __m128i second = _mm_hadd_epi32(halves[2], halves[3]);
+    *valid = *valid && _mm_movemask_epi8(_mm_cmpeq_epi16(
+                           _mm_or_si128(_mm_srli_epi32(first, 16), _mm_srli_epi32(second, 16)),
+                           _mm_setzero_si128())) == 0xFFFF;
+    // Each value's two bytes, in the cells' order.
+    const __m128i order = row.cell_little
+                              ? _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1)
+                              : _mm_setr_epi8(1, 0, 5, 4, 9, 8, 13, 12, -1, -1, -1, -1, -1, -1, -1, -1);
+    return _mm_unpacklo_epi64(_mm_shuffle_epi8(first, order), _mm_shuffle_epi8(second, order));
+}
+
+// A run of rows of cells of another base, as rows_by_vector checks rows of
+// hex pairs: the same line ends, fixed characters, offsets and text.
+template <size_t CHUNKS>
+__attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_template &row,
+                                                            unsigned radix, uint64_t due,
+                                                            const char *due_text,
+                                                            const unsigned char *lines,
+                                                            size_t stride, size_t count,
+                                                            size_t line_end_bytes,
+                                                            unsigned char *bytes)
+{
+    const auto table = [](const unsigned char(&lanes)[7][16], size_t chunk) {
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[chunk]));
+    };
+    __m128i fixed_mask[CHUNKS], fixed_expected[CHUNKS];
+    for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
+        fixed_mask[chunk] = table(row.fixed_mask, chunk);
+        fixed_expected[chunk] = table(row.fixed_expected, chunk);
+    }
+    alignas(16) unsigned char align[16];
+    for (size_t lane = 0; lane < 16; lane++)
+        align[lane] = lane < row.width ? static_cast<unsigned char>(16 - row.width + lane) : 0x80;
+    const __m128i offset_lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(align));
+    const __m128i offset_mask = _mm_cmpgt_epi8(offset_lanes, _mm_set1_epi8(-1));
+    fixed_mask[0] = _mm_or_si128(fixed_mask[0], offset_mask);
+    alignas(16) char offset[24] = {};
+    if (radix != 16)
+        std::memcpy(offset, due_text, row.width);
+    const bool has_text = row.text_start < row.length;
+    const __m128i least_shown = _mm_set1_epi8(row.blank_as_dot ? 0x21 : 0x20);
+    const __m128i shown_span = _mm_set1_epi8(row.blank_as_dot ? 0x5D : 0x5E);
+    const size_t row_bytes = row.row_bytes;
+    const size_t row_end = row.length + line_end_bytes;
+    const unsigned byte_lanes = (1u << row_bytes) - 1;
+    const __m128i zero_digit = _mm_set1_epi8('0');
+    size_t passed = 0;
+    for (; passed < count; passed++, due += row_bytes) {
+        const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
+        if (line[row_end - 1] != '\n' || (line_end_bytes == 2 && line[row_end - 2] != '\r'))
+            break;
+        const __m128i due_digits =
+            radix == 16
+                ? _mm_shuffle_epi8(hex_digits_of(due), offset_lanes)
+                : _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i *>(offset)),
+                                offset_mask);
+        __m128i gathered[CELL_GATHERS] = {};
+        __m128i fixed_equal = _mm_set1_epi8(-1);
+        for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
+            const __m128i text =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + 16 * chunk));
+            const __m128i expected =
+                chunk == 0 ? _mm_or_si128(fixed_expected[0], due_digits) : fixed_expected[chunk];
+            fixed_equal = _mm_and_si128(
+                fixed_equal, _mm_cmpeq_epi8(_mm_and_si128(text, fixed_mask[chunk]), expected));
+            const __m128i digits = _mm_sub_epi8(text, zero_digit);
+            for (size_t g = 0; g < row.cell_gathers; g++)
+                gathered[g] = _mm_or_si128(
+                    gathered[g],
+                    _mm_shuffle_epi8(digits, _mm_load_si128(reinterpret_cast<const __m128i *>(
+                                                 row.cell_lanes[g][chunk]))));
+        }
+        bool valid;
+        const __m128i value = cell_bytes_of(row, gathered, &valid);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + passed * row_bytes), value);
+        unsigned good = valid ? 0xFFFF : 0;
+        if (has_text) {
+            const __m128i above_blank = _mm_sub_epi8(value, least_shown);
+            const __m128i printable =
+                _mm_cmpeq_epi8(_mm_min_epu8(above_blank, shown_span), above_blank);
+            const __m128i shown = _mm_or_si128(_mm_and_si128(printable, value),
+                                               _mm_andnot_si128(printable, _mm_set1_epi8('.')));
+            good &= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + row.text_start)), shown)));
+        }
+        if (_mm_movemask_epi8(fixed_equal) != 0xFFFF || (good & byte_lanes) != byte_lanes)
+            break;
+        if (radix != 16)
+            advance_offset_text(offset, row.width, radix, row_bytes);
+    }
+    return passed;
+}
+
 __attribute__((target("avx2"), always_inline)) inline __m256i
 both_halves(const unsigned char (&lanes)[16])
 {
@@ -259,6 +396,12 @@ constexpr std::array<row_run *, VECTOR_CHUNKS + 1> ssse3_runs(std::index_sequenc
 }
 
 template <size_t... CHUNKS>
+constexpr std::array<row_run *, VECTOR_CHUNKS + 1> cell_runs(std::index_sequence<CHUNKS...>)
+{
+    return {nullptr, &cell_rows_by_vector<CHUNKS + 1>...};
+}
+
+template <size_t... CHUNKS>
 constexpr std::array<row_run *, VECTOR_CHUNKS + 1> avx2_runs(std::index_sequence<CHUNKS...>)
 {
     return {nullptr, &row_pairs_by_vector<CHUNKS + 1>...};
@@ -317,6 +460,7 @@ __attribute__((target("ssse3"))) size_t digit_rows_by_vector(const full_row_temp
 
 constexpr auto SSSE3_RUNS = ssse3_runs(std::make_index_sequence<VECTOR_CHUNKS>());
 constexpr auto AVX2_RUNS = avx2_runs(std::make_index_sequence<VECTOR_CHUNKS>());
+constexpr auto CELL_RUNS = cell_runs(std::make_index_sequence<VECTOR_CHUNKS>());
 
 } // namespace
 
@@ -326,8 +470,8 @@ size_t full_rows_by_ssse3(const full_row_template &row, unsigned radix, uint64_t
 {
     if (row.digits_alone)
         return digit_rows_by_vector(row, lines, stride, count, line_end_bytes, bytes);
-    return SSSE3_RUNS[row.chunks](row, radix, due, due_text, lines, stride, count, line_end_bytes,
-                                  bytes);
+    const auto &runs = row.cell_digits != 0 ? CELL_RUNS : SSSE3_RUNS;
+    return runs[row.chunks](row, radix, due, due_text, lines, stride, count, line_end_bytes, bytes);
 }
 
 size_t full_rows_by_avx2(const full_row_template &row, unsigned radix, uint64_t due,
@@ -336,7 +480,7 @@ size_t full_rows_by_avx2(const full_row_template &row, unsigned radix, uint64_t 
 {
     if (row.digits_alone)
         return digit_rows_by_vector(row, lines, stride, count, line_end_bytes, bytes);
-    const auto &runs = radix == 16 ? AVX2_RUNS : SSSE3_RUNS;
+    const auto &runs = row.cell_digits != 0 ? CELL_RUNS : radix == 16 ? AVX2_RUNS : SSSE3_RUNS;
     return runs[row.chunks](row, radix, due, due_text, lines, stride, count, line_end_bytes, bytes);
 }
 

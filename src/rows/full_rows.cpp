@@ -52,8 +52,14 @@ void lay_out_full_row(laid_out_row &full_row, const row_form &form, size_t width
         row.fixed_column[row.fixed_count] = static_cast<uint16_t>(at);
         row.fixed_character[row.fixed_count++] = template_line[at];
     }
-    for (size_t k = 0; k < form.row_bytes; k++)
-        row.digit_column[k] = static_cast<uint16_t>(byte_column(form, width + label, k));
+    // A cell's digits stand for all its bytes: its first, for the cell.
+    const size_t unit = form.cell_digits != 0 ? form.group_bytes : 1;
+    for (size_t k = 0; k < form.row_bytes; k += unit)
+        row.digit_column[k / unit] = static_cast<uint16_t>(byte_column(form, width + label, k));
+    row.cell_digits = form.cell_digits;
+    row.cell_base = form.cell_base;
+    row.cell_bytes = unit;
+    row.cell_little = form.order == ORDER_LITTLE;
     if (!has_text)
         row.text_start = row.length;
     row.row_bytes = form.row_bytes;
@@ -82,8 +88,11 @@ bool has_full_rows(const row_form &form)
     // Rows with words in an order not yet known, and rows of one case
     // whose case is untold or upper (the templates' digits are in either
     // case or lower case alone), are the plain reading's.
-    // An address in halves (WinDbg's) isn't one run of digits for the kernels.
-    return !form.grammar->fixed_layout_lines && form.cell_digits == 0 && form.row_bytes > 0 &&
+    // An address in halves (WinDbg's) isn't one run of digits for the
+    // kernels. Cells of characters (od -c) and of blank-padded decimal
+    // values are the plain reading's too.
+    return !form.grammar->fixed_layout_lines && form.row_bytes > 0 &&
+           (form.cell_digits == 0 || (form.cell_base != 0 && !form.blank_padded)) &&
            !(form.grammar->offset_split != 0 &&
              form.offset_digits == 2u * form.grammar->offset_split + 1) &&
            form.row_bytes <= MAX_ROW_BYTES &&
@@ -108,6 +117,10 @@ bool read_full_row(const row_form &form, const char *line, size_t length, parsed
         return false;
     parsed->kind = parsed_line::ROW;
     parsed->count = form.row_bytes;
+    // A cell led by 0, as od -t u1's decimal never is.
+    parsed->zero_led = false;
+    for (size_t cell = 0; form.cell_digits != 0 && cell < form.row_bytes / form.group_bytes; cell++)
+        parsed->zero_led = parsed->zero_led || line[row.digit_column[cell]] == '0';
     return true;
 }
 

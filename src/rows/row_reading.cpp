@@ -772,6 +772,11 @@ size_t full_rows_at(row_reading *reading, const unsigned char *first, size_t ava
         reading->line_end == row_reading::LINE_END_UNKNOWN || bases == 0 ||
         (bases & (bases - 1)) != 0)
         return 0;
+    // Bytes of 3 digits go alone until one led by 0 shows them octal, not
+    // od -t u1's decimal (finish_row_reading).
+    if (reading->form.cell_digits == 3 && reading->form.group_bytes == 1 &&
+        !reading->octal_bytes_shown)
+        return 0;
     const int base = first_base(bases);
     const size_t row_bytes = reading->form.row_bytes;
     const size_t room = row_bytes == 0 ? 0 : row_reading::RUN_BYTES / row_bytes;
