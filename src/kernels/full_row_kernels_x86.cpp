@@ -132,32 +132,40 @@ __attribute__((target("ssse3"))) size_t rows_by_vector(const full_row_template &
     return passed;
 }
 
+// The cells' form, read from the template once for a run.
+struct cell_form {
+    unsigned base;
+    size_t digits;
+    size_t gathers;
+    bool little;
+};
+
 // The bytes of a row's cells of another base, from the registers that
 // gathered their digits, less '0' (cell_lanes_of): in *valid all ones where
 // every digit is one of the base's and every value fits its bytes.
 __attribute__((target("ssse3"), always_inline)) inline __m128i
-cell_bytes_of(const full_row_template &row, const __m128i *gathered, bool *valid)
+cell_bytes_of(const cell_form &row, const __m128i *gathered, bool *valid)
 {
-    __m128i top = _mm_set1_epi8(static_cast<char>(row.cell_base - 1));
+    __m128i top = _mm_set1_epi8(static_cast<char>(row.base - 1));
     __m128i digits_ok = _mm_set1_epi8(-1);
-    for (size_t g = 0; g < row.cell_gathers; g++)
+    for (size_t g = 0; g < row.gathers; g++)
         digits_ok = _mm_and_si128(digits_ok, _mm_cmpeq_epi8(_mm_max_epu8(gathered[g], top), top));
     *valid = _mm_movemask_epi8(digits_ok) == 0xFFFF;
-    if (row.cell_base == 2) {
+    if (row.base == 2) {
         // Each byte's bits, the least significant in the first lane: the
         // top bit of each lane, once shifted there.
-        alignas(16) uint16_t bits[8] = {};
-        for (size_t g = 0; g < row.cell_gathers; g++)
-            bits[g] = static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(gathered[g], 7)));
-        return _mm_load_si128(reinterpret_cast<const __m128i *>(bits));
+        const auto bits = [&](size_t g) {
+            return g < row.gathers ? _mm_movemask_epi8(_mm_slli_epi16(gathered[g], 7)) : 0;
+        };
+        return _mm_set_epi32(0, 0, bits(2) | bits(3) << 16, bits(0) | bits(1) << 16);
     }
     const __m128i pairs = _mm_setr_epi8(8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1);
-    if (row.cell_digits == 3) {
+    if (row.digits == 3) {
         // [0, d0, d1, d2]: d0, 8 d1 + d2, then 64 d0 + 8 d1 + d2 in 32 bits.
         const __m128i sixes = _mm_setr_epi16(64, 1, 64, 1, 64, 1, 64, 1);
         __m128i values[CELL_GATHERS];
         for (size_t g = 0; g < CELL_GATHERS; g++)
-            values[g] = g < row.cell_gathers
+            values[g] = g < row.gathers
                             ? _mm_madd_epi16(_mm_maddubs_epi16(gathered[g], pairs), sixes)
                             : _mm_setzero_si128();
         const __m128i low = _mm_packs_epi32(values[0], values[1]);
@@ -172,7 +180,7 @@ cell_bytes_of(const full_row_template &row, const __m128i *gathered, bool *valid
     const __m128i weights = _mm_setr_epi16(0, 4096, 64, 1, 0, 4096, 64, 1);
     __m128i halves[CELL_GATHERS];
     for (size_t g = 0; g < CELL_GATHERS; g++)
-        halves[g] = g < row.cell_gathers
+        halves[g] = g < row.gathers
                         ? _mm_madd_epi16(_mm_maddubs_epi16(gathered[g], pairs), weights)
                         : _mm_setzero_si128();
     const __m128i first = _mm_hadd_epi32(halves[0], halves[1]);
@@ -181,7 +189,7 @@ cell_bytes_of(const full_row_template &row, const __m128i *gathered, bool *valid
                            _mm_or_si128(_mm_srli_epi32(first, 16), _mm_srli_epi32(second, 16)),
                            _mm_setzero_si128())) == 0xFFFF;
     // Each value's two bytes, in the cells' order.
-    const __m128i order = row.cell_little
+    const __m128i order = row.little
                               ? _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1)
                               : _mm_setr_epi8(1, 0, 5, 4, 9, 8, 13, 12, -1, -1, -1, -1, -1, -1, -1, -1);
     return _mm_unpacklo_epi64(_mm_shuffle_epi8(first, order), _mm_shuffle_epi8(second, order));
@@ -206,6 +214,12 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
         fixed_mask[chunk] = table(row.fixed_mask, chunk);
         fixed_expected[chunk] = table(row.fixed_expected, chunk);
     }
+    // The cells' tables in locals, which the stores of bytes can't alias.
+    const cell_form cells = {row.cell_base, row.cell_digits, row.cell_gathers, row.cell_little};
+    __m128i cell_lanes[CELL_GATHERS][CHUNKS];
+    for (size_t g = 0; g < CELL_GATHERS; g++)
+        for (size_t chunk = 0; chunk < CHUNKS; chunk++)
+            cell_lanes[g][chunk] = table(row.cell_lanes[g], chunk);
     alignas(16) unsigned char align[16];
     for (size_t lane = 0; lane < 16; lane++)
         align[lane] = lane < row.width ? static_cast<unsigned char>(16 - row.width + lane) : 0x80;
@@ -242,14 +256,11 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
             fixed_equal = _mm_and_si128(
                 fixed_equal, _mm_cmpeq_epi8(_mm_and_si128(text, fixed_mask[chunk]), expected));
             const __m128i digits = _mm_sub_epi8(text, zero_digit);
-            for (size_t g = 0; g < row.cell_gathers; g++)
-                gathered[g] = _mm_or_si128(
-                    gathered[g],
-                    _mm_shuffle_epi8(digits, _mm_load_si128(reinterpret_cast<const __m128i *>(
-                                                 row.cell_lanes[g][chunk]))));
+            for (size_t g = 0; g < cells.gathers; g++)
+                gathered[g] = _mm_or_si128(gathered[g], _mm_shuffle_epi8(digits, cell_lanes[g][chunk]));
         }
         bool valid;
-        const __m128i value = cell_bytes_of(row, gathered, &valid);
+        const __m128i value = cell_bytes_of(cells, gathered, &valid);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + passed * row_bytes), value);
         unsigned good = valid ? 0xFFFF : 0;
         if (has_text) {

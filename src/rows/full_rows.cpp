@@ -205,16 +205,26 @@ size_t full_rows_passing_on(const decoder_path &path, const row_form &form, int 
 namespace {
 
 // Of rows that passed, those in a row whose label a line alone reads as
-// wide as the template's: the kernels hold its brackets alone.
+// wide as the template's (offset_label_width): the kernels hold its
+// brackets and what follows it, and here each character inside is
+// printable, and no '>' followed by what follows the offset ends it sooner.
 size_t rows_labelled_alike(const row_form &form, const full_row_template &row,
                            const unsigned char *lines, size_t stride, size_t rows)
 {
-    if (!form.grammar->offset_label)
+    if (!form.grammar->offset_label || row.label == 0)
         return rows;
-    for (size_t n = 0; n < rows; n++)
-        if (offset_label_width(*form.grammar, reinterpret_cast<const char *>(lines) + n * stride,
-                               row.length, row.width) != row.label)
-            return n;
+    const std::string_view after = form.grammar->after_offset;
+    const size_t first = row.width + 2;
+    const size_t last = row.width + row.label - 1; // the closing '>'
+    for (size_t n = 0; n < rows; n++) {
+        const unsigned char *line = lines + n * stride;
+        for (size_t k = first; k < last; k++) {
+            const unsigned char c = line[k];
+            if (c < 0x20 || c > 0x7E ||
+                (c == '>' && std::memcmp(line + k + 1, after.data(), after.size()) == 0))
+                return n;
+        }
+    }
     return rows;
 }
 
