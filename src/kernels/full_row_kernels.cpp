@@ -34,12 +34,21 @@ bool lay_out_cell_lanes(full_row_template &row)
     if (lanes == 0 || row.row_bytes % row.cell_bytes != 0 || row.cell_gathers > CELL_GATHERS)
         return false;
     std::memset(row.cell_lanes, 0x80, sizeof row.cell_lanes);
+    for (size_t g = 0; g < CELL_GATHERS; g++) {
+        row.cell_first_chunk[g] = VECTOR_CHUNKS;
+        row.cell_last_chunk[g] = 0;
+    }
     for (size_t cell = 0; cell < cells; cell++)
         for (size_t digit = 0; digit < row.cell_digits; digit++) {
             const size_t lane = cell * lanes + (row.cell_base == 2 ? row.cell_digits - 1 - digit
                                                                    : zero_lanes + digit);
             const size_t column = row.digit_column[cell] + digit;
-            row.cell_lanes[lane / 16][column / 16][lane % 16] = static_cast<unsigned char>(column % 16);
+            const size_t g = lane / 16;
+            row.cell_lanes[g][column / 16][lane % 16] = static_cast<unsigned char>(column % 16);
+            if (column / 16 < row.cell_first_chunk[g])
+                row.cell_first_chunk[g] = column / 16;
+            if (column / 16 > row.cell_last_chunk[g])
+                row.cell_last_chunk[g] = column / 16;
         }
     return true;
 }
@@ -137,9 +146,9 @@ void advance_offset_text(char *offset, size_t width, unsigned radix, uint64_t am
 {
     uint64_t carry = amount;
     for (size_t n = width; n-- > 0 && carry != 0;) {
-        // Hex digits by shifts: nearly every dump's.
-        const uint64_t part = radix == 16 ? carry & 15 : carry % radix;
-        carry = radix == 16 ? carry >> 4 : carry / radix;
+        // Hex and octal digits by shifts: nearly every dump's.
+        const uint64_t part = radix == 16 ? carry & 15 : radix == 8 ? carry & 7 : carry % radix;
+        carry = radix == 16 ? carry >> 4 : radix == 8 ? carry >> 3 : carry / radix;
         unsigned digit = hex_value(static_cast<unsigned char>(offset[n])) +
                          static_cast<unsigned>(part);
         if (digit >= radix) {

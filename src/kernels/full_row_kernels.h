@@ -56,6 +56,9 @@ struct full_row_template {
     // 6 after two, or a byte's 8 bits the least significant first.
     size_t cell_gathers;
     alignas(16) unsigned char cell_lanes[CELL_GATHERS][VECTOR_CHUNKS][16];
+    // The chunks each gather takes digits from, first to last.
+    size_t cell_first_chunk[CELL_GATHERS];
+    size_t cell_last_chunk[CELL_GATHERS];
 };
 
 // Lays the template's vector tables out from its columns, where it fits,

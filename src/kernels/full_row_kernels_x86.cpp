@@ -217,9 +217,13 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
     // The cells' tables in locals, which the stores of bytes can't alias.
     const cell_form cells = {row.cell_base, row.cell_digits, row.cell_gathers, row.cell_little};
     __m128i cell_lanes[CELL_GATHERS][CHUNKS];
-    for (size_t g = 0; g < CELL_GATHERS; g++)
+    size_t first_chunk[CELL_GATHERS], last_chunk[CELL_GATHERS];
+    for (size_t g = 0; g < CELL_GATHERS; g++) {
         for (size_t chunk = 0; chunk < CHUNKS; chunk++)
             cell_lanes[g][chunk] = table(row.cell_lanes[g], chunk);
+        first_chunk[g] = row.cell_first_chunk[g];
+        last_chunk[g] = row.cell_last_chunk[g] < CHUNKS ? row.cell_last_chunk[g] : CHUNKS - 1;
+    }
     alignas(16) unsigned char align[16];
     for (size_t lane = 0; lane < 16; lane++)
         align[lane] = lane < row.width ? static_cast<unsigned char>(16 - row.width + lane) : 0x80;
@@ -247,6 +251,7 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
                 : _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i *>(offset)),
                                 offset_mask);
         __m128i gathered[CELL_GATHERS] = {};
+        __m128i digits[CHUNKS];
         __m128i fixed_equal = _mm_set1_epi8(-1);
         for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
             const __m128i text =
@@ -255,10 +260,12 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
                 chunk == 0 ? _mm_or_si128(fixed_expected[0], due_digits) : fixed_expected[chunk];
             fixed_equal = _mm_and_si128(
                 fixed_equal, _mm_cmpeq_epi8(_mm_and_si128(text, fixed_mask[chunk]), expected));
-            const __m128i digits = _mm_sub_epi8(text, zero_digit);
-            for (size_t g = 0; g < cells.gathers; g++)
-                gathered[g] = _mm_or_si128(gathered[g], _mm_shuffle_epi8(digits, cell_lanes[g][chunk]));
+            digits[chunk] = _mm_sub_epi8(text, zero_digit);
         }
+        // Each gather from the chunks its cells' digits stand in alone.
+        for (size_t g = 0; g < cells.gathers; g++)
+            for (size_t chunk = first_chunk[g]; chunk <= last_chunk[g]; chunk++)
+                gathered[g] = _mm_or_si128(gathered[g], _mm_shuffle_epi8(digits[chunk], cell_lanes[g][chunk]));
         bool valid;
         const __m128i value = cell_bytes_of(cells, gathered, &valid);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + passed * row_bytes), value);
