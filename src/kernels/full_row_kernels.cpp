@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "kernels/char_cells.h"
 #include "kernels/hex_digits.h"
 #include "kernels/text_column.h"
 
@@ -11,7 +12,8 @@ namespace {
 // The lanes a cell's digits take in the vector check's gathers, and the
 // zero lanes before them; 0 for cells it doesn't read: 3 octal digits
 // (od -t o1, hexdump -b), 6 (od's default, hexdump -o), and a byte's 8 bits
-// (xxd -b), whose lanes take them in reverse.
+// (xxd -b), whose lanes take them in reverse. A character cell's 3 (od -c)
+// go to three gathers, a lane each, lay_out_cell_lanes says.
 size_t cell_lanes_of(const full_row_template &row, size_t *zero_lanes)
 {
     *zero_lanes = row.cell_base == 8 ? (row.cell_digits == 3 ? 1 : 2) : 0;
@@ -21,6 +23,8 @@ size_t cell_lanes_of(const full_row_template &row, size_t *zero_lanes)
         return 8;
     if (row.cell_base == 2 && row.cell_digits == 8 && row.cell_bytes == 1)
         return 8;
+    if (row.cell_base == 0 && row.cell_digits == 3 && row.cell_bytes == 1 && row.row_bytes <= 16)
+        return 3;
     return 0;
 }
 
@@ -30,7 +34,7 @@ bool lay_out_cell_lanes(full_row_template &row)
     size_t zero_lanes = 0;
     const size_t lanes = cell_lanes_of(row, &zero_lanes);
     const size_t cells = row.row_bytes / row.cell_bytes;
-    row.cell_gathers = (cells * lanes + 15) / 16;
+    row.cell_gathers = row.cell_base == 0 ? 3 : (cells * lanes + 15) / 16;
     if (lanes == 0 || row.row_bytes % row.cell_bytes != 0 || row.cell_gathers > CELL_GATHERS)
         return false;
     std::memset(row.cell_lanes, 0x80, sizeof row.cell_lanes);
@@ -40,8 +44,9 @@ bool lay_out_cell_lanes(full_row_template &row)
     }
     for (size_t cell = 0; cell < cells; cell++)
         for (size_t digit = 0; digit < row.cell_digits; digit++) {
-            const size_t lane = cell * lanes + (row.cell_base == 2 ? row.cell_digits - 1 - digit
-                                                                   : zero_lanes + digit);
+            const size_t lane = row.cell_base == 0 ? 16 * digit + cell
+                                : cell * lanes + (row.cell_base == 2 ? row.cell_digits - 1 - digit
+                                                                     : zero_lanes + digit);
             const size_t column = row.digit_column[cell] + digit;
             const size_t g = lane / 16;
             row.cell_lanes[g][column / 16][lane % 16] = static_cast<unsigned char>(column % 16);
@@ -98,6 +103,11 @@ bool cells_fit(const full_row_template &row, const char *line, unsigned char *by
     const size_t unit = row.cell_bytes;
     for (size_t cell = 0; cell * unit < row.row_bytes; cell++) {
         const char *digits = line + row.digit_column[cell];
+        if (row.cell_base == 0) {
+            if (!char_cell_byte(digits, &bytes[cell]))
+                return false;
+            continue;
+        }
         uint64_t value = 0;
         for (size_t d = 0; d < row.cell_digits; d++) {
             const unsigned digit = static_cast<unsigned char>(digits[d] - '0');

@@ -27,8 +27,9 @@ struct full_row_template {
     bool blank_as_dot; // the text shows 0x20 as '.' (text_column.h)
     // Cells of another base than hex's pairs (od's octal words, xxd -b's
     // bits): each cell_digits digits of cell_base from digit_column[cell],
-    // the value of cell_bytes bytes, little-endian where cell_little;
-    // cell_digits 0 for pairs, digit_column[k] then byte k's high digit.
+    // the value of cell_bytes bytes, little-endian where cell_little, or, of
+    // base 0, a byte's character cell (od -c's, char_cells.h); cell_digits
+    // 0 for pairs, digit_column[k] then byte k's high digit.
     size_t cell_digits;
     unsigned cell_base;
     size_t cell_bytes;
@@ -53,7 +54,8 @@ struct full_row_template {
     alignas(16) unsigned char low_lanes[VECTOR_CHUNKS][16];
     // Cells: the lanes of each of cell_gathers registers that gather each
     // cell's digits from each chunk: 3 octal digits after a lane of zero,
-    // 6 after two, or a byte's 8 bits the least significant first.
+    // 6 after two, or a byte's 8 bits the least significant first; or a
+    // character cell's first, second and third in a register each.
     size_t cell_gathers;
     alignas(16) unsigned char cell_lanes[CELL_GATHERS][VECTOR_CHUNKS][16];
     // The chunks each gather takes digits from, first to last.

@@ -132,6 +132,58 @@ __attribute__((target("ssse3"))) size_t rows_by_vector(const full_row_template &
     return passed;
 }
 
+// od -c's cells (char_cell_byte), each character of 16 in a register, less
+// '0': a character ("  H"), an escape (" \n") or 3 octal digits ("377").
+// *valid, as it was, where every cell is one.
+__attribute__((target("ssse3"), always_inline)) inline __m128i
+character_cells_of(const __m128i *gathered, bool *valid)
+{
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i first = _mm_add_epi8(gathered[0], zero);
+    const __m128i second = _mm_add_epi8(gathered[1], zero);
+    const __m128i third = _mm_add_epi8(gathered[2], zero);
+    const __m128i first_blank = _mm_cmpeq_epi8(first, _mm_set1_epi8(' '));
+    // A character: two blanks, then 0x20 to 0x7E.
+    const __m128i above_blank = _mm_sub_epi8(third, _mm_set1_epi8(0x20));
+    const __m128i printable = _mm_cmpeq_epi8(_mm_min_epu8(above_blank, _mm_set1_epi8(0x5E)), above_blank);
+    const __m128i character =
+        _mm_and_si128(_mm_and_si128(first_blank, _mm_cmpeq_epi8(second, _mm_set1_epi8(' '))), printable);
+    // An escape: a blank, '\', then one of 0abfnrtv, by its low 4 bits
+    // in the tables of 0x60 to 0x6F and of 0x70 to 0x7F ('0' apart).
+    const __m128i low_bits = _mm_and_si128(third, _mm_set1_epi8(0x0F));
+    const __m128i high_bits = _mm_and_si128(third, _mm_set1_epi8(static_cast<char>(0xF0)));
+    const __m128i sixes = _mm_shuffle_epi8(
+        _mm_setr_epi8(-1, 7, 8, -1, -1, -1, 12, -1, -1, -1, -1, -1, -1, -1, 10, -1), low_bits);
+    const __m128i sevens = _mm_shuffle_epi8(
+        _mm_setr_epi8(-1, -1, 13, -1, 9, -1, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1), low_bits);
+    // The value, or 0xFF for no escape; "\0" is 0.
+    const __m128i in_sixes = _mm_cmpeq_epi8(high_bits, _mm_set1_epi8(0x60));
+    const __m128i in_sevens = _mm_cmpeq_epi8(high_bits, _mm_set1_epi8(0x70));
+    const __m128i is_nul = _mm_cmpeq_epi8(third, zero);
+    const __m128i escape_value =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(in_sixes, sixes), _mm_and_si128(in_sevens, sevens)),
+                     _mm_andnot_si128(_mm_or_si128(_mm_or_si128(in_sixes, in_sevens), is_nul),
+                                      _mm_set1_epi8(-1)));
+    const __m128i known_escape = _mm_or_si128(
+        is_nul, _mm_andnot_si128(_mm_cmpeq_epi8(escape_value, _mm_set1_epi8(-1)), _mm_set1_epi8(-1)));
+    const __m128i escape = _mm_and_si128(
+        _mm_and_si128(first_blank, _mm_cmpeq_epi8(second, _mm_set1_epi8('\\'))), known_escape);
+    // 3 octal digits, the first 0 to 3: each digit's bits kept to its
+    // place's before the shifts, so no lane spills into the next.
+    const __m128i octal =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(gathered[0], _mm_set1_epi8(3)), gathered[0]),
+                                    _mm_cmpeq_epi8(_mm_min_epu8(gathered[1], _mm_set1_epi8(7)), gathered[1])),
+                      _mm_cmpeq_epi8(_mm_min_epu8(gathered[2], _mm_set1_epi8(7)), gathered[2]));
+    const __m128i octal_value = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi16(_mm_and_si128(gathered[0], _mm_set1_epi8(3)), 6),
+                     _mm_slli_epi16(_mm_and_si128(gathered[1], _mm_set1_epi8(7)), 3)),
+        _mm_and_si128(gathered[2], _mm_set1_epi8(7)));
+    *valid = *valid &&
+             _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(character, escape), octal)) == 0xFFFF;
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(character, third), _mm_and_si128(escape, escape_value)),
+                        _mm_and_si128(octal, octal_value));
+}
+
 // The cells' form, read from the template once for a run.
 struct cell_form {
     unsigned base;
@@ -151,6 +203,8 @@ cell_bytes_of(const cell_form &row, const __m128i *gathered, bool *valid)
     for (size_t g = 0; g < row.gathers; g++)
         digits_ok = _mm_and_si128(digits_ok, _mm_cmpeq_epi8(_mm_max_epu8(gathered[g], top), top));
     *valid = _mm_movemask_epi8(digits_ok) == 0xFFFF;
+    if (row.base == 0)
+        return character_cells_of(gathered, valid);
     if (row.base == 2) {
         // Each byte's bits, the least significant in the first lane: the
         // top bit of each lane, once shifted there.

@@ -89,10 +89,9 @@ bool has_full_rows(const row_form &form)
     // whose case is untold or upper (the templates' digits are in either
     // case or lower case alone), are the plain reading's.
     // An address in halves (WinDbg's) isn't one run of digits for the
-    // kernels. Cells of characters (od -c) and of blank-padded decimal
-    // values are the plain reading's too.
+    // kernels. Cells of blank-padded decimal values are the plain reading's.
     return !form.grammar->fixed_layout_lines && form.row_bytes > 0 &&
-           (form.cell_digits == 0 || (form.cell_base != 0 && !form.blank_padded)) &&
+           (form.cell_digits == 0 || !form.blank_padded) &&
            !(form.grammar->offset_split != 0 &&
              form.offset_digits == 2u * form.grammar->offset_split + 1) &&
            form.row_bytes <= MAX_ROW_BYTES &&
@@ -117,10 +116,12 @@ bool read_full_row(const row_form &form, const char *line, size_t length, parsed
         return false;
     parsed->kind = parsed_line::ROW;
     parsed->count = form.row_bytes;
-    // A cell led by 0, as od -t u1's decimal never is.
+    // A cell led by 0, or a character cell, as od -t u1's decimal never is.
     parsed->zero_led = false;
     for (size_t cell = 0; form.cell_digits != 0 && cell < form.row_bytes / form.group_bytes; cell++)
-        parsed->zero_led = parsed->zero_led || line[row.digit_column[cell]] == '0';
+        parsed->zero_led = parsed->zero_led ||
+                           (form.cell_base == 0 ? char_cell_not_decimal(line + row.digit_column[cell])
+                                                : line[row.digit_column[cell]] == '0');
     return true;
 }
 

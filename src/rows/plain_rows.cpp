@@ -50,11 +50,7 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
             return layout_fault(column);
         // A character but a digit, an escape, or octal digits led by 0 or
         // past 255 show od -c's, never -t u1's.
-        const char *cell = line + column;
-        const bool decimal_too = (cell[0] == ' ' && cell[1] == ' ' && cell[2] >= '0' && cell[2] <= '9') ||
-                                 ((cell[0] == '1' || cell[0] == '2') && cell[1] >= '0' &&
-                                  (cell[0] - '0') * 100 + (cell[1] - '0') * 10 + (cell[2] - '0') <= 255);
-        parsed->zero_led = parsed->zero_led || !decimal_too;
+        parsed->zero_led = parsed->zero_led || char_cell_not_decimal(line + column);
     }
     // Cells of octal, bits or decimal: each a value of its bytes, in the
     // group's order.

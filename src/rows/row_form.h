@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernels/char_cells.h"
 #include "kernels/row_limits.h"
 
 struct row_grammar;
@@ -107,36 +108,6 @@ struct row_fault {
 };
 
 constexpr row_fault NO_FAULT = {row_fault::NONE, 0, 0, nullptr, 0};
-
-// od -c's and hexdump -c's cell of a byte, its 3 characters after the
-// blank before it: the character itself ("  H", "   " for a blank), an
-// escape (" \0", " \a", " \b", " \f", " \n", " \r", " \t", " \v"), or 3
-// octal digits ("001", "377", as od -t o1 prints every byte). False for
-// any other.
-inline bool char_cell_byte(const char *field, unsigned char *byte)
-{
-    if (field[0] == ' ' && field[1] == ' ' && field[2] >= 0x20 && field[2] <= 0x7E) {
-        *byte = static_cast<unsigned char>(field[2]);
-        return true;
-    }
-    if (field[0] == ' ' && field[1] == '\\') {
-        const char *escapes = "0abfnrtv";
-        const unsigned char values[] = {0, 7, 8, 12, 10, 13, 9, 11};
-        for (int n = 0; n < 8; n++)
-            if (field[2] == escapes[n]) {
-                *byte = values[n];
-                return true;
-            }
-        return false;
-    }
-    for (int n = 0; n < 3; n++)
-        if (field[n] < '0' || field[n] > '7')
-            return false;
-    if (field[0] > '3')
-        return false;
-    *byte = static_cast<unsigned char>((field[0] - '0') << 6 | (field[1] - '0') << 3 | (field[2] - '0'));
-    return true;
-}
 
 // od's decimal cells, as wide as their bytes' widest value prints (-t u1's
 // 3, d1's 4, u2's 5, d2's 6, u4's 10, d4's 11, u8's and d8's 20): the bytes
