@@ -155,7 +155,8 @@ TEST(DumpRows, TheFastReadingOfFullRowsReadsAsThePlainOne)
                               "sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //; s/ /:/g\"'",
                               "gdb", "gdb unit=4 little", "od", "od -t o1", "od -A x -t o2z",
                               "od -t o4 -w8", "hexdump -o", "hexdump -b", "hexdump -d", "xxd -b",
-                              "xxd -b -c8", "od -c", "od -A x -c -w8"};
+                              "xxd -b -c8", "od -c", "od -A x -c -w8", "od -t u1", "od -t d1",
+                              "od -A x -t d2z", "od -t u4 -w8", "od -A d -t d8"};
     for (const char *command : commands) {
         const std::vector<std::string> lines = rows_of(command, name);
         ASSERT_GT(lines.size(), 2u) << command;
@@ -215,6 +216,7 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
         {"od", &OD_LAYOUT},           {"od -t o1 -v", &AUTO_LAYOUT}, {"hexdump -o", &HEXDUMP_LAYOUT},
         {"hexdump -b", &AUTO_LAYOUT}, {"xxd -b", &XXD_LAYOUT},       {"xxd -b -c8", &AUTO_LAYOUT},
         {"hexdump -d", &HEXDUMP_LAYOUT}, {"od -c", &OD_LAYOUT},          {"od -A x -c -v", &AUTO_LAYOUT},
+        {"od -t d1", &OD_LAYOUT},        {"od -A x -t u2 -v", &OD_LAYOUT}, {"od -A x -t d4z", &AUTO_LAYOUT},
     };
     const std::vector<std::vector<size_t>> cuts = {{}, {7, 1, 333}, {999, 2}};
     for (const auto &producer : producers) {
@@ -352,7 +354,8 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                               "sh -c 'od -An -tx1 -v \"$0\" | sed \"s/^ //\"'", "gdb",
                               "gdb unit=4 little", "od -v", "od -t o1 -v", "od -A x -t o2z -v",
                               "hexdump -v -o", "hexdump -v -b", "xxd -b", "xxd -b -c8", "od -c -v",
-                              "od -A x -c -v -w12"};
+                              "od -A x -c -v -w12", "od -A x -t u1 -v", "od -A x -t d2 -v",
+                              "hexdump -v -d", "od -A x -t o4 -v"};
     const decoder_path &table_path = DECODER_PATHS[DECODER_PATH_COUNT - 1];
     for (const char *command : commands) {
         // A log's rows stand behind a dmesg timestamp: its lead, which the

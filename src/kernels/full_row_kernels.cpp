@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "kernels/char_cells.h"
+#include "kernels/cell_values.h"
 #include "kernels/hex_digits.h"
 #include "kernels/text_column.h"
 
@@ -109,11 +109,20 @@ bool cells_fit(const full_row_template &row, const char *line, unsigned char *by
             continue;
         }
         uint64_t value = 0;
-        for (size_t d = 0; d < row.cell_digits; d++) {
-            const unsigned digit = static_cast<unsigned char>(digits[d] - '0');
-            if (digit >= row.cell_base || value > (UINT64_MAX - digit) / row.cell_base)
+        if (row.cell_blank_padded) {
+            if (decimal_cell_value(digits, row.cell_digits, unit, &value) != row.cell_digits)
                 return false;
-            value = value * row.cell_base + digit;
+        } else {
+            // 22 octal digits hold 66 bits: the first of 8 bytes' is 0 or 1.
+            // Any other cell's digits fit 64 bits.
+            if (row.cell_digits == 22 && digits[0] > '1')
+                return false;
+            for (size_t d = 0; d < row.cell_digits; d++) {
+                const unsigned digit = static_cast<unsigned char>(digits[d] - '0');
+                if (digit >= row.cell_base)
+                    return false;
+                value = value * row.cell_base + digit;
+            }
         }
         if (unit < 8 && value >> (8 * unit) != 0)
             return false;

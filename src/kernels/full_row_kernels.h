@@ -34,6 +34,7 @@ struct full_row_template {
     unsigned cell_base;
     size_t cell_bytes;
     bool cell_little;
+    bool cell_blank_padded; // od's decimal cells (cell_values.h)
     size_t fixed_count;
     uint16_t digit_column[MAX_ROW_BYTES];
     uint16_t fixed_column[LONGEST_ROW_LINE];

@@ -60,6 +60,7 @@ void lay_out_full_row(laid_out_row &full_row, const row_form &form, size_t width
     row.cell_base = form.cell_base;
     row.cell_bytes = unit;
     row.cell_little = form.order == ORDER_LITTLE;
+    row.cell_blank_padded = form.blank_padded;
     if (!has_text)
         row.text_start = row.length;
     row.row_bytes = form.row_bytes;
@@ -88,10 +89,8 @@ bool has_full_rows(const row_form &form)
     // Rows with words in an order not yet known, and rows of one case
     // whose case is untold or upper (the templates' digits are in either
     // case or lower case alone), are the plain reading's.
-    // An address in halves (WinDbg's) isn't one run of digits for the
-    // kernels. Cells of blank-padded decimal values are the plain reading's.
+    // An address in halves (WinDbg's) isn't one run of digits for the kernels.
     return !form.grammar->fixed_layout_lines && form.row_bytes > 0 &&
-           (form.cell_digits == 0 || !form.blank_padded) &&
            !(form.grammar->offset_split != 0 &&
              form.offset_digits == 2u * form.grammar->offset_split + 1) &&
            form.row_bytes <= MAX_ROW_BYTES &&

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernels/char_cells.h"
+#include "kernels/cell_values.h"
 #include "kernels/row_limits.h"
 
 struct row_grammar;
@@ -108,57 +108,6 @@ struct row_fault {
 };
 
 constexpr row_fault NO_FAULT = {row_fault::NONE, 0, 0, nullptr, 0};
-
-// od's decimal cells, as wide as their bytes' widest value prints (-t u1's
-// 3, d1's 4, u2's 5, d2's 6, u4's 10, d4's 11, u8's and d8's 20): the bytes
-// of a cell that wide, or 0 for none.
-constexpr size_t decimal_cell_bytes(size_t width)
-{
-    return width == 3 || width == 4 ? 1 : width == 5 || width == 6 ? 2 : width == 10 || width == 11 ? 4
-           : width == 20                                             ? 8
-                                                                     : 0;
-}
-
-// A decimal cell of width characters, of unit bytes, as od prints it:
-// blanks, a '-' where a signed width's value is negative, digits without
-// a leading zero, right-aligned; its value in *value (two's complement of
-// unit bytes for a negative one). The index of its first wrong character,
-// or width for none.
-inline size_t decimal_cell_value(const char *field, size_t width, size_t unit, uint64_t *value)
-{
-    size_t at = 0;
-    while (at < width && field[at] == ' ')
-        at++;
-    // The signed widths: d1's 4, d2's 6, d4's 11; 8 bytes print as wide signed or not.
-    const bool negative = at < width && field[at] == '-' && (width == 4 || width == 6 || width == 11 ||
-                                                             width == 20);
-    if (negative)
-        at++;
-    const size_t first = at;
-    if (at == width)
-        return at;
-    uint64_t magnitude = 0;
-    for (; at < width; at++) {
-        const char c = field[at];
-        if (c < '0' || c > '9' || (at > first && field[first] == '0'))
-            return at;
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (magnitude > (UINT64_MAX - digit) / 10)
-            return at;
-        magnitude = magnitude * 10 + digit;
-    }
-    const unsigned bits = static_cast<unsigned>(8 * unit);
-    const uint64_t unsigned_top = bits == 64 ? UINT64_MAX : (uint64_t{1} << bits) - 1;
-    const uint64_t signed_top = uint64_t{1} << (bits - 1);
-    // A signed width's values lie between -2^(bits-1) and 2^(bits-1) - 1;
-    // 8 bytes' may be either's.
-    const bool is_signed = width == 4 || width == 6 || width == 11;
-    if (negative ? magnitude > signed_top
-                 : magnitude > (is_signed ? signed_top - 1 : unsigned_top))
-        return first;
-    *value = negative ? (~magnitude + 1) & unsigned_top : magnitude;
-    return width;
-}
 
 // A line broken at column, counted from 0, by cause.
 inline row_fault layout_fault(size_t column, row_fault::cause_kind cause = row_fault::BROKEN)

@@ -775,7 +775,7 @@ size_t full_rows_at(row_reading *reading, const unsigned char *first, size_t ava
     // Bytes of 3 digits go alone until one led by 0 shows them octal, not
     // od -t u1's decimal (finish_row_reading).
     if (reading->form.cell_digits == 3 && reading->form.group_bytes == 1 &&
-        !reading->octal_bytes_shown)
+        !reading->form.blank_padded && !reading->octal_bytes_shown)
         return 0;
     const int base = first_base(bases);
     const size_t row_bytes = reading->form.row_bytes;
