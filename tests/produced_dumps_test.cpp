@@ -36,7 +36,8 @@ const producer PRODUCERS[] = {
     {"hexdump", "hexdump", 0},   {"hexdump", "hexdump -x", 0},   {"hexdump", "hexdump -v", 0},
     {"hexdump", "busybox hexdump", 0}, {"hexdump", "busybox hexdump -x", 0},
     {"hexdump", "hexdump -o", 0}, {"hexdump", "hexdump -b", 0},   {"hexdump", "hexdump -d", 0},
-    {"hexdump", "busybox hexdump -d", 0},
+    {"hexdump", "busybox hexdump -d", 0}, {"hexdump", "hexdump -c", 0}, {"hexdump", "hexdump -c -v", 0},
+    {"hexdump", "busybox hexdump -c", 0},
     {"od", "od", 0},             {"od", "od -t o1", 0},          {"od", "od -A x -t o4 -v", 0},
     {"od", "od -A x -t o8 -w32", 0}, {"od", "busybox od", 0},
     {"od", "od -c", 0},          {"od", "od -A x -c -v", 0},     {"od", "busybox od -c", 0},
@@ -109,6 +110,7 @@ TEST(ProducedDumps, ComeBackExactlyUnderTheirLayoutAndUnderAuto)
                 // words' order must be told.
                 if (std::string(asked) == "auto" && std::string(p.layout) == "hexdump" &&
                     std::string(p.command).find(" -b") == std::string::npos &&
+                    std::string(p.command).find(" -c") == std::string::npos &&
                     std::string(p.command).find(" -o") == std::string::npos &&
                     std::string(p.command).find(" -d") == std::string::npos &&
                     std::count(dump.begin(), dump.end(), '\n') <= 2)

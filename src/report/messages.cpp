@@ -54,7 +54,7 @@ constexpr char USAGE[] =
     "                       text shows as itself, not as '.'\n"
     "  -l, --layout=LAYOUT  read LAYOUT: fixed (NAME.hexdump's, as above), xxd\n"
     "                       (xxd, -e, -b), hd (hexdump -C), hexdump\n"
-    "                       (hexdump, -x, -o, -d, -b),\n"
+    "                       (hexdump, -x, -o, -d, -b, -c),\n"
     "                       od (od, -c, -t o1 to o8, x1 to x8, d1 to u8,\n"
     "                       z or not),\n"
     "                       plain (hex alone: xxd -p, od -An -tx1), c (an\n"

@@ -27,6 +27,7 @@ void print_due_offset(const row_reading &reading, int64_t line_number, const par
 [[nodiscard]] bool order_never_told(row_reading &reading);
 // od's words without text, whose last word may be padded.
 [[nodiscard]] bool words_padded(const row_reading &reading);
+size_t padded_tail_bytes(const row_reading &reading, unsigned char *padding);
 // The end line after such words: the offsets of their last word's end.
 [[nodiscard]] bool take_padded_end(row_reading *reading, parsed_line *parsed, int64_t line_number,
                      block_writer *writer);
@@ -187,8 +188,11 @@ bool take_offsets(row_reading *reading, const parsed_line &parsed, int64_t line_
         }
         // A '*' hides at least one row, except before a short last row
         // that starts as the row before it does, where busybox prints one
-        // that hides none.
-        const bool may_hide_none = parsed.kind == parsed_line::ROW && parsed.count < row_bytes;
+        // that hides none (hexdump -c's padded with blanks to a full one's).
+        unsigned char pad_byte;
+        const bool padded = padded_tail_bytes(*reading, &pad_byte) == row_bytes && row_bytes > 0 &&
+                            parsed.count == row_bytes && parsed.bytes[row_bytes - 1] == pad_byte;
+        const bool may_hide_none = parsed.kind == parsed_line::ROW && (parsed.count < row_bytes || padded);
         if (after_squeeze && row_bytes > 0 && shown >= due && (shown - due) % row_bytes == 0 &&
             (shown > due || may_hide_none)) {
             fitting |= base_bit(base);
@@ -963,8 +967,9 @@ bool put_bytes(row_reading *reading, block_writer *writer, const unsigned char *
     }
     // A row's last word waits: the end line tells how many of its bytes
     // are the dump's.
-    if (words_padded(*reading))
-        return pass_keeping_last_word(&reading->words, bytes, count, group, writer, reading->bad);
+    unsigned char padding;
+    if (const size_t tail = padded_tail_bytes(*reading, &padding); tail != 0)
+        return pass_keeping_last_word(&reading->words, bytes, count, tail, writer, reading->bad);
     if (writer == nullptr || reading->bad || count == 0)
         return true;
     return add_blocks(writer, bytes, count);
@@ -1024,10 +1029,29 @@ bool order_never_told(row_reading &reading)
     return true;
 }
 
+// The bytes of each row that wait for the end line, which may show them
+// padding: od's last word without text (zeros), or hexdump -c's row, whose
+// short last one its blanks pad to a full row's (blank cells); 0 for none.
+size_t padded_tail_bytes(const row_reading &reading, unsigned char *padding)
+{
+    const row_form &form = reading.form;
+    *padding = 0;
+    if (!form.grammar->pads_short_word || form.has_text)
+        return 0;
+    if (form.group_bytes > 1)
+        return form.group_bytes;
+    if (form.cell_digits != 0 && form.cell_base == 0 && form.grammar->blank_tail &&
+        form.row_bytes <= sizeof reading.words.tail) {
+        *padding = ' ';
+        return form.row_bytes;
+    }
+    return 0;
+}
+
 bool words_padded(const row_reading &reading)
 {
-    return reading.form.grammar->pads_short_word && reading.form.group_bytes > 1 &&
-           !reading.form.has_text;
+    unsigned char padding;
+    return padded_tail_bytes(reading, &padding) != 0;
 }
 
 // The end line after rows of od's words without text may stand up to a
@@ -1038,7 +1062,8 @@ bool take_padded_end(row_reading *reading, parsed_line *parsed, int64_t line_num
                      block_writer *writer)
 {
     const unsigned readable = reading->form.bases & parsed->bases;
-    const size_t unit = reading->form.group_bytes;
+    unsigned char pad_byte;
+    const size_t unit = padded_tail_bytes(*reading, &pad_byte);
     // The padding is the last word's, in memory order: the order first,
     // by the bases in which the end line may stand where the last word ends.
     unsigned ending = 0;
@@ -1064,7 +1089,7 @@ bool take_padded_end(row_reading *reading, parsed_line *parsed, int64_t line_num
             parsed->offset[base] > reading->due[base])
             continue;
         const uint64_t gap = reading->due[base] - parsed->offset[base];
-        if (tail_may_be_padding(reading->words, gap, unit)) {
+        if (tail_may_be_padding(reading->words, gap, unit, pad_byte)) {
             padded_bases |= base_bit(base);
             padding[base] = static_cast<size_t>(gap);
         }
@@ -1084,7 +1109,8 @@ bool take_padded_end(row_reading *reading, parsed_line *parsed, int64_t line_num
     }
     const bool passed = take_offsets(reading, *parsed, line_number, writer);
     reading->bytes -= cut;
-    return put_word_tail(&reading->words, unit - cut, writer, reading->bad) && passed;
+    return put_word_tail(&reading->words, reading->words.tail_count - cut, writer, reading->bad) &&
+           passed;
 }
 
 } // namespace

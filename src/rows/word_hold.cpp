@@ -103,20 +103,20 @@ bool put_word_tail(word_hold *hold, size_t count, block_writer *writer, bool bad
 bool pass_keeping_last_word(word_hold *hold, const unsigned char *bytes, size_t count,
                             size_t unit, block_writer *writer, bool bad)
 {
-    bool complete = put_word_tail(hold, unit, writer, bad);
-    if (count >= unit) {
-        if (writer != nullptr && !bad && count > unit)
-            complete = add_blocks(writer, bytes, count - unit) && complete;
-        std::memcpy(hold->tail, bytes + count - unit, unit);
-        hold->tail_count = unit;
-    }
+    bool complete = put_word_tail(hold, sizeof hold->tail, writer, bad);
+    const size_t kept = count < unit ? count : unit;
+    if (writer != nullptr && !bad && count > kept)
+        complete = add_blocks(writer, bytes, count - kept) && complete;
+    std::memcpy(hold->tail, bytes + count - kept, kept);
+    hold->tail_count = kept;
     return complete;
 }
 
-bool tail_may_be_padding(const word_hold &hold, uint64_t gap, size_t unit)
+bool tail_may_be_padding(const word_hold &hold, uint64_t gap, size_t unit, unsigned char padding)
 {
-    bool zeros = gap < unit && (gap == 0 || hold.tail_count == unit);
-    for (size_t k = unit - static_cast<size_t>(gap); k < unit && zeros && gap > 0; k++)
-        zeros = hold.tail[k] == 0;
-    return zeros;
+    const size_t waiting = hold.tail_count;
+    bool padded = gap < unit && gap <= waiting;
+    for (size_t k = waiting - (padded ? static_cast<size_t>(gap) : 0); k < waiting && padded; k++)
+        padded = hold.tail[k] == padding;
+    return padded;
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The words of a dump's rows that wait: the bytes of rows whose words are
 // in an order no text has told yet, as their digits show them, and od's
-// last word without text, which the end line may show padded with zeros.
+// last word without text, which the end line may show padded with zeros
+// (or hexdump -c's last row, padded with blanks).
 // Only the hold's mechanics; when words wait and what a wait ends in is
 // the rows' reading's (row_reading.h).
 #pragma once
@@ -19,9 +20,10 @@ struct word_hold {
     size_t held_in_groups;
     int64_t first_undecided_line; // the first row whose order is unknown
     unsigned char held[HELD_BYTES];
-    // od's last word without text, waiting for the end line.
+    // od's last word without text, or hexdump -c's last row, waiting for
+    // the end line.
     size_t tail_count;
-    unsigned char tail[8];
+    unsigned char tail[16];
 };
 
 void start_word_hold(word_hold *hold);
@@ -54,8 +56,9 @@ bool words_must_wait(const word_hold &hold, const unsigned char *bytes, size_t c
 // The held bytes are dropped.
 void drop_held_words(word_hold *hold);
 
-// A row of od's words without text: all but its last word go out, and the
-// last waits in place of the one that waited, which goes out whole.
+// A row of od's words without text: all but its last word (its last unit
+// bytes, or all of a row that holds fewer) go out, and the last waits in
+// place of the one that waited, which goes out whole.
 [[nodiscard]] bool pass_keeping_last_word(word_hold *hold, const unsigned char *bytes,
                                           size_t count, size_t unit, block_writer *writer,
                                           bool bad);
@@ -63,7 +66,7 @@ void drop_held_words(word_hold *hold);
 // The waiting last word, its first count bytes, goes out.
 [[nodiscard]] bool put_word_tail(word_hold *hold, size_t count, block_writer *writer, bool bad);
 
-// Whether the waiting word's last gap bytes are zeros that an end line gap
-// bytes short of its end may cut: any gap below a word, of a whole word
-// waiting.
-bool tail_may_be_padding(const word_hold &hold, uint64_t gap, size_t unit);
+// Whether the waiting word's last gap bytes are padding (zeros, or
+// hexdump -c's blanks) that an end line gap bytes short of its end may
+// cut: any gap below a unit, of those waiting.
+bool tail_may_be_padding(const word_hold &hold, uint64_t gap, size_t unit, unsigned char padding);
