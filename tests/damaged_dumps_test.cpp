@@ -331,6 +331,8 @@ const damage_case CASES[] = {
     // drop the high bit and are not read.
     {"od -c: no character", "od", ANY, "od -c $MIXED | sed '2s/^\\(.\\{8\\}\\).\\{4\\}/\\1  \\\\q/'",
      "Error: hexdump line 2 breaks the strict layout at character 12."},
+    {"od -cx: a word that isn't the row's", "od", ANY, "od -cx $MIXED | sed '2s/[0-9a-f] *$/@/'",
+     "Error: hexdump line 2 shows other bytes than the row of characters above it, from character 8 on."},
     {"od -t a's names", "od", ANY, "printf 'Hi\\000\\001' | od -t a",
      "Error: hexdump line 1 breaks the strict layout at character 9."},
     // od's decimal bytes whose digits read as octal too; its decimal cells

@@ -41,6 +41,7 @@ const producer PRODUCERS[] = {
     {"od", "od", 0},             {"od", "od -t o1", 0},          {"od", "od -A x -t o4 -v", 0},
     {"od", "od -A x -t o8 -w32", 0}, {"od", "busybox od", 0},
     {"od", "od -c", 0},          {"od", "od -A x -c -v", 0},     {"od", "busybox od -c", 0},
+    {"od", "od -cx", 0},         {"od", "od -c -t x1", 0},       {"od", "od -A x -c -t x4 -v", 0},
     {"od", "od -t u1", 0},       {"od", "od -A x -t d1z", 0},    {"od", "od -A x -t u2 -v", 0},
     {"od", "od -A x -t d2z -w8", 0},  {"od", "od -A x -t u4", 0},     {"od", "od -A d -t d4z", 0},
     {"od", "od -A x -t u8", 0},  {"od", "od -A x -t d8 -w32", 0}, {"od", "busybox od -t d2", 0},

@@ -474,6 +474,16 @@ void print_no_rows(int64_t line_count)
     leave_line_open();
 }
 
+void print_companion_wrong(int64_t line_number, int character)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " shows other bytes than the row of characters "
+                 "above it, from character %d on.",
+                 line_number, character);
+    leave_line_open();
+}
+
 void print_byte_order_unknown(int64_t line_number)
 {
     end_open_line();

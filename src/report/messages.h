@@ -102,6 +102,9 @@ void print_offsets_start_late(int64_t line_number, const char *offset, int width
 // A kernel log's line of another message that holds the row due next.
 void print_row_behind_other_prefix(int64_t line_number);
 void print_byte_order_unknown(int64_t line_number);
+// od -cx's line of words under a row of characters, which shows other bytes
+// than the row, or breaks its layout, at character.
+void print_companion_wrong(int64_t line_number, int character);
 // -l auto's xxd groups whose order no text told, which another layout's words may be.
 void print_words_ambiguous(int64_t line_number);
 // A kernel log's notes: its lines of other messages skipped, and a dump

@@ -267,6 +267,7 @@ bool take_row(row_reading *reading, const parsed_line &parsed, const row_fault &
     reading->last_row_bytes = parsed.count;
     reading->last_row_line = line_number;
     reading->state = row_reading::AFTER_ROW;
+    reading->companion_due = reading->form.cell_digits != 0 && reading->form.cell_base == 0;
     if (parsed.count < reading->form.row_bytes) {
         reading->short_row_open = true;
         reading->short_row_line = line_number;
@@ -589,9 +590,13 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
     reading->last_line = 0;
     reading->bytes = 0;
     reading->last_row_bytes = 0;
+    reading->companion_due = false;
+    reading->companion_order = ORDER_UNKNOWN;
 }
 
 namespace {
+
+constexpr size_t NOWHERE_IN_LINE = static_cast<size_t>(-1);
 
 // A row at offset 0 after lines that are no rows, in a layout whose dumps
 // follow one another so (tcpdump's packets): another dump, which this
@@ -619,9 +624,92 @@ bool starts_another_dump(row_reading *reading, const input_line &line, int64_t l
     return true;
 }
 
+// The line of hex words that od -cx (or -c -t x1) prints under a row of
+// characters: blanks as wide as the row's offset, then each word in a field
+// of 4 characters a byte, right-aligned, its digits zero-padded, under its
+// bytes' cells, a short last word padded with zero bytes. Where the line
+// starts so, *taken, and it is held to the row above it, its words in the
+// order the first one showed; false after the message.
+bool take_companion_line(row_reading *reading, const input_line &line, int64_t line_number,
+                         bool *taken)
+{
+    const char *text = reinterpret_cast<const char *>(line.text);
+    size_t length = line_characters(line);
+    const int base = first_base(reading->form.bases);
+    const size_t row_bytes = reading->last_row_bytes;
+    const size_t width = reading->form.no_offsets
+                             ? 0
+                             : static_cast<size_t>(offset_width_for(
+                                   *reading->form.grammar, base, reading->due[base] - row_bytes));
+    size_t blanks = 0;
+    while (blanks < length && text[blanks] == ' ')
+        blanks++;
+    *taken = blanks > width && blanks < length && row_bytes > 0;
+    if (!*taken)
+        return true;
+    if (!take_line_end(reading, line, line_number, &length))
+        return false;
+    reading->last_line = line_number;
+    // The first word's digits tell its bytes: as many blanks before them.
+    const size_t digits = hex_digits_at(text, length, blanks);
+    const size_t unit = digits / 2;
+    const size_t fault_at = [&]() -> size_t {
+        if ((unit != 1 && unit != 2 && unit != 4 && unit != 8) || digits % 2 != 0 ||
+            blanks - width != digits)
+            return blanks;
+        const size_t field = 4 * unit;
+        const size_t words = (row_bytes + unit - 1) / unit;
+        if (length != width + words * field)
+            return length < width + words * field ? length : width + words * field;
+        for (const byte_order order : {ORDER_LITTLE, ORDER_BIG}) {
+            if (reading->companion_order != ORDER_UNKNOWN && order != reading->companion_order)
+                continue;
+            bool fits = true;
+            for (size_t k = 0; k < words * unit && fits; k++) {
+                const size_t word = k / unit;
+                const size_t place = order == ORDER_LITTLE ? unit - 1 - k % unit : k % unit;
+                const char *pair = text + width + word * field + 2 * unit + 2 * place;
+                const unsigned high = hex_value(static_cast<unsigned char>(pair[0]));
+                const unsigned low = hex_value(static_cast<unsigned char>(pair[1]));
+                const unsigned shown = high << 4 | low;
+                fits = is_lower_hex_digit(static_cast<unsigned char>(pair[0])) &&
+                       is_lower_hex_digit(static_cast<unsigned char>(pair[1])) &&
+                       (k < row_bytes ? shown == reading->last_row[k] : shown == 0);
+                for (size_t b = 0; b < 2 * unit && fits && k % unit == 0; b++)
+                    fits = text[width + word * field + b] == ' ';
+            }
+            if (fits) {
+                // The order one word shows, where its bytes differ.
+                if (unit > 1 && reading->companion_order == ORDER_UNKNOWN) {
+                    bool alike = true;
+                    for (size_t k = 0; k + unit <= row_bytes && alike; k += unit)
+                        for (size_t b = 0; b < unit && alike; b++)
+                            alike = reading->last_row[k + b] == reading->last_row[k + unit - 1 - b];
+                    if (!alike)
+                        reading->companion_order = order;
+                }
+                return NOWHERE_IN_LINE;
+            }
+        }
+        return width;
+    }();
+    if (fault_at == NOWHERE_IN_LINE)
+        return true;
+    print_companion_wrong(line_number, static_cast<int>(reading->line_quote + fault_at) + 1);
+    return fail(reading);
+}
+
 bool read_line_alone(row_reading *reading, const input_line &line, int64_t line_number,
                      block_writer *writer, bool *no_own_layout)
 {
+    // od -cx's line of words under a row of characters.
+    if (reading->companion_due && reading->state == row_reading::AFTER_ROW && line.text != nullptr) {
+        reading->companion_due = false;
+        bool taken = false;
+        const bool passed = take_companion_line(reading, line, line_number, &taken);
+        if (taken)
+            return passed;
+    }
     // Empty lines wait: at the end of the input they are allowed.
     // A lone CR is an empty line's only with its line feed.
     const bool empty = line_body_length(line) == 0 && (line.has_line_feed || !ends_in_cr(line));
@@ -809,6 +897,7 @@ bool put_full_rows(row_reading *reading, size_t count, int64_t first_line_number
     reading->due[base] += count * row_bytes;
     std::memcpy(reading->last_row, reading->run_bytes + (count - 1) * row_bytes, row_bytes);
     reading->last_row_bytes = row_bytes;
+    reading->companion_due = reading->form.cell_digits != 0 && reading->form.cell_base == 0;
     reading->last_line = first_line_number + static_cast<int64_t>(count) - 1;
     reading->last_row_line = reading->last_line;
     return put_bytes(reading, writer, reading->run_bytes, count * row_bytes);

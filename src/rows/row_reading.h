@@ -63,6 +63,10 @@ struct row_reading {
     uint64_t bytes;    // of the dump, so far
     size_t last_row_bytes;
     unsigned char last_row[MAX_ROW_BYTES];
+    // od -c's rows, each with a line of hex words under it (od -cx): due
+    // after a row of characters, and the words' order its first one told.
+    bool companion_due;
+    byte_order companion_order;
     parsed_line parsed;
     // Lines after a row that read as no part of the dump: after the last
     // row they are skipped, but a row after them makes them bad lines.
