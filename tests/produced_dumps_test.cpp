@@ -141,6 +141,63 @@ TEST(ProducedDumps, ComeBackExactlyUnderTheirLayoutAndUnderAuto)
     }
 }
 
+// One producer of each layout's forms on files of 0, 1, 15, 16, 17, 4099
+// and 70000 bytes, random, zeros and repeated rows: the bytes come back
+// under the layout and under -l auto, but where one row alone can't tell
+// the form (hexdump's and od's words, od's offsets after a '*'), which the
+// table above pins.
+TEST(ProducedDumps, EveryLayoutComesBackAtEverySize)
+{
+    if (std::system("command -v xxd >/dev/null && command -v hexdump >/dev/null") != 0)
+        GTEST_SKIP() << "xxd or hexdump not found";
+    const unsigned seed = 83;
+    const producer producers[] = {
+        {"xxd", "xxd", 0},         {"xxd", "xxd -b", 0},      {"hd", "hexdump -C", 0},
+        {"hexdump", "hexdump", 0}, {"hexdump", "hexdump -c", 0}, {"od", "od", 0},
+        {"od", "od -A x -c", 0},   {"od", "od -A x -t x1z", 0}, {"od", "od -A x -t d2", 0},
+        {"od", "od -A x -cx", 0},  {"plain", "xxd -p", 0},    {"c", "xxd -i", 0},
+    };
+    const std::string random = random_bytes(70000, seed);
+    std::string repeated;
+    while (repeated.size() < 70000)
+        repeated += "a repeated row.\n";
+    for (const size_t size : {0, 1, 15, 16, 17, 4099, 70000}) {
+        for (const std::string &bytes :
+             {random.substr(0, size), std::string(size, '\0'), repeated.substr(0, size)}) {
+            const std::string name = temporary_file(bytes);
+            for (const producer &p : producers) {
+                std::string dump;
+                for (const std::string &line :
+                     lines_of(std::string(p.command) + " " + name + " 2>/dev/null"))
+                    dump += line + "\n";
+                const std::string command = p.command;
+                const bool words = command == "hexdump" || command == "od" || command.find("-t d2") != std::string::npos;
+                for (const char *asked : {p.layout, "auto"}) {
+                    dump_layout layout = *find_layout(asked);
+                    if (words)
+                        layout.order = hexdump_words_order();
+                    const bool is_auto = std::string(asked) == "auto";
+                    // One row alone: hexdump's words read as od's too, and od's
+                    // end line alone as hex alone; seven digits after a '*' as
+                    // octal and decimal (od's, and hexdump's under auto): refused.
+                    const size_t rows = static_cast<size_t>(std::count(dump.begin(), dump.end(), '\n'));
+                    const bool seven_digits_squeezed =
+                        dump.find("\n*\n") != std::string::npos &&
+                        (command == "od" || ((command == "hexdump" || command == "hexdump -c") && is_auto));
+                    if ((is_auto && (rows <= 2 || size == 0)) || seven_digits_squeezed)
+                        continue;
+                    const checked_dump checked = check_dump(dump, &layout, {997});
+                    const std::string what = command + " of " + std::to_string(size) + " bytes (seed " +
+                                             std::to_string(seed) + "), -l " + asked;
+                    EXPECT_EQ(checked.result, ALL_LINES_WELL_FORMED) << what << ": " << checked.messages;
+                    EXPECT_EQ(checked.copy, bytes) << what;
+                }
+            }
+            unlink(name.c_str());
+        }
+    }
+}
+
 // tcpdump's dumps of a packet, -x and -X without its link header, -xx and
 // -XX with it, under -l tcpdump and -l auto; a capture of several packets
 // is refused, naming the first row of each.
