@@ -57,18 +57,24 @@ for img in mixed.img zeros19.img three.img empty.img; do
   deadline "${tool[@]}" -q -t -l auto fw.txt || fail "$img: -t"
 done
 
-# The layouts of hex alone, source code and hexdump's words, on the same
-# routes: -l's name, and -l auto as a filter. hexdump's words are in its
-# machine's order, which the tool's may not be (under qemu): it is told.
+# The layouts of hex alone, source code, hexdump's words and characters,
+# od's octal and decimal words, its characters and xxd's bits, on the same
+# routes: -l's name, and -l auto as a filter. hexdump's and od's words are
+# in their machine's order, which the tool's may not be (under qemu): it is
+# told.
 case $(printf '\001\000' | hexdump) in
   *0001*) words_order=little ;;
   *) words_order=big ;;
 esac
 for img in mixed.img zeros19.img; do
-  for producer in "xxd -p:plain" "od -An -tx1 -v:plain" "xxd -i:c" "hexdump:hexdump" "hexdump -x:hexdump"; do
+  for producer in "xxd -p:plain" "od -An -tx1 -v:plain" "xxd -i:c" "hexdump:hexdump" "hexdump -x:hexdump" \
+                  "hexdump -c:hexdump" "od -A x:od" "od -A x -c:od" "od -A x -cx:od" "od -A x -t d2:od" \
+                  "xxd -b:xxd"; do
     command=${producer%:*} layout=${producer##*:}
     endian=()
-    [ "$layout" = hexdump ] && endian=(--endian="$words_order")
+    case $command in
+      hexdump|"hexdump -x"|"od -A x"|"od -A x -t d2") endian=(--endian="$words_order") ;;
+    esac
     # shellcheck disable=SC2086
     deadline $command "$img" > other.txt
     for asked in "$layout" auto; do
