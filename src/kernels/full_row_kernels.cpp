@@ -11,15 +11,18 @@ namespace {
 
 // The lanes a cell's digits take in the vector check's gathers, and the
 // zero lanes before them; 0 for cells it doesn't read: 3 octal digits
-// (od -t o1, hexdump -b), 6 (od's default, hexdump -o), and a byte's 8 bits
-// (xxd -b), whose lanes take them in reverse. A character cell's 3 (od -c)
-// go to three gathers, a lane each, lay_out_cell_lanes says.
+// (od -t o1, hexdump -b), 6 (od's default, hexdump -o) or 5 decimal ones,
+// zero-padded (hexdump -d), and a byte's 8 bits (xxd -b), whose lanes take
+// them in reverse. A character cell's 3 (od -c) go to three gathers, a lane
+// each, lay_out_cell_lanes says.
 size_t cell_lanes_of(const full_row_template &row, size_t *zero_lanes)
 {
-    *zero_lanes = row.cell_base == 8 ? (row.cell_digits == 3 ? 1 : 2) : 0;
+    *zero_lanes = row.cell_base == 8 ? (row.cell_digits == 3 ? 1 : 2) : row.cell_base == 10 ? 3 : 0;
     if (row.cell_base == 8 && row.cell_digits == 3 && row.cell_bytes == 1)
         return 4;
     if (row.cell_base == 8 && row.cell_digits == 6 && row.cell_bytes == 2)
+        return 8;
+    if (row.cell_base == 10 && row.cell_digits == 5 && row.cell_bytes == 2 && !row.cell_blank_padded)
         return 8;
     if (row.cell_base == 2 && row.cell_digits == 8 && row.cell_bytes == 1)
         return 8;

@@ -213,7 +213,9 @@ cell_bytes_of(const cell_form &row, const __m128i *gathered, bool *valid)
         };
         return _mm_set_epi32(0, 0, bits(2) | bits(3) << 16, bits(0) | bits(1) << 16);
     }
-    const __m128i pairs = _mm_setr_epi8(8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1);
+    const char radix = static_cast<char>(row.base);
+    const __m128i pairs = _mm_setr_epi8(radix, 1, radix, 1, radix, 1, radix, 1, radix, 1, radix, 1,
+                                        radix, 1, radix, 1);
     if (row.digits == 3) {
         // [0, d0, d1, d2]: d0, 8 d1 + d2, then 64 d0 + 8 d1 + d2 in 32 bits.
         const __m128i sixes = _mm_setr_epi16(64, 1, 64, 1, 64, 1, 64, 1);
@@ -230,8 +232,11 @@ cell_bytes_of(const cell_form &row, const __m128i *gathered, bool *valid)
         return _mm_packus_epi16(low, high);
     }
     // [0, 0, d0 .. d5]: 0, 8 d0 + d1, 8 d2 + d3, 8 d4 + d5, then the two
-    // halves 4096 (8 d0 + d1) and 64 (8 d2 + d3) + 8 d4 + d5, summed.
-    const __m128i weights = _mm_setr_epi16(0, 4096, 64, 1, 0, 4096, 64, 1);
+    // halves 4096 (8 d0 + d1) and 64 (8 d2 + d3) + 8 d4 + d5, summed; or
+    // [0, 0, 0, d0 .. d4] of base 10, by 10000 and 100 alike.
+    const short fourth = static_cast<short>(row.base * row.base * row.base * row.base);
+    const short square = static_cast<short>(row.base * row.base);
+    const __m128i weights = _mm_setr_epi16(0, fourth, square, 1, 0, fourth, square, 1);
     __m128i halves[CELL_GATHERS];
     for (size_t g = 0; g < CELL_GATHERS; g++)
         halves[g] = g < row.gathers
