@@ -58,6 +58,13 @@ bool lay_out_cell_lanes(full_row_template &row)
             if (column / 16 > row.cell_last_chunk[g])
                 row.cell_last_chunk[g] = column / 16;
         }
+    // (Its loads lie in the row's chunks, which the vector check reads.)
+    const size_t start = row.digit_column[0] > 0 ? row.digit_column[0] - 1u : 0;
+    row.cells_in_step = row.cell_base == 0 && row.row_bytes == 16 && row.digit_column[0] > 0 &&
+                        start + 64 <= 16 * ((row.length + 15) / 16);
+    for (size_t cell = 0; cell < cells && row.cells_in_step; cell++)
+        row.cells_in_step = row.digit_column[cell] == row.digit_column[0] + 4 * cell;
+    row.cells_start = row.cells_in_step ? start : 0;
     return true;
 }
 

@@ -62,6 +62,10 @@ struct full_row_template {
     // The chunks each gather takes digits from, first to last.
     size_t cell_first_chunk[CELL_GATHERS];
     size_t cell_last_chunk[CELL_GATHERS];
+    // 16 character cells one after another, 4 characters each, from
+    // cells_start (od -c's row): gathered by loads there and a transpose.
+    bool cells_in_step;
+    size_t cells_start;
 };
 
 // Lays the template's vector tables out from its columns, where it fits,

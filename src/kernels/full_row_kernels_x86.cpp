@@ -299,6 +299,9 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
     const size_t row_end = row.length + line_end_bytes;
     const unsigned byte_lanes = (1u << row_bytes) - 1;
     const __m128i zero_digit = _mm_set1_epi8('0');
+    const bool in_step = row.cells_in_step;
+    const size_t cells_start = row.cells_start;
+    const __m128i by_place = _mm_setr_epi8(1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12);
     size_t passed = 0;
     for (; passed < count; passed++, due += row_bytes) {
         const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
@@ -321,10 +324,30 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
                 fixed_equal, _mm_cmpeq_epi8(_mm_and_si128(text, fixed_mask[chunk]), expected));
             digits[chunk] = _mm_sub_epi8(text, zero_digit);
         }
-        // Each gather from the chunks its cells' digits stand in alone.
-        for (size_t g = 0; g < cells.gathers; g++)
-            for (size_t chunk = first_chunk[g]; chunk <= last_chunk[g]; chunk++)
-                gathered[g] = _mm_or_si128(gathered[g], _mm_shuffle_epi8(digits[chunk], cell_lanes[g][chunk]));
+        if (in_step) {
+            // Four cells a load, their first, second and third characters
+            // grouped, then the four loads transposed by 4-byte groups.
+            __m128i quads[4];
+            for (size_t q = 0; q < 4; q++)
+                quads[q] = _mm_sub_epi8(
+                    _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(
+                                         line + cells_start + 16 * q)),
+                                     by_place),
+                    zero_digit);
+            const __m128i low01 = _mm_unpacklo_epi32(quads[0], quads[1]);
+            const __m128i low23 = _mm_unpacklo_epi32(quads[2], quads[3]);
+            const __m128i high01 = _mm_unpackhi_epi32(quads[0], quads[1]);
+            const __m128i high23 = _mm_unpackhi_epi32(quads[2], quads[3]);
+            gathered[0] = _mm_unpacklo_epi64(low01, low23);
+            gathered[1] = _mm_unpackhi_epi64(low01, low23);
+            gathered[2] = _mm_unpacklo_epi64(high01, high23);
+        } else {
+            // Each gather from the chunks its cells' digits stand in alone.
+            for (size_t g = 0; g < cells.gathers; g++)
+                for (size_t chunk = first_chunk[g]; chunk <= last_chunk[g]; chunk++)
+                    gathered[g] =
+                        _mm_or_si128(gathered[g], _mm_shuffle_epi8(digits[chunk], cell_lanes[g][chunk]));
+        }
         bool valid;
         const __m128i value = cell_bytes_of(cells, gathered, &valid);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + passed * row_bytes), value);
