@@ -24,6 +24,12 @@ size_t cell_lanes_of(const full_row_template &row, size_t *zero_lanes)
         return 8;
     if (row.cell_base == 10 && row.cell_digits == 5 && row.cell_bytes == 2 && !row.cell_blank_padded)
         return 8;
+    // od's decimal cells of one byte (-t u1, d1) in 4 lanes, of two (u2, d2) in 8.
+    if (row.cell_blank_padded && row.cell_bytes <= 2) {
+        const size_t lanes = 4 * row.cell_bytes;
+        *zero_lanes = lanes - row.cell_digits;
+        return lanes;
+    }
     if (row.cell_base == 2 && row.cell_digits == 8 && row.cell_bytes == 1)
         return 8;
     if (row.cell_base == 0 && row.cell_digits == 3 && row.cell_bytes == 1 && row.row_bytes <= 16)
@@ -41,6 +47,14 @@ bool lay_out_cell_lanes(full_row_template &row)
     if (lanes == 0 || row.row_bytes % row.cell_bytes != 0 || row.cell_gathers > CELL_GATHERS)
         return false;
     std::memset(row.cell_lanes, 0x80, sizeof row.cell_lanes);
+    std::memset(row.cell_pad_lanes, 0xFF, sizeof row.cell_pad_lanes);
+    std::memset(row.cell_first_lanes, 0xFF, sizeof row.cell_first_lanes);
+    std::memset(row.cell_last_lanes, 0, sizeof row.cell_last_lanes);
+    for (size_t lane = 0; lane < cells * lanes; lane++) {
+        row.cell_pad_lanes[lane / 16][lane % 16] = lane % lanes < zero_lanes ? 0xFF : 0;
+        row.cell_first_lanes[lane / 16][lane % 16] = lane % lanes == 0 ? 0xFF : 0;
+        row.cell_last_lanes[lane / 16][lane % 16] = lane % lanes == lanes - 1 ? 0xFF : 0;
+    }
     for (size_t g = 0; g < CELL_GATHERS; g++) {
         row.cell_first_chunk[g] = VECTOR_CHUNKS;
         row.cell_last_chunk[g] = 0;

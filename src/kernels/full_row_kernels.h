@@ -62,6 +62,12 @@ struct full_row_template {
     // The chunks each gather takes digits from, first to last.
     size_t cell_first_chunk[CELL_GATHERS];
     size_t cell_last_chunk[CELL_GATHERS];
+    // od's decimal cells, padded with blanks: in each gather, the lanes
+    // before a cell's characters (and past the last cell), a cell's first
+    // lane and its last.
+    alignas(16) unsigned char cell_pad_lanes[CELL_GATHERS][16];
+    alignas(16) unsigned char cell_first_lanes[CELL_GATHERS][16];
+    alignas(16) unsigned char cell_last_lanes[CELL_GATHERS][16];
     // 16 character cells one after another, 4 characters each, from
     // cells_start (od -c's row): gathered by loads there and a transpose.
     bool cells_in_step;

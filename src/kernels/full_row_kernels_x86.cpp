@@ -190,7 +190,94 @@ struct cell_form {
     size_t digits;
     size_t gathers;
     bool little;
+    bool blank_padded;
+    size_t bytes;
 };
+
+// od's decimal cells (cell_values.h), each in 4 lanes (a byte's) or 8 (two
+// bytes'), its characters less '0' after zero lanes: in *valid, as it was,
+// where each cell is blanks, a '-' where its width is signed, and digits
+// without a leading zero, right-aligned, of a value its bytes hold; the
+// cells' bytes, a negative value's two's complement.
+__attribute__((target("ssse3"), always_inline)) inline __m128i
+decimal_cells_of(const cell_form &row, const __m128i *gathered, const __m128i *pad,
+                 const __m128i *first, const __m128i *last, bool *valid)
+{
+    const bool is_signed = row.digits == 4 || row.digits == 6;
+    const __m128i all = _mm_set1_epi8(-1);
+    __m128i bad = _mm_setzero_si128();
+    __m128i values[CELL_GATHERS];
+    __m128i negatives[CELL_GATHERS];
+    const __m128i tens = _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1);
+    const __m128i ones = _mm_set1_epi8(1);
+    for (size_t g = 0; g < CELL_GATHERS; g++) {
+        if (g >= row.gathers) {
+            values[g] = negatives[g] = _mm_setzero_si128();
+            continue;
+        }
+        const __m128i lanes = gathered[g];
+        const __m128i digit =
+            _mm_andnot_si128(pad[g], _mm_cmpeq_epi8(_mm_min_epu8(lanes, _mm_set1_epi8(9)), lanes));
+        const __m128i blank =
+            _mm_or_si128(pad[g], _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(' ' - '0'))));
+        const __m128i minus = _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>('-' - '0')));
+        // The lane before each, and after, within its cell.
+        const __m128i digit_before = _mm_andnot_si128(first[g], _mm_slli_si128(digit, 1));
+        const __m128i digit_after = _mm_srli_si128(digit, 1);
+        bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(_mm_or_si128(digit, blank), minus), all));
+        bad = _mm_or_si128(bad, _mm_and_si128(_mm_or_si128(blank, minus), digit_before));
+        bad = _mm_or_si128(bad, _mm_and_si128(minus, _mm_or_si128(last[g], _mm_andnot_si128(digit_after, all))));
+        if (!is_signed)
+            bad = _mm_or_si128(bad, minus);
+        bad = _mm_or_si128(bad, _mm_andnot_si128(digit, last[g]));
+        // A leading zero: a 0 that starts a value but doesn't end it.
+        const __m128i zero = _mm_and_si128(digit, _mm_cmpeq_epi8(lanes, _mm_setzero_si128()));
+        bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(digit_before, last[g]), zero));
+        const __m128i pairs = _mm_maddubs_epi16(_mm_and_si128(lanes, digit), tens);
+        const __m128i signs = _mm_maddubs_epi16(_mm_and_si128(minus, ones), ones);
+        if (row.bytes == 1) {
+            values[g] = _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+            negatives[g] = _mm_madd_epi16(signs, _mm_set1_epi16(1));
+        } else {
+            values[g] = _mm_madd_epi16(pairs, _mm_setr_epi16(0, 10000, 100, 1, 0, 10000, 100, 1));
+            negatives[g] = _mm_madd_epi16(signs, _mm_set1_epi16(1));
+        }
+    }
+    *valid = *valid && _mm_movemask_epi8(bad) == 0;
+    // Two bytes' cells: two 32-bit halves each, summed.
+    size_t registers = row.gathers;
+    if (row.bytes == 2) {
+        values[0] = _mm_hadd_epi32(values[0], values[1]);
+        values[1] = _mm_hadd_epi32(values[2], values[3]);
+        negatives[0] = _mm_hadd_epi32(negatives[0], negatives[1]);
+        negatives[1] = _mm_hadd_epi32(negatives[2], negatives[3]);
+        registers = (row.gathers + 1) / 2;
+    }
+    const int most_positive = row.bytes == 1 ? (is_signed ? 127 : 255) : (is_signed ? 32767 : 65535);
+    const __m128i positive_top = _mm_set1_epi32(most_positive);
+    const __m128i negative_top = _mm_set1_epi32(most_positive + 1);
+    __m128i out_of_range = _mm_setzero_si128();
+    for (size_t r = 0; r < registers; r++) {
+        const __m128i negative = _mm_cmpgt_epi32(negatives[r], _mm_setzero_si128());
+        const __m128i top = _mm_or_si128(_mm_and_si128(negative, negative_top),
+                                         _mm_andnot_si128(negative, positive_top));
+        out_of_range = _mm_or_si128(out_of_range, _mm_cmpgt_epi32(values[r], top));
+        values[r] = _mm_sub_epi32(_mm_xor_si128(values[r], negative), negative);
+    }
+    *valid = *valid && _mm_movemask_epi8(out_of_range) == 0;
+    // Each value's low byte, or its two in the cells' order.
+    const __m128i order =
+        row.bytes == 1 ? _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
+        : row.little   ? _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1)
+                       : _mm_setr_epi8(1, 0, 5, 4, 9, 8, 13, 12, -1, -1, -1, -1, -1, -1, -1, -1);
+    __m128i picked[CELL_GATHERS];
+    for (size_t r = 0; r < CELL_GATHERS; r++)
+        picked[r] = r < registers ? _mm_shuffle_epi8(values[r], order) : _mm_setzero_si128();
+    if (row.bytes == 2)
+        return _mm_unpacklo_epi64(picked[0], picked[1]);
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(picked[0], picked[1]),
+                              _mm_unpacklo_epi32(picked[2], picked[3]));
+}
 
 // The bytes of a row's cells of another base, from the registers that
 // gathered their digits, less '0' (cell_lanes_of): in *valid all ones where
@@ -274,7 +361,14 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
         fixed_expected[chunk] = table(row.fixed_expected, chunk);
     }
     // The cells' tables in locals, which the stores of bytes can't alias.
-    const cell_form cells = {row.cell_base, row.cell_digits, row.cell_gathers, row.cell_little};
+    const cell_form cells = {row.cell_base,   row.cell_digits,       row.cell_gathers,
+                             row.cell_little, row.cell_blank_padded, row.cell_bytes};
+    __m128i pad_lanes[CELL_GATHERS], first_lanes[CELL_GATHERS], last_lanes[CELL_GATHERS];
+    for (size_t g = 0; g < CELL_GATHERS; g++) {
+        pad_lanes[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(row.cell_pad_lanes[g]));
+        first_lanes[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(row.cell_first_lanes[g]));
+        last_lanes[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(row.cell_last_lanes[g]));
+    }
     __m128i cell_lanes[CELL_GATHERS][CHUNKS];
     size_t first_chunk[CELL_GATHERS], last_chunk[CELL_GATHERS];
     for (size_t g = 0; g < CELL_GATHERS; g++) {
@@ -348,8 +442,11 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
                     gathered[g] =
                         _mm_or_si128(gathered[g], _mm_shuffle_epi8(digits[chunk], cell_lanes[g][chunk]));
         }
-        bool valid;
-        const __m128i value = cell_bytes_of(cells, gathered, &valid);
+        bool valid = true;
+        const __m128i value =
+            cells.blank_padded
+                ? decimal_cells_of(cells, gathered, pad_lanes, first_lanes, last_lanes, &valid)
+                : cell_bytes_of(cells, gathered, &valid);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + passed * row_bytes), value);
         unsigned good = valid ? 0xFFFF : 0;
         if (has_text) {
