@@ -234,14 +234,12 @@ decimal_cells_of(const cell_form &row, const __m128i *gathered, const __m128i *p
         const __m128i zero = _mm_and_si128(digit, _mm_cmpeq_epi8(lanes, _mm_setzero_si128()));
         bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(digit_before, last[g]), zero));
         const __m128i pairs = _mm_maddubs_epi16(_mm_and_si128(lanes, digit), tens);
-        const __m128i signs = _mm_maddubs_epi16(_mm_and_si128(minus, ones), ones);
-        if (row.bytes == 1) {
-            values[g] = _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
-            negatives[g] = _mm_madd_epi16(signs, _mm_set1_epi16(1));
-        } else {
-            values[g] = _mm_madd_epi16(pairs, _mm_setr_epi16(0, 10000, 100, 1, 0, 10000, 100, 1));
-            negatives[g] = _mm_madd_epi16(signs, _mm_set1_epi16(1));
-        }
+        values[g] = _mm_madd_epi16(pairs, row.bytes == 1
+                                              ? _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1)
+                                              : _mm_setr_epi16(0, 10000, 100, 1, 0, 10000, 100, 1));
+        negatives[g] = is_signed ? _mm_madd_epi16(_mm_maddubs_epi16(_mm_and_si128(minus, ones), ones),
+                                                  _mm_set1_epi16(1))
+                                 : _mm_setzero_si128();
     }
     *valid = *valid && _mm_movemask_epi8(bad) == 0;
     // Two bytes' cells: two 32-bit halves each, summed.
@@ -258,6 +256,10 @@ decimal_cells_of(const cell_form &row, const __m128i *gathered, const __m128i *p
     const __m128i negative_top = _mm_set1_epi32(most_positive + 1);
     __m128i out_of_range = _mm_setzero_si128();
     for (size_t r = 0; r < registers; r++) {
+        if (!is_signed) {
+            out_of_range = _mm_or_si128(out_of_range, _mm_cmpgt_epi32(values[r], positive_top));
+            continue;
+        }
         const __m128i negative = _mm_cmpgt_epi32(negatives[r], _mm_setzero_si128());
         const __m128i top = _mm_or_si128(_mm_and_si128(negative, negative_top),
                                          _mm_andnot_si128(negative, positive_top));
