@@ -38,6 +38,48 @@ __attribute__((target("ssse3"), always_inline)) inline __m128i hex_digits_of(uin
                             _mm_unpacklo_epi8(high, low));
 }
 
+// The lanes that move an offset's digits, the last row.width of 16 as
+// hex_digits_of makes them, to the row's start; all ones in *mask there.
+__attribute__((target("ssse3"), always_inline)) inline __m128i
+offset_lanes_of(const full_row_template &row, __m128i *mask)
+{
+    alignas(16) unsigned char align[16];
+    for (size_t lane = 0; lane < 16; lane++)
+        align[lane] = lane < row.width ? static_cast<unsigned char>(16 - row.width + lane) : 0x80;
+    const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(align));
+    *mask = _mm_cmpgt_epi8(lanes, _mm_set1_epi8(-1));
+    return lanes;
+}
+
+// Whether a row's line ends where its template's does, in its line end.
+inline bool ends_row(const char *line, size_t row_end, size_t line_end_bytes)
+{
+    return line[row_end - 1] == '\n' && (line_end_bytes == 1 || line[row_end - 2] == '\r');
+}
+
+// The offset due in its lanes: a hex one made from its value, any other
+// as its digits stand in offset, moved on row by row.
+__attribute__((target("ssse3"), always_inline)) inline __m128i
+due_digits_of(unsigned radix, uint64_t due, const char *offset, __m128i offset_lanes, __m128i offset_mask)
+{
+    return radix == 16 ? _mm_shuffle_epi8(hex_digits_of(due), offset_lanes)
+                       : _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i *>(offset)),
+                                       offset_mask);
+}
+
+// Where the text at shown_text shows each of value's bytes as the row's text
+// column does (text_column.h): least_shown on, span more, as themselves, any
+// other as '.'.
+__attribute__((target("ssse3"), always_inline)) inline __m128i
+text_shows(__m128i value, const char *shown_text, __m128i least_shown, __m128i shown_span)
+{
+    const __m128i above_blank = _mm_sub_epi8(value, least_shown);
+    const __m128i printable = _mm_cmpeq_epi8(_mm_min_epu8(above_blank, shown_span), above_blank);
+    const __m128i shown = _mm_or_si128(_mm_and_si128(printable, value),
+                                       _mm_andnot_si128(printable, _mm_set1_epi8('.')));
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(shown_text)), shown);
+}
+
 // A run of count full rows, stride apart, of a template laid out for the
 // vector check in CHUNKS chunks, with offsets in radix from due: how many
 // pass in a row from the first, each as fits_full_row and its offset would.
@@ -63,11 +105,8 @@ __attribute__((target("ssse3"))) size_t rows_by_vector(const full_row_template &
         fixed_expected[chunk] = table(row.fixed_expected, chunk);
     }
     // The offset's digits: the last width of the 16, moved to its lanes.
-    alignas(16) unsigned char align[16];
-    for (size_t lane = 0; lane < 16; lane++)
-        align[lane] = lane < row.width ? static_cast<unsigned char>(16 - row.width + lane) : 0x80;
-    const __m128i offset_lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(align));
-    const __m128i offset_mask = _mm_cmpgt_epi8(offset_lanes, _mm_set1_epi8(-1));
+    __m128i offset_mask;
+    const __m128i offset_lanes = offset_lanes_of(row, &offset_mask);
     fixed_mask[0] = _mm_or_si128(fixed_mask[0], offset_mask);
     alignas(16) char offset[24] = {};
     if (radix != 16)
@@ -83,13 +122,9 @@ __attribute__((target("ssse3"))) size_t rows_by_vector(const full_row_template &
     size_t passed = 0;
     for (; passed < count; passed++, due += row_bytes) {
         const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
-        if (line[row_end - 1] != '\n' || (line_end_bytes == 2 && line[row_end - 2] != '\r'))
+        if (!ends_row(line, row_end, line_end_bytes))
             break;
-        const __m128i due_digits =
-            radix == 16
-                ? _mm_shuffle_epi8(hex_digits_of(due), offset_lanes)
-                : _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i *>(offset)),
-                                offset_mask);
+        const __m128i due_digits = due_digits_of(radix, due, offset, offset_lanes, offset_mask);
         __m128i high = _mm_setzero_si128();
         __m128i low = _mm_setzero_si128();
         __m128i fixed_equal =
@@ -112,17 +147,8 @@ __attribute__((target("ssse3"))) size_t rows_by_vector(const full_row_template &
             row_digit_values(low, either_case, &low_valid));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + passed * row_bytes), value);
         __m128i good = _mm_and_si128(high_valid, low_valid);
-        if (has_text) {
-            const __m128i above_blank = _mm_sub_epi8(value, least_shown);
-            const __m128i printable =
-                _mm_cmpeq_epi8(_mm_min_epu8(above_blank, shown_span), above_blank);
-            const __m128i shown = _mm_or_si128(_mm_and_si128(printable, value),
-                                               _mm_andnot_si128(printable, _mm_set1_epi8('.')));
-            good = _mm_and_si128(
-                good, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(
-                                         line + row.text_start)),
-                                     shown));
-        }
+        if (has_text)
+            good = _mm_and_si128(good, text_shows(value, line + row.text_start, least_shown, shown_span));
         if (_mm_movemask_epi8(fixed_equal) != 0xFFFF ||
             (static_cast<unsigned>(_mm_movemask_epi8(good)) & byte_lanes) != byte_lanes)
             break;
@@ -182,6 +208,16 @@ character_cells_of(const __m128i *gathered, bool *valid)
              _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(character, escape), octal)) == 0xFFFF;
     return _mm_or_si128(_mm_or_si128(_mm_and_si128(character, third), _mm_and_si128(escape, escape_value)),
                         _mm_and_si128(octal, octal_value));
+}
+
+// Each of the gathers' lanes, pairs of digits by the pairs' weights, then
+// pairs of those by weights, into 32-bit sums; 0 past the gathers.
+__attribute__((target("ssse3"), always_inline)) inline void
+weighed_sums(const __m128i *gathered, size_t gathers, __m128i pairs, __m128i weights, __m128i *sums)
+{
+    for (size_t g = 0; g < CELL_GATHERS; g++)
+        sums[g] = g < gathers ? _mm_madd_epi16(_mm_maddubs_epi16(gathered[g], pairs), weights)
+                              : _mm_setzero_si128();
 }
 
 // The cells' form, read from the template once for a run.
@@ -307,12 +343,8 @@ cell_bytes_of(const cell_form &row, const __m128i *gathered, bool *valid)
                                         radix, 1, radix, 1);
     if (row.digits == 3) {
         // [0, d0, d1, d2]: d0, 8 d1 + d2, then 64 d0 + 8 d1 + d2 in 32 bits.
-        const __m128i sixes = _mm_setr_epi16(64, 1, 64, 1, 64, 1, 64, 1);
         __m128i values[CELL_GATHERS];
-        for (size_t g = 0; g < CELL_GATHERS; g++)
-            values[g] = g < row.gathers
-                            ? _mm_madd_epi16(_mm_maddubs_epi16(gathered[g], pairs), sixes)
-                            : _mm_setzero_si128();
+        weighed_sums(gathered, row.gathers, pairs, _mm_setr_epi16(64, 1, 64, 1, 64, 1, 64, 1), values);
         const __m128i low = _mm_packs_epi32(values[0], values[1]);
         const __m128i high = _mm_packs_epi32(values[2], values[3]);
         const __m128i most = _mm_set1_epi16(255);
@@ -327,10 +359,7 @@ cell_bytes_of(const cell_form &row, const __m128i *gathered, bool *valid)
     const short square = static_cast<short>(row.base * row.base);
     const __m128i weights = _mm_setr_epi16(0, fourth, square, 1, 0, fourth, square, 1);
     __m128i halves[CELL_GATHERS];
-    for (size_t g = 0; g < CELL_GATHERS; g++)
-        halves[g] = g < row.gathers
-                        ? _mm_madd_epi16(_mm_maddubs_epi16(gathered[g], pairs), weights)
-                        : _mm_setzero_si128();
+    weighed_sums(gathered, row.gathers, pairs, weights, halves);
     const __m128i first = _mm_hadd_epi32(halves[0], halves[1]);
     const __m128i second = _mm_hadd_epi32(halves[2], halves[3]);
     *valid = *valid && _mm_movemask_epi8(_mm_cmpeq_epi16(
@@ -379,11 +408,8 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
         first_chunk[g] = row.cell_first_chunk[g];
         last_chunk[g] = row.cell_last_chunk[g] < CHUNKS ? row.cell_last_chunk[g] : CHUNKS - 1;
     }
-    alignas(16) unsigned char align[16];
-    for (size_t lane = 0; lane < 16; lane++)
-        align[lane] = lane < row.width ? static_cast<unsigned char>(16 - row.width + lane) : 0x80;
-    const __m128i offset_lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(align));
-    const __m128i offset_mask = _mm_cmpgt_epi8(offset_lanes, _mm_set1_epi8(-1));
+    __m128i offset_mask;
+    const __m128i offset_lanes = offset_lanes_of(row, &offset_mask);
     fixed_mask[0] = _mm_or_si128(fixed_mask[0], offset_mask);
     alignas(16) char offset[24] = {};
     if (radix != 16)
@@ -401,13 +427,9 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
     size_t passed = 0;
     for (; passed < count; passed++, due += row_bytes) {
         const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
-        if (line[row_end - 1] != '\n' || (line_end_bytes == 2 && line[row_end - 2] != '\r'))
+        if (!ends_row(line, row_end, line_end_bytes))
             break;
-        const __m128i due_digits =
-            radix == 16
-                ? _mm_shuffle_epi8(hex_digits_of(due), offset_lanes)
-                : _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i *>(offset)),
-                                offset_mask);
+        const __m128i due_digits = due_digits_of(radix, due, offset, offset_lanes, offset_mask);
         __m128i gathered[CELL_GATHERS] = {};
         __m128i digits[CHUNKS];
         __m128i fixed_equal = _mm_set1_epi8(-1);
@@ -451,15 +473,9 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
                 : cell_bytes_of(cells, gathered, &valid);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + passed * row_bytes), value);
         unsigned good = valid ? 0xFFFF : 0;
-        if (has_text) {
-            const __m128i above_blank = _mm_sub_epi8(value, least_shown);
-            const __m128i printable =
-                _mm_cmpeq_epi8(_mm_min_epu8(above_blank, shown_span), above_blank);
-            const __m128i shown = _mm_or_si128(_mm_and_si128(printable, value),
-                                               _mm_andnot_si128(printable, _mm_set1_epi8('.')));
-            good &= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + row.text_start)), shown)));
-        }
+        if (has_text)
+            good &= static_cast<unsigned>(
+                _mm_movemask_epi8(text_shows(value, line + row.text_start, least_shown, shown_span)));
         if (_mm_movemask_epi8(fixed_equal) != 0xFFFF || (good & byte_lanes) != byte_lanes)
             break;
         if (radix != 16)
@@ -516,13 +532,9 @@ __attribute__((target("avx2"))) size_t row_pairs_by_vector(const full_row_templa
         fixed_mask[chunk] = both_halves(row.fixed_mask[chunk]);
         fixed_expected[chunk] = both_halves(row.fixed_expected[chunk]);
     }
-    alignas(16) unsigned char align[16];
-    for (size_t lane = 0; lane < 16; lane++)
-        align[lane] = lane < row.width ? static_cast<unsigned char>(16 - row.width + lane) : 0x80;
-    const __m128i offset_lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(align));
-    fixed_mask[0] = _mm256_or_si256(
-        fixed_mask[0],
-        _mm256_broadcastsi128_si256(_mm_cmpgt_epi8(offset_lanes, _mm_set1_epi8(-1))));
+    __m128i offset_mask;
+    const __m128i offset_lanes = offset_lanes_of(row, &offset_mask);
+    fixed_mask[0] = _mm256_or_si256(fixed_mask[0], _mm256_broadcastsi128_si256(offset_mask));
     const bool either_case = row.either_case;
     const bool has_text = row.text_start < row.length;
     const __m256i least_shown = _mm256_set1_epi8(row.blank_as_dot ? 0x21 : 0x20);
