@@ -625,4 +625,67 @@ TEST(ProducedDumps, GdbLabelsAndWordsReadAsTheyStand)
     }
 }
 
+// The layouts whose producers don't run here, their models' dumps, and
+// tcpdump's of a packet, through the built tool on every route: a named
+// file and its output name, standard input from a pipe, -o, -f over an
+// output, and -t.
+TEST(ProducedDumps, ModelledDumpsComeBackThroughEveryRoute)
+{
+    const unsigned seed = 89;
+    const std::string bytes = mixed_bytes(seed).substr(0, 4099);
+    const std::string words = bytes.substr(0, 4096);
+    const std::string frame = udp_frame(bytes.substr(0, 1400));
+    const std::string packet = frame.substr(14);
+    std::string tcpdump;
+    if (std::system("command -v tcpdump >/dev/null") == 0) {
+        const std::string name = temporary_file(pcap_of({frame}));
+        for (const std::string &line : lines_of("tcpdump -n -r " + name + " -X 2>/dev/null"))
+            tcpdump += line + "\n";
+        unlink(name.c_str());
+    }
+    const struct {
+        const char *layout;
+        std::string dump;
+        const std::string &bytes;
+    } dumps[] = {
+        {"wireshark", wireshark_dump(bytes, "copy"), bytes},
+        {"wireshark", wireshark_dump(bytes, "tshark"), bytes},
+        {"wireshark", wireshark_dump(bytes, "scapy"), bytes},
+        {"windbg", windbg_dump(bytes, 0x00401000, true), bytes},
+        {"windbg", windbg_dump(words, 0x00401000, false, 4), words},
+        {"gdb", lldb_dump(bytes, 0x100003f50, 0), bytes},
+        {"c", "data = " + python_repr(bytes) + "\n", bytes},
+        {"tcpdump", tcpdump, packet},
+    };
+    temp_dir dir;
+    for (const auto &d : dumps) {
+        const std::string &want = d.bytes;
+        if (d.dump.empty())
+            continue; // tcpdump not found
+        write_file(dir / "dump.txt", d.dump);
+        for (const char *asked : {d.layout, "auto"}) {
+            const std::string what = std::string(d.layout) + " under -l " + asked + " (seed " +
+                                     std::to_string(seed) + "): " + d.dump.substr(0, 60);
+            const std::string layout = std::string("-l ") + asked;
+            std::remove((dir / "dump.bin").c_str());
+            run_result run = run_in_shell(dir.path, "$U -q " + layout + " dump.txt");
+            EXPECT_EQ(run.status, 0) << what << run.out << run.err;
+            EXPECT_EQ(read_file(dir / "dump.bin"), want) << what << ": a named file";
+            run = run_in_shell(dir.path, "cat dump.txt | $U -q " + layout + " - > piped.bin");
+            EXPECT_EQ(run.status, 0) << what << run.err;
+            EXPECT_EQ(read_file(dir / "piped.bin"), want) << what << ": a pipe";
+            std::remove((dir / "new.bin").c_str());
+            run = run_in_shell(dir.path, "$U -q " + layout + " -o new.bin - < dump.txt");
+            EXPECT_EQ(run.status, 0) << what << run.err;
+            EXPECT_EQ(read_file(dir / "new.bin"), want) << what << ": -o";
+            write_file(dir / "dump.bin", "old");
+            run = run_in_shell(dir.path, "$U -q -f " + layout + " dump.txt");
+            EXPECT_EQ(run.status, 0) << what << run.err;
+            EXPECT_EQ(read_file(dir / "dump.bin"), want) << what << ": -f";
+            run = run_in_shell(dir.path, "$U -q -t " + layout + " dump.txt");
+            EXPECT_EQ(run.status, 0) << what << ": -t" << run.err;
+        }
+    }
+}
+
 } // namespace
