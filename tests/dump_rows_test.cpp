@@ -166,7 +166,7 @@ TEST(DumpRows, TheFastReadingOfFullRowsReadsAsThePlainOne)
         for (const std::string &line : lines) {
             expect_same_reading(form, line, command);
             for (size_t at = 0; at < line.size(); at++) {
-                for (char changed : {' ', '0', 'a', 'F', '.', '|', '\r'}) {
+                for (char changed : {' ', '0', '9', '-', 'a', 'F', '.', '|', '\\', '\r'}) {
                     std::string mutated = line;
                     mutated[at] = changed;
                     expect_same_reading(form, mutated, command);
