@@ -185,23 +185,6 @@ bool fits_full_row(const full_row_template &row, const char *line, unsigned char
     return differ == 0;
 }
 
-void advance_offset_text(char *offset, size_t width, unsigned radix, uint64_t amount)
-{
-    uint64_t carry = amount;
-    for (size_t n = width; n-- > 0 && carry != 0;) {
-        // Hex and octal digits by shifts: nearly every dump's.
-        const uint64_t part = radix == 16 ? carry & 15 : radix == 8 ? carry & 7 : carry % radix;
-        carry = radix == 16 ? carry >> 4 : radix == 8 ? carry >> 3 : carry / radix;
-        unsigned digit = hex_value(static_cast<unsigned char>(offset[n])) +
-                         static_cast<unsigned>(part);
-        if (digit >= radix) {
-            digit -= radix;
-            carry++;
-        }
-        offset[n] = "0123456789abcdef"[digit];
-    }
-}
-
 size_t full_rows_by_table(const full_row_template &row, unsigned radix, uint64_t, const char *due_text,
                           const unsigned char *lines, size_t stride, size_t count,
                           size_t line_end_bytes, unsigned char *bytes)

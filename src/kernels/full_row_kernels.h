@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernels/hex_digits.h"
 #include "kernels/row_limits.h"
 
 // A row checked by vector spans at most this many chunks of 16 characters.
@@ -82,8 +83,23 @@ void lay_out_for_vector(full_row_template &row);
 // where the template lays it out, the offset's aside: its bytes go in bytes.
 bool fits_full_row(const full_row_template &row, const char *line, unsigned char *bytes);
 
-// Moves an offset's width digits in radix on by amount, in place.
-void advance_offset_text(char *offset, size_t width, unsigned radix, uint64_t amount);
+// Moves an offset's width digits in radix on by amount, in place (inline:
+// the kernels move od's octal offsets on a row at a time).
+inline void advance_offset_text(char *offset, size_t width, unsigned radix, uint64_t amount)
+{
+    uint64_t carry = amount;
+    for (size_t n = width; n-- > 0 && carry != 0;) {
+        // Hex and octal digits by shifts: nearly every dump's.
+        const uint64_t part = radix == 16 ? carry & 15 : radix == 8 ? carry & 7 : carry % radix;
+        carry = radix == 16 ? carry >> 4 : radix == 8 ? carry >> 3 : carry / radix;
+        unsigned digit = hex_value(static_cast<unsigned char>(offset[n])) + static_cast<unsigned>(part);
+        if (digit >= radix) {
+            digit -= radix;
+            carry++;
+        }
+        offset[n] = "0123456789abcdef"[digit];
+    }
+}
 
 // A kernel of runs of full rows: how many of the count rows at lines,
 // stride apart, each followed by a line end of line_end_bytes, pass in a

@@ -220,6 +220,34 @@ weighed_sums(const __m128i *gathered, size_t gathers, __m128i pairs, __m128i wei
                               : _mm_setzero_si128();
 }
 
+// The kinds of cells the cell kernel reads, each its own instance of it:
+// 3 octal digits, a word of 6 octal digits or of 5 decimal ones, 8 bits,
+// od -c's characters (16 cells one after another, or gathered), od's
+// decimal cells.
+enum cell_kind { CELLS_OCTAL_BYTES, CELLS_OCTAL_WORDS, CELLS_DECIMAL_WORDS, CELLS_BITS,
+                 CELLS_CHARACTERS_IN_STEP, CELLS_CHARACTERS, CELLS_U1, CELLS_D1, CELLS_U2, CELLS_D2,
+                 CELL_KINDS };
+
+// od's decimal cells' kinds, by their width (cell_values.h): 3 to 6.
+constexpr cell_kind DECIMAL_KINDS[] = {CELLS_U1, CELLS_D1, CELLS_U2, CELLS_D2};
+constexpr bool is_decimal_kind(cell_kind kind)
+{
+    return kind == CELLS_U1 || kind == CELLS_D1 || kind == CELLS_U2 || kind == CELLS_D2;
+}
+
+inline cell_kind cell_kind_of(const full_row_template &row)
+{
+    if (row.cell_blank_padded)
+        return DECIMAL_KINDS[row.cell_digits - 3];
+    if (row.cell_base == 0)
+        return row.cells_in_step ? CELLS_CHARACTERS_IN_STEP : CELLS_CHARACTERS;
+    if (row.cell_base == 2)
+        return CELLS_BITS;
+    if (row.cell_base == 10)
+        return CELLS_DECIMAL_WORDS;
+    return row.cell_digits == 3 ? CELLS_OCTAL_BYTES : CELLS_OCTAL_WORDS;
+}
+
 // The cells' form, read from the template once for a run.
 struct cell_form {
     unsigned base;
@@ -235,11 +263,18 @@ struct cell_form {
 // where each cell is blanks, a '-' where its width is signed, and digits
 // without a leading zero, right-aligned, of a value its bytes hold; the
 // cells' bytes, a negative value's two's complement.
+template <cell_kind KIND>
 __attribute__((target("ssse3"), always_inline)) inline __m128i
-decimal_cells_of(const cell_form &row, const __m128i *gathered, const __m128i *pad,
-                 const __m128i *first, const __m128i *last, bool *valid)
+decimal_cells_of(const cell_form &row, const __m128i *gathered, const full_row_template &lanes_of,
+                 bool *valid)
 {
-    const bool is_signed = row.digits == 4 || row.digits == 6;
+    constexpr size_t bytes = KIND == CELLS_U1 || KIND == CELLS_D1 ? 1 : 2;
+    constexpr bool is_signed = KIND == CELLS_D1 || KIND == CELLS_D2;
+    // The lanes' masks from the template, row by row: kept in registers
+    // for the run, they would crowd out the other cells' tables.
+    const auto mask = [](const unsigned char(&lanes)[CELL_GATHERS][16], size_t g) {
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[g]));
+    };
     const __m128i all = _mm_set1_epi8(-1);
     __m128i bad = _mm_setzero_si128();
     __m128i values[CELL_GATHERS];
@@ -252,25 +287,28 @@ decimal_cells_of(const cell_form &row, const __m128i *gathered, const __m128i *p
             continue;
         }
         const __m128i lanes = gathered[g];
+        const __m128i pad = mask(lanes_of.cell_pad_lanes, g);
+        const __m128i first = mask(lanes_of.cell_first_lanes, g);
+        const __m128i last = mask(lanes_of.cell_last_lanes, g);
         const __m128i digit =
-            _mm_andnot_si128(pad[g], _mm_cmpeq_epi8(_mm_min_epu8(lanes, _mm_set1_epi8(9)), lanes));
+            _mm_andnot_si128(pad, _mm_cmpeq_epi8(_mm_min_epu8(lanes, _mm_set1_epi8(9)), lanes));
         const __m128i blank =
-            _mm_or_si128(pad[g], _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(' ' - '0'))));
+            _mm_or_si128(pad, _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(' ' - '0'))));
         const __m128i minus = _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>('-' - '0')));
         // The lane before each, and after, within its cell.
-        const __m128i digit_before = _mm_andnot_si128(first[g], _mm_slli_si128(digit, 1));
+        const __m128i digit_before = _mm_andnot_si128(first, _mm_slli_si128(digit, 1));
         const __m128i digit_after = _mm_srli_si128(digit, 1);
         bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(_mm_or_si128(digit, blank), minus), all));
         bad = _mm_or_si128(bad, _mm_and_si128(_mm_or_si128(blank, minus), digit_before));
-        bad = _mm_or_si128(bad, _mm_and_si128(minus, _mm_or_si128(last[g], _mm_andnot_si128(digit_after, all))));
-        if (!is_signed)
+        bad = _mm_or_si128(bad, _mm_and_si128(minus, _mm_or_si128(last, _mm_andnot_si128(digit_after, all))));
+        if constexpr (!is_signed)
             bad = _mm_or_si128(bad, minus);
-        bad = _mm_or_si128(bad, _mm_andnot_si128(digit, last[g]));
+        bad = _mm_or_si128(bad, _mm_andnot_si128(digit, last));
         // A leading zero: a 0 that starts a value but doesn't end it.
         const __m128i zero = _mm_and_si128(digit, _mm_cmpeq_epi8(lanes, _mm_setzero_si128()));
-        bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(digit_before, last[g]), zero));
+        bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(digit_before, last), zero));
         const __m128i pairs = _mm_maddubs_epi16(_mm_and_si128(lanes, digit), tens);
-        values[g] = _mm_madd_epi16(pairs, row.bytes == 1
+        values[g] = _mm_madd_epi16(pairs, bytes == 1
                                               ? _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1)
                                               : _mm_setr_epi16(0, 10000, 100, 1, 0, 10000, 100, 1));
         negatives[g] = is_signed ? _mm_madd_epi16(_mm_maddubs_epi16(_mm_and_si128(minus, ones), ones),
@@ -280,19 +318,19 @@ decimal_cells_of(const cell_form &row, const __m128i *gathered, const __m128i *p
     *valid = *valid && _mm_movemask_epi8(bad) == 0;
     // Two bytes' cells: two 32-bit halves each, summed.
     size_t registers = row.gathers;
-    if (row.bytes == 2) {
+    if (bytes == 2) {
         values[0] = _mm_hadd_epi32(values[0], values[1]);
         values[1] = _mm_hadd_epi32(values[2], values[3]);
         negatives[0] = _mm_hadd_epi32(negatives[0], negatives[1]);
         negatives[1] = _mm_hadd_epi32(negatives[2], negatives[3]);
         registers = (row.gathers + 1) / 2;
     }
-    const int most_positive = row.bytes == 1 ? (is_signed ? 127 : 255) : (is_signed ? 32767 : 65535);
+    constexpr int most_positive = bytes == 1 ? (is_signed ? 127 : 255) : (is_signed ? 32767 : 65535);
     const __m128i positive_top = _mm_set1_epi32(most_positive);
     const __m128i negative_top = _mm_set1_epi32(most_positive + 1);
     __m128i out_of_range = _mm_setzero_si128();
     for (size_t r = 0; r < registers; r++) {
-        if (!is_signed) {
+        if constexpr (!is_signed) {
             out_of_range = _mm_or_si128(out_of_range, _mm_cmpgt_epi32(values[r], positive_top));
             continue;
         }
@@ -305,13 +343,13 @@ decimal_cells_of(const cell_form &row, const __m128i *gathered, const __m128i *p
     *valid = *valid && _mm_movemask_epi8(out_of_range) == 0;
     // Each value's low byte, or its two in the cells' order.
     const __m128i order =
-        row.bytes == 1 ? _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
+        bytes == 1 ? _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
         : row.little   ? _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1)
                        : _mm_setr_epi8(1, 0, 5, 4, 9, 8, 13, 12, -1, -1, -1, -1, -1, -1, -1, -1);
     __m128i picked[CELL_GATHERS];
     for (size_t r = 0; r < CELL_GATHERS; r++)
         picked[r] = r < registers ? _mm_shuffle_epi8(values[r], order) : _mm_setzero_si128();
-    if (row.bytes == 2)
+    if (bytes == 2)
         return _mm_unpacklo_epi64(picked[0], picked[1]);
     return _mm_unpacklo_epi64(_mm_unpacklo_epi32(picked[0], picked[1]),
                               _mm_unpacklo_epi32(picked[2], picked[3]));
@@ -320,17 +358,21 @@ decimal_cells_of(const cell_form &row, const __m128i *gathered, const __m128i *p
 // The bytes of a row's cells of another base, from the registers that
 // gathered their digits, less '0' (cell_lanes_of): in *valid all ones where
 // every digit is one of the base's and every value fits its bytes.
+template <cell_kind KIND>
 __attribute__((target("ssse3"), always_inline)) inline __m128i
 cell_bytes_of(const cell_form &row, const __m128i *gathered, bool *valid)
 {
-    __m128i top = _mm_set1_epi8(static_cast<char>(row.base - 1));
+    if constexpr (KIND == CELLS_CHARACTERS || KIND == CELLS_CHARACTERS_IN_STEP) {
+        *valid = true;
+        return character_cells_of(gathered, valid);
+    }
+    constexpr int base = KIND == CELLS_BITS ? 2 : KIND == CELLS_DECIMAL_WORDS ? 10 : 8;
+    const __m128i top = _mm_set1_epi8(static_cast<char>(base - 1));
     __m128i digits_ok = _mm_set1_epi8(-1);
     for (size_t g = 0; g < row.gathers; g++)
         digits_ok = _mm_and_si128(digits_ok, _mm_cmpeq_epi8(_mm_max_epu8(gathered[g], top), top));
     *valid = _mm_movemask_epi8(digits_ok) == 0xFFFF;
-    if (row.base == 0)
-        return character_cells_of(gathered, valid);
-    if (row.base == 2) {
+    if constexpr (KIND == CELLS_BITS) {
         // Each byte's bits, the least significant in the first lane: the
         // top bit of each lane, once shifted there.
         const auto bits = [&](size_t g) {
@@ -338,10 +380,9 @@ cell_bytes_of(const cell_form &row, const __m128i *gathered, bool *valid)
         };
         return _mm_set_epi32(0, 0, bits(2) | bits(3) << 16, bits(0) | bits(1) << 16);
     }
-    const char radix = static_cast<char>(row.base);
-    const __m128i pairs = _mm_setr_epi8(radix, 1, radix, 1, radix, 1, radix, 1, radix, 1, radix, 1,
-                                        radix, 1, radix, 1);
-    if (row.digits == 3) {
+    const __m128i pairs = _mm_setr_epi8(base, 1, base, 1, base, 1, base, 1, base, 1, base, 1, base,
+                                        1, base, 1);
+    if constexpr (KIND == CELLS_OCTAL_BYTES) {
         // [0, d0, d1, d2]: d0, 8 d1 + d2, then 64 d0 + 8 d1 + d2 in 32 bits.
         __m128i values[CELL_GATHERS];
         weighed_sums(gathered, row.gathers, pairs, _mm_setr_epi16(64, 1, 64, 1, 64, 1, 64, 1), values);
@@ -355,8 +396,8 @@ cell_bytes_of(const cell_form &row, const __m128i *gathered, bool *valid)
     // [0, 0, d0 .. d5]: 0, 8 d0 + d1, 8 d2 + d3, 8 d4 + d5, then the two
     // halves 4096 (8 d0 + d1) and 64 (8 d2 + d3) + 8 d4 + d5, summed; or
     // [0, 0, 0, d0 .. d4] of base 10, by 10000 and 100 alike.
-    const short fourth = static_cast<short>(row.base * row.base * row.base * row.base);
-    const short square = static_cast<short>(row.base * row.base);
+    constexpr short fourth = static_cast<short>(base * base * base * base);
+    constexpr short square = static_cast<short>(base * base);
     const __m128i weights = _mm_setr_epi16(0, fourth, square, 1, 0, fourth, square, 1);
     __m128i halves[CELL_GATHERS];
     weighed_sums(gathered, row.gathers, pairs, weights, halves);
@@ -374,7 +415,7 @@ cell_bytes_of(const cell_form &row, const __m128i *gathered, bool *valid)
 
 // A run of rows of cells of another base, as rows_by_vector checks rows of
 // hex pairs: the same line ends, fixed characters, offsets and text.
-template <size_t CHUNKS>
+template <cell_kind KIND, size_t CHUNKS>
 __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_template &row,
                                                             unsigned radix, uint64_t due,
                                                             const char *due_text,
@@ -394,15 +435,11 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
     // The cells' tables in locals, which the stores of bytes can't alias.
     const cell_form cells = {row.cell_base,   row.cell_digits,       row.cell_gathers,
                              row.cell_little, row.cell_blank_padded, row.cell_bytes};
-    __m128i pad_lanes[CELL_GATHERS], first_lanes[CELL_GATHERS], last_lanes[CELL_GATHERS];
-    for (size_t g = 0; g < CELL_GATHERS; g++) {
-        pad_lanes[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(row.cell_pad_lanes[g]));
-        first_lanes[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(row.cell_first_lanes[g]));
-        last_lanes[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(row.cell_last_lanes[g]));
-    }
+
+    constexpr bool in_step = KIND == CELLS_CHARACTERS_IN_STEP;
     __m128i cell_lanes[CELL_GATHERS][CHUNKS];
     size_t first_chunk[CELL_GATHERS], last_chunk[CELL_GATHERS];
-    for (size_t g = 0; g < CELL_GATHERS; g++) {
+    for (size_t g = 0; g < CELL_GATHERS && !in_step; g++) {
         for (size_t chunk = 0; chunk < CHUNKS; chunk++)
             cell_lanes[g][chunk] = table(row.cell_lanes[g], chunk);
         first_chunk[g] = row.cell_first_chunk[g];
@@ -421,7 +458,6 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
     const size_t row_end = row.length + line_end_bytes;
     const unsigned byte_lanes = (1u << row_bytes) - 1;
     const __m128i zero_digit = _mm_set1_epi8('0');
-    const bool in_step = row.cells_in_step;
     const size_t cells_start = row.cells_start;
     const __m128i by_place = _mm_setr_epi8(1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12);
     size_t passed = 0;
@@ -440,9 +476,10 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
                 chunk == 0 ? _mm_or_si128(fixed_expected[0], due_digits) : fixed_expected[chunk];
             fixed_equal = _mm_and_si128(
                 fixed_equal, _mm_cmpeq_epi8(_mm_and_si128(text, fixed_mask[chunk]), expected));
-            digits[chunk] = _mm_sub_epi8(text, zero_digit);
+            if constexpr (!in_step)
+                digits[chunk] = _mm_sub_epi8(text, zero_digit);
         }
-        if (in_step) {
+        if constexpr (in_step) {
             // Four cells a load, their first, second and third characters
             // grouped, then the four loads transposed by 4-byte groups.
             __m128i quads[4];
@@ -467,10 +504,11 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
                         _mm_or_si128(gathered[g], _mm_shuffle_epi8(digits[chunk], cell_lanes[g][chunk]));
         }
         bool valid = true;
-        const __m128i value =
-            cells.blank_padded
-                ? decimal_cells_of(cells, gathered, pad_lanes, first_lanes, last_lanes, &valid)
-                : cell_bytes_of(cells, gathered, &valid);
+        __m128i value;
+        if constexpr (is_decimal_kind(KIND))
+            value = decimal_cells_of<KIND>(cells, gathered, row, &valid);
+        else
+            value = cell_bytes_of<KIND>(cells, gathered, &valid);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + passed * row_bytes), value);
         unsigned good = valid ? 0xFFFF : 0;
         if (has_text)
@@ -606,10 +644,10 @@ constexpr std::array<row_run *, VECTOR_CHUNKS + 1> ssse3_runs(std::index_sequenc
     return {nullptr, &rows_by_vector<CHUNKS + 1>...};
 }
 
-template <size_t... CHUNKS>
+template <cell_kind KIND, size_t... CHUNKS>
 constexpr std::array<row_run *, VECTOR_CHUNKS + 1> cell_runs(std::index_sequence<CHUNKS...>)
 {
-    return {nullptr, &cell_rows_by_vector<CHUNKS + 1>...};
+    return {nullptr, &cell_rows_by_vector<KIND, CHUNKS + 1>...};
 }
 
 template <size_t... CHUNKS>
@@ -671,7 +709,18 @@ __attribute__((target("ssse3"))) size_t digit_rows_by_vector(const full_row_temp
 
 constexpr auto SSSE3_RUNS = ssse3_runs(std::make_index_sequence<VECTOR_CHUNKS>());
 constexpr auto AVX2_RUNS = avx2_runs(std::make_index_sequence<VECTOR_CHUNKS>());
-constexpr auto CELL_RUNS = cell_runs(std::make_index_sequence<VECTOR_CHUNKS>());
+constexpr std::array<std::array<row_run *, VECTOR_CHUNKS + 1>, CELL_KINDS> CELL_RUNS = {
+    cell_runs<CELLS_OCTAL_BYTES>(std::make_index_sequence<VECTOR_CHUNKS>()),
+    cell_runs<CELLS_OCTAL_WORDS>(std::make_index_sequence<VECTOR_CHUNKS>()),
+    cell_runs<CELLS_DECIMAL_WORDS>(std::make_index_sequence<VECTOR_CHUNKS>()),
+    cell_runs<CELLS_BITS>(std::make_index_sequence<VECTOR_CHUNKS>()),
+    cell_runs<CELLS_CHARACTERS_IN_STEP>(std::make_index_sequence<VECTOR_CHUNKS>()),
+    cell_runs<CELLS_CHARACTERS>(std::make_index_sequence<VECTOR_CHUNKS>()),
+    cell_runs<CELLS_U1>(std::make_index_sequence<VECTOR_CHUNKS>()),
+    cell_runs<CELLS_D1>(std::make_index_sequence<VECTOR_CHUNKS>()),
+    cell_runs<CELLS_U2>(std::make_index_sequence<VECTOR_CHUNKS>()),
+    cell_runs<CELLS_D2>(std::make_index_sequence<VECTOR_CHUNKS>()),
+};
 
 } // namespace
 
@@ -681,7 +730,7 @@ size_t full_rows_by_ssse3(const full_row_template &row, unsigned radix, uint64_t
 {
     if (row.digits_alone)
         return digit_rows_by_vector(row, lines, stride, count, line_end_bytes, bytes);
-    const auto &runs = row.cell_digits != 0 ? CELL_RUNS : SSSE3_RUNS;
+    const auto &runs = row.cell_digits != 0 ? CELL_RUNS[cell_kind_of(row)] : SSSE3_RUNS;
     return runs[row.chunks](row, radix, due, due_text, lines, stride, count, line_end_bytes, bytes);
 }
 
@@ -691,7 +740,7 @@ size_t full_rows_by_avx2(const full_row_template &row, unsigned radix, uint64_t 
 {
     if (row.digits_alone)
         return digit_rows_by_vector(row, lines, stride, count, line_end_bytes, bytes);
-    const auto &runs = row.cell_digits != 0 ? CELL_RUNS : radix == 16 ? AVX2_RUNS : SSSE3_RUNS;
+    const auto &runs = row.cell_digits != 0 ? CELL_RUNS[cell_kind_of(row)] : radix == 16 ? AVX2_RUNS : SSSE3_RUNS;
     return runs[row.chunks](row, radix, due, due_text, lines, stride, count, line_end_bytes, bytes);
 }
 

@@ -129,6 +129,18 @@ size_t rows_holding(const unsigned char *first, size_t rows, size_t stride, size
                     const char *text, size_t length)
 {
     size_t n = 0;
+    if (length == 0)
+        return rows;
+    // What stands before an offset ("0x") is a character or two: compared
+    // in place, not by a call a row.
+    if (length <= 2) {
+        const unsigned char a = static_cast<unsigned char>(text[0]);
+        const unsigned char b = length == 2 ? static_cast<unsigned char>(text[1]) : 0;
+        while (n < rows && first[n * stride + at] == a &&
+               (length == 1 || first[n * stride + at + 1] == b))
+            n++;
+        return n;
+    }
     while (n < rows && std::memcmp(first + n * stride + at, text, length) == 0)
         n++;
     return n;
