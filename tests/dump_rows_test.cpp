@@ -253,9 +253,11 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
         // hexdump's words are in its machine's order, told where that
         // isn't the tests' (under qemu).
         dump_layout fast_layout = *producer.layout;
+        // (od's words of any base, and hexdump's, are in the order of the
+        // machine that printed them.)
         if (((std::strncmp(producer.command, "hexdump", 7) == 0 &&
               std::strncmp(producer.command, "hexdump -C", 10) != 0) ||
-             std::strcmp(producer.command, "od") == 0) &&
+             std::strncmp(producer.command, "od", 2) == 0) &&
             hexdump_words_order() != HOST_BYTE_ORDER)
             fast_layout.order = hexdump_words_order();
         if (std::strcmp(producer.command, "gdb unit=4 little") == 0)
