@@ -340,6 +340,10 @@ const damage_case CASES[] = {
     {"od -t u1 that reads as octal", "od", ANY, "printf 'defgnopq' | od -t u1",
      "Error: the bytes from hexdump line 1 on read as octal (od -t o1) and as decimal (od -t u1), "
      "which give other bytes: dump them again with od -t x1."},
+    {"hexdump's offset after a '*' that reads as od's too", "auto", ANY,
+     "head -c 4099 /dev/zero | hexdump",
+     "Error: hexdump line 3 has an offset that reads as hexdump's hex and as od's octal or decimal, "
+     "and the rows that the '*' before it hides differ between them: give -l hexdump, or -l od."},
     {"od -t u1's digits alone, which od -c's characters are too", "auto", ANY,
      "head -c 40 /dev/zero | od -v -t u1",
      "Error: the bytes from hexdump line 1 on read as characters (od -c) and as decimal (od -t u1), "

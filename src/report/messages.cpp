@@ -329,14 +329,21 @@ void print_end_base_ambiguous(int64_t line_number)
     leave_line_open();
 }
 
-void print_offset_base_ambiguous(int64_t line_number)
+void print_offset_base_ambiguous(int64_t line_number, bool hexdump_too)
 {
     end_open_line();
-    std::fprintf(run_out(),
-                 "Error: hexdump line %" PRId64 " has an offset that reads as octal and as "
-                 "decimal, and the rows that the '*' before it hides differ between the two: "
-                 "dump the bytes again with od -v or od -A x.",
-                 line_number);
+    if (hexdump_too)
+        std::fprintf(run_out(),
+                     "Error: hexdump line %" PRId64 " has an offset that reads as hexdump's hex "
+                     "and as od's octal or decimal, and the rows that the '*' before it hides "
+                     "differ between them: give -l hexdump, or -l od.",
+                     line_number);
+    else
+        std::fprintf(run_out(),
+                     "Error: hexdump line %" PRId64 " has an offset that reads as octal and as "
+                     "decimal, and the rows that the '*' before it hides differ between the two: "
+                     "dump the bytes again with od -v or od -A x.",
+                     line_number);
     leave_line_open();
 }
 

@@ -70,7 +70,8 @@ void print_several_dumps(int64_t count, const int64_t *first_lines, int64_t name
 void print_layouts_ambiguous(int64_t line_number, const char *one, const char *other);
 void print_end_line_missing(int64_t line_number);
 void print_line_after_end(int64_t line_number);
-void print_offset_base_ambiguous(int64_t line_number);
+// (hexdump_too: the offset reads as hexdump's seven hex digits too, under -l auto.)
+void print_offset_base_ambiguous(int64_t line_number, bool hexdump_too = false);
 // od's end line after padded words reads as octal and as decimal, which
 // would end the dump at other bytes.
 void print_end_base_ambiguous(int64_t line_number);
