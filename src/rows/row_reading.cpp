@@ -220,7 +220,8 @@ bool take_offsets(row_reading *reading, const parsed_line &parsed, int64_t line_
     const int base = first_base(fitting);
     for (int other = 0; other < BASE_COUNT; other++) {
         if ((fitting & base_bit(other)) != 0 && hidden[other] != hidden[base]) {
-            print_offset_base_ambiguous(line_number, (fitting & base_bit(BASE_PADDED_HEX)) != 0);
+            print_offset_base_ambiguous(line_number, reading->automatic &&
+                                                         (fitting & base_bit(BASE_PADDED_HEX)) != 0);
             return fail(reading);
         }
     }
