@@ -258,13 +258,10 @@ bool read_source_line(dump_reading *reading, const input_line &line, int64_t lin
 {
     source_capture &source = reading->source;
     if (line.text == nullptr) {
-        // Longer than any row: no line of an array of this tool's reading.
-        if (source.place == source_capture::IN_ARRAY) {
-            print_line_too_long(line_number, static_cast<int64_t>(line_characters(line)));
-            return fail(&reading->rows);
-        }
-        reading->between.other_messages++;
-        return true;
+        // Longer than any row, and not read: it may hold bytes (a Python
+        // repr of a long buffer is one line), so it is never skipped.
+        print_line_too_long(line_number, static_cast<int64_t>(line_characters(line)));
+        return fail(&reading->rows);
     }
     const char *text = reinterpret_cast<const char *>(line.text);
     const size_t length = line_body_length(line);
