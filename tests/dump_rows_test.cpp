@@ -217,6 +217,7 @@ TEST(DumpRows, RunsOfFullRowsCheckAsEveryLineAlone)
         {"hexdump -b", &AUTO_LAYOUT}, {"xxd -b", &XXD_LAYOUT},       {"xxd -b -c8", &AUTO_LAYOUT},
         {"hexdump -d", &HEXDUMP_LAYOUT}, {"od -c", &OD_LAYOUT},          {"od -A x -c -v", &AUTO_LAYOUT},
         {"od -t d1", &OD_LAYOUT},        {"od -A x -t u2 -v", &OD_LAYOUT}, {"od -A x -t d4z", &AUTO_LAYOUT},
+        {"od -A x -t o4", &OD_LAYOUT},
     };
     const std::vector<std::vector<size_t>> cuts = {{}, {7, 1, 333}, {999, 2}};
     for (const auto &producer : producers) {

@@ -12,7 +12,7 @@ namespace {
 // The lanes a cell's digits take in the vector check's gathers, and the
 // zero lanes before them; 0 for cells it doesn't read: 3 octal digits
 // (od -t o1, hexdump -b), 6 (od's default, hexdump -o) or 5 decimal ones,
-// zero-padded (hexdump -d), and a byte's 8 bits (xxd -b), whose lanes take
+// zero-padded (hexdump -d), 11 (-t o4), and a byte's 8 bits (xxd -b), whose lanes take
 // them in reverse. A character cell's 3 (od -c) go to three gathers, a lane
 // each, lay_out_cell_lanes says.
 size_t cell_lanes_of(const full_row_template &row, size_t *zero_lanes)
@@ -24,6 +24,11 @@ size_t cell_lanes_of(const full_row_template &row, size_t *zero_lanes)
         return 8;
     if (row.cell_base == 10 && row.cell_digits == 5 && row.cell_bytes == 2 && !row.cell_blank_padded)
         return 8;
+    // 11 octal digits (od -t o4) after 5 lanes of zero, a cell a register.
+    if (row.cell_base == 8 && row.cell_digits == 11 && row.cell_bytes == 4) {
+        *zero_lanes = 5;
+        return 16;
+    }
     // od's decimal cells of one byte (-t u1, d1) in 4 lanes, of two (u2, d2) in 8.
     if (row.cell_blank_padded && row.cell_bytes <= 2) {
         const size_t lanes = 4 * row.cell_bytes;

@@ -224,7 +224,7 @@ weighed_sums(const __m128i *gathered, size_t gathers, __m128i pairs, __m128i wei
 // 3 octal digits, a word of 6 octal digits or of 5 decimal ones, 8 bits,
 // od -c's characters (16 cells one after another, or gathered), od's
 // decimal cells.
-enum cell_kind { CELLS_OCTAL_BYTES, CELLS_OCTAL_WORDS, CELLS_DECIMAL_WORDS, CELLS_BITS,
+enum cell_kind { CELLS_OCTAL_BYTES, CELLS_OCTAL_WORDS, CELLS_DECIMAL_WORDS, CELLS_OCTAL_LONGS, CELLS_BITS,
                  CELLS_CHARACTERS_IN_STEP, CELLS_CHARACTERS, CELLS_U1, CELLS_D1, CELLS_U2, CELLS_D2,
                  CELL_KINDS };
 
@@ -245,7 +245,7 @@ inline cell_kind cell_kind_of(const full_row_template &row)
         return CELLS_BITS;
     if (row.cell_base == 10)
         return CELLS_DECIMAL_WORDS;
-    return row.cell_digits == 3 ? CELLS_OCTAL_BYTES : CELLS_OCTAL_WORDS;
+    return row.cell_digits == 3 ? CELLS_OCTAL_BYTES : row.cell_digits == 11 ? CELLS_OCTAL_LONGS : CELLS_OCTAL_WORDS;
 }
 
 // The cells' form, read from the template once for a run.
@@ -382,6 +382,24 @@ cell_bytes_of(const cell_form &row, const __m128i *gathered, bool *valid)
     }
     const __m128i pairs = _mm_setr_epi8(base, 1, base, 1, base, 1, base, 1, base, 1, base, 1, base,
                                         1, base, 1);
+    if constexpr (KIND == CELLS_OCTAL_LONGS) {
+        // [0 x5, d0 .. d10]: pairs 8 a + b, then 64 p + q: 0, q1 = 64 d0 +
+        // 8 d1 + d2, q2, q3 of 12 bits each; packed, 0 and q1, 4096 q2 +
+        // q3: the value is q1 << 24 and those 24 bits, q1 at most 255.
+        __m128i sums[CELL_GATHERS];
+        weighed_sums(gathered, row.gathers, pairs, _mm_setr_epi16(64, 1, 64, 1, 64, 1, 64, 1), sums);
+        const __m128i parts = _mm_setr_epi16(0, 1, 4096, 1, 0, 1, 4096, 1);
+        const __m128i first = _mm_madd_epi16(_mm_packs_epi32(sums[0], sums[1]), parts);
+        const __m128i second = _mm_madd_epi16(_mm_packs_epi32(sums[2], sums[3]), parts);
+        // [high of cell 0, low 24 bits of it, high of cell 1, low of it]
+        const __m128i most = _mm_set_epi32(0xFFFFFF, 255, 0xFFFFFF, 255);
+        *valid = *valid && _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(first, most),
+                                                           _mm_cmpgt_epi32(second, most))) == 0;
+        const __m128i order =
+            row.little ? _mm_setr_epi8(4, 5, 6, 0, 12, 13, 14, 8, -1, -1, -1, -1, -1, -1, -1, -1)
+                       : _mm_setr_epi8(0, 6, 5, 4, 8, 14, 13, 12, -1, -1, -1, -1, -1, -1, -1, -1);
+        return _mm_unpacklo_epi64(_mm_shuffle_epi8(first, order), _mm_shuffle_epi8(second, order));
+    }
     if constexpr (KIND == CELLS_OCTAL_BYTES) {
         // [0, d0, d1, d2]: d0, 8 d1 + d2, then 64 d0 + 8 d1 + d2 in 32 bits.
         __m128i values[CELL_GATHERS];
@@ -713,6 +731,7 @@ constexpr std::array<std::array<row_run *, VECTOR_CHUNKS + 1>, CELL_KINDS> CELL_
     cell_runs<CELLS_OCTAL_BYTES>(std::make_index_sequence<VECTOR_CHUNKS>()),
     cell_runs<CELLS_OCTAL_WORDS>(std::make_index_sequence<VECTOR_CHUNKS>()),
     cell_runs<CELLS_DECIMAL_WORDS>(std::make_index_sequence<VECTOR_CHUNKS>()),
+    cell_runs<CELLS_OCTAL_LONGS>(std::make_index_sequence<VECTOR_CHUNKS>()),
     cell_runs<CELLS_BITS>(std::make_index_sequence<VECTOR_CHUNKS>()),
     cell_runs<CELLS_CHARACTERS_IN_STEP>(std::make_index_sequence<VECTOR_CHUNKS>()),
     cell_runs<CELLS_CHARACTERS>(std::make_index_sequence<VECTOR_CHUNKS>()),
