@@ -358,7 +358,8 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                               "gdb unit=4 little", "od -v", "od -t o1 -v", "od -A x -t o2z -v",
                               "hexdump -v -o", "hexdump -v -b", "xxd -b", "xxd -b -c8", "od -c -v",
                               "od -A x -c -v -w12", "od -A x -t u1 -v", "od -A x -t d2 -v",
-                              "hexdump -v -d", "od -A x -t o4 -v"};
+                              "hexdump -v -d", "od -A x -t o4 -v", "od -A x -t u4 -v",
+                              "od -A x -t d4 -v"};
     const decoder_path &table_path = DECODER_PATHS[DECODER_PATH_COUNT - 1];
     for (const char *command : commands) {
         // A log's rows stand behind a dmesg timestamp: its lead, which the

@@ -29,8 +29,9 @@ size_t cell_lanes_of(const full_row_template &row, size_t *zero_lanes)
         *zero_lanes = 5;
         return 16;
     }
-    // od's decimal cells of one byte (-t u1, d1) in 4 lanes, of two (u2, d2) in 8.
-    if (row.cell_blank_padded && row.cell_bytes <= 2) {
+    // od's decimal cells of one byte (-t u1, d1) in 4 lanes, of two (u2, d2)
+    // in 8, of four (u4, d4) in 16.
+    if (row.cell_blank_padded && row.cell_bytes <= 4) {
         const size_t lanes = 4 * row.cell_bytes;
         *zero_lanes = lanes - row.cell_digits;
         return lanes;

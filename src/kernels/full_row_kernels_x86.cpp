@@ -226,19 +226,26 @@ weighed_sums(const __m128i *gathered, size_t gathers, __m128i pairs, __m128i wei
 // decimal cells.
 enum cell_kind { CELLS_OCTAL_BYTES, CELLS_OCTAL_WORDS, CELLS_DECIMAL_WORDS, CELLS_OCTAL_LONGS, CELLS_BITS,
                  CELLS_CHARACTERS_IN_STEP, CELLS_CHARACTERS, CELLS_U1, CELLS_D1, CELLS_U2, CELLS_D2,
+                 CELLS_U4, CELLS_D4,
                  CELL_KINDS };
 
-// od's decimal cells' kinds, by their width (cell_values.h): 3 to 6.
-constexpr cell_kind DECIMAL_KINDS[] = {CELLS_U1, CELLS_D1, CELLS_U2, CELLS_D2};
+// od's decimal cells' kinds, by their width (cell_values.h): 3 to 6, 10 and 11.
+constexpr cell_kind decimal_kind_of(size_t width)
+{
+    return width == 3 ? CELLS_U1 : width == 4 ? CELLS_D1 : width == 5 ? CELLS_U2 : width == 6 ? CELLS_D2
+           : width == 10                                                          ? CELLS_U4
+                                                                                  : CELLS_D4;
+}
 constexpr bool is_decimal_kind(cell_kind kind)
 {
-    return kind == CELLS_U1 || kind == CELLS_D1 || kind == CELLS_U2 || kind == CELLS_D2;
+    return kind == CELLS_U1 || kind == CELLS_D1 || kind == CELLS_U2 || kind == CELLS_D2 ||
+           kind == CELLS_U4 || kind == CELLS_D4;
 }
 
 inline cell_kind cell_kind_of(const full_row_template &row)
 {
     if (row.cell_blank_padded)
-        return DECIMAL_KINDS[row.cell_digits - 3];
+        return decimal_kind_of(row.cell_digits);
     if (row.cell_base == 0)
         return row.cells_in_step ? CELLS_CHARACTERS_IN_STEP : CELLS_CHARACTERS;
     if (row.cell_base == 2)
@@ -268,8 +275,11 @@ __attribute__((target("ssse3"), always_inline)) inline __m128i
 decimal_cells_of(const cell_form &row, const __m128i *gathered, const full_row_template &lanes_of,
                  bool *valid)
 {
-    constexpr size_t bytes = KIND == CELLS_U1 || KIND == CELLS_D1 ? 1 : 2;
-    constexpr bool is_signed = KIND == CELLS_D1 || KIND == CELLS_D2;
+    constexpr size_t bytes = KIND == CELLS_U1 || KIND == CELLS_D1   ? 1
+                             : KIND == CELLS_U4 || KIND == CELLS_D4 ? 4
+                                                                    : 2;
+    constexpr bool is_signed = KIND == CELLS_D1 || KIND == CELLS_D2 || KIND == CELLS_D4;
+    bool negative_cell[CELL_GATHERS] = {};
     // The lanes' masks from the template, row by row: kept in registers
     // for the run, they would crowd out the other cells' tables.
     const auto mask = [](const unsigned char(&lanes)[CELL_GATHERS][16], size_t g) {
@@ -308,14 +318,40 @@ decimal_cells_of(const cell_form &row, const __m128i *gathered, const full_row_t
         const __m128i zero = _mm_and_si128(digit, _mm_cmpeq_epi8(lanes, _mm_setzero_si128()));
         bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(digit_before, last), zero));
         const __m128i pairs = _mm_maddubs_epi16(_mm_and_si128(lanes, digit), tens);
-        values[g] = _mm_madd_epi16(pairs, bytes == 1
+        values[g] = _mm_madd_epi16(pairs, bytes != 2
                                               ? _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1)
                                               : _mm_setr_epi16(0, 10000, 100, 1, 0, 10000, 100, 1));
+        negative_cell[g] = is_signed && _mm_movemask_epi8(minus) != 0;
         negatives[g] = is_signed ? _mm_madd_epi16(_mm_maddubs_epi16(_mm_and_si128(minus, ones), ones),
                                                   _mm_set1_epi16(1))
                                  : _mm_setzero_si128();
     }
     *valid = *valid && _mm_movemask_epi8(bad) == 0;
+    if constexpr (bytes == 4) {
+        // A cell a register of four groups of 4 digits, the first 0: packed,
+        // the second, and 10000 times the third with the fourth; then the
+        // value, 10^8 times the one with the other, in 64 bits. Its range
+        // and two's complement a cell at a time.
+        const __m128i parts = _mm_setr_epi16(0, 1, 10000, 1, 0, 1, 10000, 1);
+        alignas(16) uint64_t magnitudes[CELL_GATHERS];
+        for (size_t r = 0; r < CELL_GATHERS; r += 2) {
+            const __m128i packed = _mm_madd_epi16(_mm_packs_epi32(values[r], values[r + 1]), parts);
+            const __m128i sum = _mm_add_epi64(_mm_mul_epu32(packed, _mm_set1_epi32(100000000)),
+                                              _mm_srli_epi64(packed, 32));
+            _mm_store_si128(reinterpret_cast<__m128i *>(magnitudes + r), sum);
+        }
+        alignas(16) unsigned char cell_bytes[16] = {};
+        for (size_t c = 0; c < row.gathers; c++) {
+            const bool negative = negative_cell[c];
+            const uint64_t top = is_signed ? (negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1)
+                                           : 0xFFFFFFFFu;
+            *valid = *valid && magnitudes[c] <= top;
+            const auto word = static_cast<uint32_t>(negative ? 0 - magnitudes[c] : magnitudes[c]);
+            for (size_t k = 0; k < 4; k++)
+                cell_bytes[4 * c + k] = static_cast<unsigned char>(word >> (8 * (row.little ? k : 3 - k)));
+        }
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(cell_bytes));
+    }
     // Two bytes' cells: two 32-bit halves each, summed.
     size_t registers = row.gathers;
     if (bytes == 2) {
@@ -739,6 +775,8 @@ constexpr std::array<std::array<row_run *, VECTOR_CHUNKS + 1>, CELL_KINDS> CELL_
     cell_runs<CELLS_D1>(std::make_index_sequence<VECTOR_CHUNKS>()),
     cell_runs<CELLS_U2>(std::make_index_sequence<VECTOR_CHUNKS>()),
     cell_runs<CELLS_D2>(std::make_index_sequence<VECTOR_CHUNKS>()),
+    cell_runs<CELLS_U4>(std::make_index_sequence<VECTOR_CHUNKS>()),
+    cell_runs<CELLS_D4>(std::make_index_sequence<VECTOR_CHUNKS>()),
 };
 
 } // namespace
