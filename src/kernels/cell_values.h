@@ -100,3 +100,11 @@ inline size_t decimal_cell_value(const char *field, size_t width, size_t unit, u
     *value = negative ? (~magnitude + 1) & unsigned_top : magnitude;
     return width;
 }
+
+// A cell's value as its unit bytes in memory: the most significant first,
+// or, little, the least.
+inline void put_cell_value(uint64_t value, size_t unit, bool little, unsigned char *bytes)
+{
+    for (size_t k = 0; k < unit; k++)
+        bytes[k] = static_cast<unsigned char>(value >> (8 * (little ? k : unit - 1 - k)));
+}

@@ -156,9 +156,7 @@ bool cells_fit(const full_row_template &row, const char *line, unsigned char *by
         }
         if (unit < 8 && value >> (8 * unit) != 0)
             return false;
-        for (size_t k = 0; k < unit; k++)
-            bytes[cell * unit + k] =
-                static_cast<unsigned char>(value >> (8 * (row.cell_little ? k : unit - 1 - k)));
+        put_cell_value(value, unit, row.cell_little, bytes + cell * unit);
     }
     return true;
 }

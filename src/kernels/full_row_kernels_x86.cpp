@@ -2,6 +2,8 @@
 // The SSSE3 and AVX2 kernels of runs of full rows (full_row_kernels.h).
 #include "kernels/full_row_kernels.h"
 
+#include "kernels/cell_values.h"
+
 #if UNHEXDUMP_ROWS_X86
 
 #include <array>
@@ -347,8 +349,7 @@ decimal_cells_of(const cell_form &row, const __m128i *gathered, const full_row_t
                                            : 0xFFFFFFFFu;
             *valid = *valid && magnitudes[c] <= top;
             const auto word = static_cast<uint32_t>(negative ? 0 - magnitudes[c] : magnitudes[c]);
-            for (size_t k = 0; k < 4; k++)
-                cell_bytes[4 * c + k] = static_cast<unsigned char>(word >> (8 * (row.little ? k : 3 - k)));
+            put_cell_value(word, 4, row.little, cell_bytes + 4 * c);
         }
         return _mm_load_si128(reinterpret_cast<const __m128i *>(cell_bytes));
     }

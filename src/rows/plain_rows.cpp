@@ -71,30 +71,25 @@ row_fault read_row_plain(const row_form &form, const char *line, size_t length,
             const size_t wrong = decimal_cell_value(line + column, cell_width, unit, &value);
             if (wrong != cell_width)
                 return layout_fault(column + wrong);
-            for (size_t k = 0; k < unit; k++)
-                parsed->bytes[count + k] = static_cast<unsigned char>(
-                    value >> (8 * (form.order == ORDER_LITTLE ? k : unit - 1 - k)));
-            continue;
+        } else {
+            if ((column >= length || line[column] == ' ') && count > 0 && grammar.short_rows)
+                break;
+            parsed->zero_led = parsed->zero_led || (column < length && line[column] == '0');
+            // 22 octal digits hold 66 bits: the first of 8 bytes' is 0 or 1.
+            if (unit == 8 && column < length && line[column] > '1' && line[column] <= '7')
+                return layout_fault(column);
+            const char highest = static_cast<char>('0' + form.cell_base - 1);
+            for (size_t d = 0; d < form.cell_digits; d++) {
+                const char digit = column + d < length ? line[column + d] : ' ';
+                if (digit < '0' || digit > highest)
+                    return layout_fault(column + d);
+                value = value * form.cell_base + static_cast<uint64_t>(digit - '0');
+            }
+            // Its first digit holds no more than the group's bits.
+            if (unit < 8 && value >> (8 * unit) != 0)
+                return layout_fault(column);
         }
-        if ((column >= length || line[column] == ' ') && count > 0 && grammar.short_rows)
-            break;
-        parsed->zero_led = parsed->zero_led || (column < length && line[column] == '0');
-        // 22 octal digits hold 66 bits: the first of 8 bytes' is 0 or 1.
-        if (unit == 8 && column < length && line[column] > '1' && line[column] <= '7')
-            return layout_fault(column);
-        const char highest = static_cast<char>('0' + form.cell_base - 1);
-        for (size_t d = 0; d < form.cell_digits; d++) {
-            const char digit = column + d < length ? line[column + d] : ' ';
-            if (digit < '0' || digit > highest)
-                return layout_fault(column + d);
-            value = value * form.cell_base + static_cast<uint64_t>(digit - '0');
-        }
-        // Its first digit holds no more than the group's bits.
-        if (unit < 8 && value >> (8 * unit) != 0)
-            return layout_fault(column);
-        for (size_t k = 0; k < unit; k++)
-            parsed->bytes[count + k] = static_cast<unsigned char>(
-                value >> (8 * (form.order == ORDER_LITTLE ? k : unit - 1 - k)));
+        put_cell_value(value, unit, form.order == ORDER_LITTLE, parsed->bytes + count);
     }
     for (; count < form.row_bytes && form.cell_digits == 0; count++) {
         // The oldest U-Boot's short row ends where a unit's place holds the
