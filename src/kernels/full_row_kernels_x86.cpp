@@ -40,6 +40,14 @@ __attribute__((target("ssse3"), always_inline)) inline __m128i hex_digits_of(uin
                             _mm_unpacklo_epi8(high, low));
 }
 
+// Entry index of one of a template's tables of 16 lanes (a chunk's, a gather's).
+template <size_t ROWS>
+__attribute__((target("ssse3"), always_inline)) inline __m128i
+table(const unsigned char (&lanes)[ROWS][16], size_t index)
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[index]));
+}
+
 // The lanes that move an offset's digits, the last row.width of 16 as
 // hex_digits_of makes them, to the row's start; all ones in *mask there.
 __attribute__((target("ssse3"), always_inline)) inline __m128i
@@ -96,9 +104,6 @@ __attribute__((target("ssse3"))) size_t rows_by_vector(const full_row_template &
                                                        size_t line_end_bytes,
                                                        unsigned char *bytes)
 {
-    const auto table = [](const unsigned char(&lanes)[7][16], size_t chunk) {
-        return _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[chunk]));
-    };
     __m128i high_lanes[CHUNKS], low_lanes[CHUNKS], fixed_mask[CHUNKS], fixed_expected[CHUNKS];
     for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
         high_lanes[chunk] = table(row.high_lanes, chunk);
@@ -284,9 +289,6 @@ decimal_cells_of(const cell_form &row, const __m128i *gathered, const full_row_t
     bool negative_cell[CELL_GATHERS] = {};
     // The lanes' masks from the template, row by row: kept in registers
     // for the run, they would crowd out the other cells' tables.
-    const auto mask = [](const unsigned char(&lanes)[CELL_GATHERS][16], size_t g) {
-        return _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[g]));
-    };
     const __m128i all = _mm_set1_epi8(-1);
     __m128i bad = _mm_setzero_si128();
     __m128i values[CELL_GATHERS];
@@ -299,9 +301,9 @@ decimal_cells_of(const cell_form &row, const __m128i *gathered, const full_row_t
             continue;
         }
         const __m128i lanes = gathered[g];
-        const __m128i pad = mask(lanes_of.cell_pad_lanes, g);
-        const __m128i first = mask(lanes_of.cell_first_lanes, g);
-        const __m128i last = mask(lanes_of.cell_last_lanes, g);
+        const __m128i pad = table(lanes_of.cell_pad_lanes, g);
+        const __m128i first = table(lanes_of.cell_first_lanes, g);
+        const __m128i last = table(lanes_of.cell_last_lanes, g);
         const __m128i digit =
             _mm_andnot_si128(pad, _mm_cmpeq_epi8(_mm_min_epu8(lanes, _mm_set1_epi8(9)), lanes));
         const __m128i blank =
@@ -479,9 +481,6 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
                                                             size_t line_end_bytes,
                                                             unsigned char *bytes)
 {
-    const auto table = [](const unsigned char(&lanes)[7][16], size_t chunk) {
-        return _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[chunk]));
-    };
     __m128i fixed_mask[CHUNKS], fixed_expected[CHUNKS];
     for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
         fixed_mask[chunk] = table(row.fixed_mask, chunk);
