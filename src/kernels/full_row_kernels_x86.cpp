@@ -263,17 +263,14 @@ inline cell_kind cell_kind_of(const full_row_template &row)
 }
 
 // The cells' form, read from the template once for a run.
+// (Its base, digits and bytes are its kind's, each instance's constants.)
 struct cell_form {
-    unsigned base;
-    size_t digits;
     size_t gathers;
     bool little;
-    bool blank_padded;
-    size_t bytes;
 };
 
-// od's decimal cells (cell_values.h), each in 4 lanes (a byte's) or 8 (two
-// bytes'), its characters less '0' after zero lanes: in *valid, as it was,
+// od's decimal cells (cell_values.h), each in 4 lanes (a byte's), 8 (two
+// bytes') or 16 (four bytes'), its characters less '0' after zero lanes: in *valid, as it was,
 // where each cell is blanks, a '-' where its width is signed, and digits
 // without a leading zero, right-aligned, of a value its bytes hold; the
 // cells' bytes, a negative value's two's complement.
@@ -487,8 +484,7 @@ __attribute__((target("ssse3"))) size_t cell_rows_by_vector(const full_row_templ
         fixed_expected[chunk] = table(row.fixed_expected, chunk);
     }
     // The cells' tables in locals, which the stores of bytes can't alias.
-    const cell_form cells = {row.cell_base,   row.cell_digits,       row.cell_gathers,
-                             row.cell_little, row.cell_blank_padded, row.cell_bytes};
+    const cell_form cells = {row.cell_gathers, row.cell_little};
 
     constexpr bool in_step = KIND == CELLS_CHARACTERS_IN_STEP;
     __m128i cell_lanes[CELL_GATHERS][CHUNKS];
