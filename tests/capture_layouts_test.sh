@@ -16,8 +16,6 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 
-failed=0
-fail() { echo "FAILED: $*"; [ "$failed" -eq 1 ] || seed_note; failed=1; }
 
 # Text that tells the byte order of words apart, runs of zeros, and more
 # than the reader's buffer holds; lengths that every word size divides,

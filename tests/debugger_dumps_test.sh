@@ -19,8 +19,6 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 
-failed=0
-fail() { echo "FAILED: $*"; [ "$failed" -eq 1 ] || seed_note; failed=1; }
 deadline() { timeout 120 "$@"; }
 
 # The bytes as the program's symbol buf, whose size gdb's labels count in.

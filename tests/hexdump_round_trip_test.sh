@@ -10,8 +10,6 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 
-failed=0
-fail() { echo "FAILED: $*"; [ "$failed" -eq 1 ] || seed_note; failed=1; }
 # A hang costs seconds, not the whole test's timeout.
 deadline() { timeout 60 "$@"; }
 

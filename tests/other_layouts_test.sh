@@ -15,8 +15,6 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 
-failed=0
-fail() { echo "FAILED: $*"; [ "$failed" -eq 1 ] || seed_note; failed=1; }
 deadline() { timeout 60 "$@"; }
 
 # Bytes with runs that the producers squeeze, a short last row, and more
