@@ -3,6 +3,7 @@
 // the real producers print of bytes made here, and on each of those lines
 // with one character changed, cut or doubled: the same fault, or the same
 // bytes and offset.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -359,7 +360,8 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                               "hexdump -v -o", "hexdump -v -b", "xxd -b", "xxd -b -c8", "od -c -v",
                               "od -A x -c -v -w12", "od -A x -t u1 -v", "od -A x -t d2 -v",
                               "hexdump -v -d", "od -A x -t o4 -v", "od -A x -t u4 -v",
-                              "od -A x -t d4 -v"};
+                              "od -A x -t d4 -v", "od -t d1 -v", "od -t u2 -v", "od -A d -t u1 -v",
+                              "od -t d2 -v -w12"};
     const decoder_path &table_path = DECODER_PATHS[DECODER_PATH_COUNT - 1];
     for (const char *command : commands) {
         // A log's rows stand behind a dmesg timestamp: its lead, which the
@@ -434,6 +436,71 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                     ASSERT_EQ(0, std::memcmp(path_bytes, table_bytes, by_table * form.row_bytes))
                         << command << ", path " << path->name;
                 }
+            }
+        }
+    }
+    unlink(name.c_str());
+}
+
+// A decimal cell one past its width's values, in each row of a run in turn
+// (either row of a pair that a kernel reads together): every path refuses
+// it where the table does.
+TEST(DumpRows, EveryPathRefusesADecimalCellPastItsValues)
+{
+    if (std::system("command -v od >/dev/null") != 0)
+        GTEST_SKIP() << "od not found";
+    // Each width's extremes in either byte order, two rows of each of two
+    // in turn, so that each stands in either row of a pair.
+    const std::string rows[] = {
+        std::string("\xff\xff\xff\x7f\x7f\xff\xff\xff\x00\x00\x00\x80\x80\x00\x00\x00", 16),
+        std::string("\xff\xff\xff\xff\x00\x00\x00\x00\x12\x34\x56\x78\xff\xff\xff\xff", 16)};
+    std::string data;
+    for (int n = 0; n < 40; n++)
+        data += rows[n / 2 % 2];
+    const std::string name = temporary_file(data);
+    const struct {
+        const char *command, *shown, *beyond;
+    } cases[] = {
+        {"od -A x -t u1 -v", " 255", " 256"},
+        {"od -A x -t d1 -v", " 127", " 128"},
+        {"od -A x -t d1 -v", "-128", "-129"},
+        {"od -A x -t u2 -v", "65535", "65536"},
+        {"od -A x -t d2 -v", " 32767", " 32768"},
+        {"od -A x -t d2 -v", "-32768", "-32769"},
+        {"od -A x -t u4 -v", "4294967295", "4294967296"},
+        {"od -A x -t d4 -v", " 2147483647", " 2147483648"},
+        {"od -A x -t d4 -v", "-2147483648", "-2147483649"},
+    };
+    const decoder_path &table_path = DECODER_PATHS[DECODER_PATH_COUNT - 1];
+    for (const auto &c : cases) {
+        const std::vector<std::string> lines = rows_of(c.command, name);
+        row_form form;
+        static parsed_line first;
+        ASSERT_TRUE(read_first_row_of(c.command, {lines[0]}, &form, &first)) << c.command;
+        form.bases = base_bit(BASE_HEX);
+        const uint64_t due = first.offset[BASE_HEX] + form.row_bytes;
+        std::string rest;
+        for (size_t n = 1; n + 1 < lines.size(); n++)
+            rest += lines[n] + "\n";
+        size_t row_start = 0;
+        for (int changes = 0; changes < 6; changes++) {
+            const size_t at = rest.find(c.shown, row_start);
+            ASSERT_NE(std::string::npos, at) << c.command << " shows no " << c.shown;
+            row_start = rest.find('\n', at) + 1;
+            const auto row_number = std::count(rest.begin(), rest.begin() + static_cast<ptrdiff_t>(at), '\n');
+            std::string changed = rest;
+            changed.replace(at, std::strlen(c.beyond), c.beyond);
+            const auto *start = reinterpret_cast<const unsigned char *>(changed.data());
+            static unsigned char table_bytes[64 * 1024 + 16], path_bytes[64 * 1024 + 16];
+            size_t table_stride, path_stride;
+            const size_t by_table = full_rows_passing_on(table_path, form, BASE_HEX, due, start,
+                                                         changed.size(), 1, 4096, table_bytes,
+                                                         &table_stride, scratch());
+            ASSERT_EQ(static_cast<size_t>(row_number), by_table) << c.command << ": " << c.beyond;
+            for (const decoder_path *path : supported_decoder_paths()) {
+                const size_t by_path = full_rows_passing_on(*path, form, BASE_HEX, due, start, changed.size(),
+                                                            1, 4096, path_bytes, &path_stride, scratch());
+                ASSERT_EQ(by_table, by_path) << c.command << ": " << c.beyond << ", path " << path->name;
             }
         }
     }

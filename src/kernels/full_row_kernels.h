@@ -63,10 +63,10 @@ struct full_row_template {
     // The chunks each gather takes digits from, first to last.
     size_t cell_first_chunk[CELL_GATHERS];
     size_t cell_last_chunk[CELL_GATHERS];
-    // od's decimal cells, padded with blanks: in each gather, the lanes
-    // before a cell's characters (and past the last cell), a cell's first
-    // lane and its last.
-    alignas(16) unsigned char cell_pad_lanes[CELL_GATHERS][16];
+    // od's decimal cells, padded with blanks: the lanes each gather starts
+    // from, a blank less '0' before a cell's characters and past the last
+    // cell, 0 where its characters go; and a cell's first lane and its last.
+    alignas(16) unsigned char cell_padding[CELL_GATHERS][16];
     alignas(16) unsigned char cell_first_lanes[CELL_GATHERS][16];
     alignas(16) unsigned char cell_last_lanes[CELL_GATHERS][16];
     // 16 character cells one after another, 4 characters each, from
@@ -118,10 +118,14 @@ full_rows_kernel full_rows_by_table;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define UNHEXDUMP_ROWS_X86 1
 // On templates laid out for the vector check: SSSE3's a row at a time;
-// AVX2's two at a time, hex offsets made from their values (others take
-// SSSE3's).
+// AVX2's two at a time, for hex pairs and od's decimal cells, where hex
+// and octal offsets are made from their values (decimal ones and the
+// other cells take SSSE3's).
 full_rows_kernel full_rows_by_ssse3;
 full_rows_kernel full_rows_by_avx2;
+// AVX2's kernel of od's decimal cells (cell_blank_padded), two rows at a
+// time (full_row_kernels_avx2.cpp).
+full_rows_kernel decimal_rows_by_avx2;
 #else
 #define UNHEXDUMP_ROWS_X86 0
 #endif

@@ -1,0 +1,437 @@
+// SPDX-License-Identifier: MIT
+// The kernel of full rows of cells of another base than hex's pairs: od's
+// and hexdump's octal, decimal and character cells, xxd -b's bits, a row a
+// step on 16 lanes and, od's decimal cells, two on 32. Internal to the
+// kernels' files, as lane_ops.h is, and included after their pragma of an
+// instruction set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+
+#include "kernels/full_row_kernels.h"
+#include "kernels/lane_ops.h"
+#include "kernels/row_lanes.h"
+
+namespace {
+
+// od -c's cells (char_cell_byte), each character of 16 in a register, less
+// '0': a character ("  H"), an escape (" \n") or 3 octal digits ("377").
+// *valid, as it was, where every cell is one.
+__attribute__((always_inline)) inline __m128i
+character_cells_of(const __m128i *gathered, bool *valid)
+{
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i first = _mm_add_epi8(gathered[0], zero);
+    const __m128i second = _mm_add_epi8(gathered[1], zero);
+    const __m128i third = _mm_add_epi8(gathered[2], zero);
+    const __m128i first_blank = _mm_cmpeq_epi8(first, _mm_set1_epi8(' '));
+    // A character: two blanks, then 0x20 to 0x7E.
+    const __m128i above_blank = _mm_sub_epi8(third, _mm_set1_epi8(0x20));
+    const __m128i printable = _mm_cmpeq_epi8(_mm_min_epu8(above_blank, _mm_set1_epi8(0x5E)), above_blank);
+    const __m128i character =
+        _mm_and_si128(_mm_and_si128(first_blank, _mm_cmpeq_epi8(second, _mm_set1_epi8(' '))), printable);
+    // An escape: a blank, '\', then one of 0abfnrtv, by its low 4 bits
+    // in the tables of 0x60 to 0x6F and of 0x70 to 0x7F ('0' apart).
+    const __m128i low_bits = _mm_and_si128(third, _mm_set1_epi8(0x0F));
+    const __m128i high_bits = _mm_and_si128(third, _mm_set1_epi8(static_cast<char>(0xF0)));
+    const __m128i sixes = _mm_shuffle_epi8(
+        _mm_setr_epi8(-1, 7, 8, -1, -1, -1, 12, -1, -1, -1, -1, -1, -1, -1, 10, -1), low_bits);
+    const __m128i sevens = _mm_shuffle_epi8(
+        _mm_setr_epi8(-1, -1, 13, -1, 9, -1, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1), low_bits);
+    // The value, or 0xFF for no escape; "\0" is 0.
+    const __m128i in_sixes = _mm_cmpeq_epi8(high_bits, _mm_set1_epi8(0x60));
+    const __m128i in_sevens = _mm_cmpeq_epi8(high_bits, _mm_set1_epi8(0x70));
+    const __m128i is_nul = _mm_cmpeq_epi8(third, zero);
+    const __m128i escape_value =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(in_sixes, sixes), _mm_and_si128(in_sevens, sevens)),
+                     _mm_andnot_si128(_mm_or_si128(_mm_or_si128(in_sixes, in_sevens), is_nul),
+                                      _mm_set1_epi8(-1)));
+    const __m128i known_escape = _mm_or_si128(
+        is_nul, _mm_andnot_si128(_mm_cmpeq_epi8(escape_value, _mm_set1_epi8(-1)), _mm_set1_epi8(-1)));
+    const __m128i escape = _mm_and_si128(
+        _mm_and_si128(first_blank, _mm_cmpeq_epi8(second, _mm_set1_epi8('\\'))), known_escape);
+    // 3 octal digits, the first 0 to 3: each digit's bits kept to its
+    // place's before the shifts, so no lane spills into the next.
+    const __m128i octal =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(gathered[0], _mm_set1_epi8(3)), gathered[0]),
+                                    _mm_cmpeq_epi8(_mm_min_epu8(gathered[1], _mm_set1_epi8(7)), gathered[1])),
+                      _mm_cmpeq_epi8(_mm_min_epu8(gathered[2], _mm_set1_epi8(7)), gathered[2]));
+    const __m128i octal_value = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi16(_mm_and_si128(gathered[0], _mm_set1_epi8(3)), 6),
+                     _mm_slli_epi16(_mm_and_si128(gathered[1], _mm_set1_epi8(7)), 3)),
+        _mm_and_si128(gathered[2], _mm_set1_epi8(7)));
+    *valid = *valid &&
+             _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(character, escape), octal)) == 0xFFFF;
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(character, third), _mm_and_si128(escape, escape_value)),
+                        _mm_and_si128(octal, octal_value));
+}
+
+// Each of the gathers' lanes, pairs of digits by the pairs' weights, then
+// pairs of those by weights, into 32-bit sums; 0 past the gathers.
+__attribute__((always_inline)) inline void
+weighed_sums(const __m128i *gathered, size_t gathers, __m128i pairs, __m128i weights, __m128i *sums)
+{
+    for (size_t g = 0; g < CELL_GATHERS; g++)
+        sums[g] = g < gathers ? _mm_madd_epi16(_mm_maddubs_epi16(gathered[g], pairs), weights)
+                              : _mm_setzero_si128();
+}
+
+// The kinds of cells the cell kernel reads, each its own instance of it:
+// 3 octal digits, a word of 6 octal digits or of 5 decimal ones, 8 bits,
+// od -c's characters (16 cells one after another, or gathered), od's
+// decimal cells.
+enum cell_kind { CELLS_OCTAL_BYTES, CELLS_OCTAL_WORDS, CELLS_DECIMAL_WORDS, CELLS_OCTAL_LONGS, CELLS_BITS,
+                 CELLS_CHARACTERS_IN_STEP, CELLS_CHARACTERS, CELLS_U1, CELLS_D1, CELLS_U2, CELLS_D2,
+                 CELLS_U4, CELLS_D4,
+                 CELL_KINDS };
+
+// od's decimal cells' kinds, by their width (cell_values.h): 3 to 6, 10 and 11.
+constexpr cell_kind decimal_kind_of(size_t width)
+{
+    return width == 3 ? CELLS_U1 : width == 4 ? CELLS_D1 : width == 5 ? CELLS_U2 : width == 6 ? CELLS_D2
+           : width == 10                                                          ? CELLS_U4
+                                                                                  : CELLS_D4;
+}
+constexpr bool is_decimal_kind(cell_kind kind)
+{
+    return kind == CELLS_U1 || kind == CELLS_D1 || kind == CELLS_U2 || kind == CELLS_D2 ||
+           kind == CELLS_U4 || kind == CELLS_D4;
+}
+
+inline cell_kind cell_kind_of(const full_row_template &row)
+{
+    if (row.cell_blank_padded)
+        return decimal_kind_of(row.cell_digits);
+    if (row.cell_base == 0)
+        return row.cells_in_step ? CELLS_CHARACTERS_IN_STEP : CELLS_CHARACTERS;
+    if (row.cell_base == 2)
+        return CELLS_BITS;
+    if (row.cell_base == 10)
+        return CELLS_DECIMAL_WORDS;
+    return row.cell_digits == 3 ? CELLS_OCTAL_BYTES : row.cell_digits == 11 ? CELLS_OCTAL_LONGS : CELLS_OCTAL_WORDS;
+}
+
+// The cells' form, read from the template once for a run.
+// (Its base, digits and bytes are its kind's, each instance's constants.)
+struct cell_form {
+    size_t gathers;
+    bool little;
+};
+
+// od's decimal cells (cell_values.h), each in 4 lanes (a byte's), 8 (two
+// bytes') or 16 (four bytes'), its characters less '0' after zero lanes,
+// in each row of V: in *valid, as it was, where each cell is blanks, a '-'
+// where its width is signed, and digits without a leading zero,
+// right-aligned, of a value its bytes hold; the cells' bytes, a negative
+// value's two's complement.
+template <cell_kind KIND, typename V>
+__attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, const V *gathered, const full_row_template &lanes_of,
+                          bool *valid)
+{
+    constexpr size_t bytes = KIND == CELLS_U1 || KIND == CELLS_D1   ? 1
+                             : KIND == CELLS_U4 || KIND == CELLS_D4 ? 4
+                                                                    : 2;
+    constexpr bool is_signed = KIND == CELLS_D1 || KIND == CELLS_D2 || KIND == CELLS_D4;
+    const V all = every_lane<V>(-1);
+    const V none = every_lane<V>(0);
+    V bad = none;
+    V values[CELL_GATHERS];
+    // Each 32-bit group's lanes hold a '-'.
+    V minus_groups[CELL_GATHERS];
+    const V tens = repeated<V>(_mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1));
+    const V hundreds = repeated<V>(bytes != 2 ? _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1)
+                                              : _mm_setr_epi16(0, 10000, 100, 1, 0, 10000, 100, 1));
+    for (size_t g = 0; g < CELL_GATHERS; g++) {
+        if (g >= row.gathers) {
+            values[g] = minus_groups[g] = none;
+            continue;
+        }
+        // Its lanes less '0', a blank's where no character goes
+        // (cell_padding): a cell is digits to its last lane, each after a
+        // blank or a digit, or after a '-' where it's signed, after blanks.
+        const V lanes = gathered[g];
+        // A cell's first lane and its last, from the template row by row:
+        // kept in registers for the run, they would crowd out the other
+        // cells' tables.
+        const V first = table<V>(lanes_of.cell_first_lanes, g);
+        const V last = table<V>(lanes_of.cell_last_lanes, g);
+        const V digit = equal8(least8(lanes, every_lane<V>(9)), lanes);
+        const V blank = equal8(lanes, every_lane<V>(' ' - '0'));
+        // The lane after each, and before within its cell.
+        const V digit_after = from_after(digit);
+        const V digit_before = but_not(from_before(digit), first);
+        bad = either(bad, but_not(last, digit));
+        bad = either(bad, but_not(but_not(digit, last), digit_after));
+        V allowed = either(digit, blank);
+        if constexpr (is_signed)
+            allowed = either(allowed, both(equal8(lanes, every_lane<V>('-' - '0')), digit_after));
+        bad = either(bad, but_not(all, allowed));
+        // A leading zero: a 0 that starts a value but doesn't end it.
+        bad = either(bad, but_not(but_not(equal8(lanes, none), digit_before), last));
+        values[g] = weighed_pairs16(weighed_pairs8(both(lanes, digit), tens), hundreds);
+        minus_groups[g] =
+            is_signed ? but_not(all, equal32(equal8(lanes, every_lane<V>('-' - '0')), none)) : none;
+    }
+    *valid = *valid && no_lane(bad);
+    if constexpr (bytes == 4) {
+        // A cell a register of four groups of 4 digits, the first 0: packed,
+        // the second, and 10000 times the third with the fourth; then the
+        // value, 10^8 times the one with the other, in 64 bits, a cell
+        // and the next in a register; each of at most 11 digits, below 2^37.
+        const V parts = repeated<V>(_mm_setr_epi16(0, 1, 10000, 1, 0, 1, 10000, 1));
+        V words[2];
+        for (size_t r = 0; r < CELL_GATHERS; r += 2) {
+            const V packed = weighed_pairs16(packed16(values[r], values[r + 1]), parts);
+            const V magnitude = plus64(low32_products(packed, repeated<V>(_mm_set1_epi32(100000000))),
+                                       shifted_down64<32>(packed));
+            // All ones in the 64 bits of a negative cell: the groups' -1s
+            // summed, a cell's into each of its halves.
+            const V groups = pair_sums32(minus_groups[r], minus_groups[r + 1]);
+            const V counts = pair_sums32(groups, groups);
+            const V negative = above32(none, low_halves32(counts, counts));
+            // The most a cell holds: 2^32 - 1, or 2^31 - 1 and, negative, 2^31.
+            const V over = shifted_down64<is_signed ? 31 : 32>(
+                is_signed ? less64(magnitude, both(negative, repeated<V>(_mm_set1_epi64x(1)))) : magnitude);
+            bad = but_not(all, equal32(over, none));
+            *valid = *valid && no_lane(bad);
+            words[r / 2] = less64(differ(magnitude, negative), negative);
+        }
+        // Each value's low 4 bytes, in the cells' order.
+        const V order = repeated<V>(
+            row.little ? _mm_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1)
+                       : _mm_setr_epi8(3, 2, 1, 0, 11, 10, 9, 8, -1, -1, -1, -1, -1, -1, -1, -1));
+        return low_halves64(picked(words[0], order), picked(words[1], order));
+    }
+    // Two bytes' cells: two 32-bit halves each, summed.
+    size_t registers = row.gathers;
+    if constexpr (bytes == 2) {
+        values[0] = pair_sums32(values[0], values[1]);
+        values[1] = pair_sums32(values[2], values[3]);
+        minus_groups[0] = pair_sums32(minus_groups[0], minus_groups[1]);
+        minus_groups[1] = pair_sums32(minus_groups[2], minus_groups[3]);
+        registers = (row.gathers + 1) / 2;
+    }
+    constexpr int most_positive = bytes == 1 ? (is_signed ? 127 : 255) : (is_signed ? 32767 : 65535);
+    const V positive_top = repeated<V>(_mm_set1_epi32(most_positive));
+    const V negative_bottom = repeated<V>(_mm_set1_epi32(-most_positive - 1));
+    V out_of_range = none;
+    for (size_t r = 0; r < registers; r++) {
+        if constexpr (is_signed) {
+            // The signed value: negated where its cell's groups hold a '-'.
+            const V negative = above32(none, minus_groups[r]);
+            values[r] = less32(differ(values[r], negative), negative);
+            out_of_range = either(out_of_range, above32(negative_bottom, values[r]));
+        }
+        out_of_range = either(out_of_range, above32(values[r], positive_top));
+    }
+    *valid = *valid && no_lane(out_of_range);
+    // Each value's low byte, or its two in the cells' order.
+    const V order = repeated<V>(
+        bytes == 1   ? _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
+        : row.little ? _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1)
+                     : _mm_setr_epi8(1, 0, 5, 4, 9, 8, 13, 12, -1, -1, -1, -1, -1, -1, -1, -1));
+    V picks[CELL_GATHERS];
+    for (size_t r = 0; r < CELL_GATHERS; r++)
+        picks[r] = r < registers ? picked(values[r], order) : none;
+    if constexpr (bytes == 2)
+        return low_halves64(picks[0], picks[1]);
+    return low_halves64(low_halves32(picks[0], picks[1]), low_halves32(picks[2], picks[3]));
+}
+
+// The bytes of a row's cells of another base, from the registers that
+// gathered their digits, less '0' (cell_lanes_of): in *valid all ones where
+// every digit is one of the base's and every value fits its bytes.
+template <cell_kind KIND>
+__attribute__((always_inline)) inline __m128i
+cell_bytes_of(const cell_form &row, const __m128i *gathered, bool *valid)
+{
+    if constexpr (KIND == CELLS_CHARACTERS || KIND == CELLS_CHARACTERS_IN_STEP) {
+        *valid = true;
+        return character_cells_of(gathered, valid);
+    }
+    constexpr int base = KIND == CELLS_BITS ? 2 : KIND == CELLS_DECIMAL_WORDS ? 10 : 8;
+    const __m128i top = _mm_set1_epi8(static_cast<char>(base - 1));
+    __m128i digits_ok = _mm_set1_epi8(-1);
+    for (size_t g = 0; g < row.gathers; g++)
+        digits_ok = _mm_and_si128(digits_ok, _mm_cmpeq_epi8(_mm_max_epu8(gathered[g], top), top));
+    *valid = _mm_movemask_epi8(digits_ok) == 0xFFFF;
+    if constexpr (KIND == CELLS_BITS) {
+        // Each byte's bits, the least significant in the first lane: the
+        // top bit of each lane, once shifted there.
+        const auto bits = [&](size_t g) {
+            return g < row.gathers ? _mm_movemask_epi8(_mm_slli_epi16(gathered[g], 7)) : 0;
+        };
+        return _mm_set_epi32(0, 0, bits(2) | bits(3) << 16, bits(0) | bits(1) << 16);
+    }
+    const __m128i pairs = _mm_setr_epi8(base, 1, base, 1, base, 1, base, 1, base, 1, base, 1, base,
+                                        1, base, 1);
+    if constexpr (KIND == CELLS_OCTAL_LONGS) {
+        // [0 x5, d0 .. d10]: pairs 8 a + b, then 64 p + q: 0, q1 = 64 d0 +
+        // 8 d1 + d2, q2, q3 of 12 bits each; packed, 0 and q1, 4096 q2 +
+        // q3: the value is q1 << 24 and those 24 bits, q1 at most 255.
+        __m128i sums[CELL_GATHERS];
+        weighed_sums(gathered, row.gathers, pairs, _mm_setr_epi16(64, 1, 64, 1, 64, 1, 64, 1), sums);
+        const __m128i parts = _mm_setr_epi16(0, 1, 4096, 1, 0, 1, 4096, 1);
+        const __m128i first = _mm_madd_epi16(_mm_packs_epi32(sums[0], sums[1]), parts);
+        const __m128i second = _mm_madd_epi16(_mm_packs_epi32(sums[2], sums[3]), parts);
+        // [high of cell 0, low 24 bits of it, high of cell 1, low of it]
+        const __m128i most = _mm_set_epi32(0xFFFFFF, 255, 0xFFFFFF, 255);
+        *valid = *valid && _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(first, most),
+                                                           _mm_cmpgt_epi32(second, most))) == 0;
+        const __m128i order =
+            row.little ? _mm_setr_epi8(4, 5, 6, 0, 12, 13, 14, 8, -1, -1, -1, -1, -1, -1, -1, -1)
+                       : _mm_setr_epi8(0, 6, 5, 4, 8, 14, 13, 12, -1, -1, -1, -1, -1, -1, -1, -1);
+        return _mm_unpacklo_epi64(_mm_shuffle_epi8(first, order), _mm_shuffle_epi8(second, order));
+    }
+    if constexpr (KIND == CELLS_OCTAL_BYTES) {
+        // [0, d0, d1, d2]: d0, 8 d1 + d2, then 64 d0 + 8 d1 + d2 in 32 bits.
+        __m128i values[CELL_GATHERS];
+        weighed_sums(gathered, row.gathers, pairs, _mm_setr_epi16(64, 1, 64, 1, 64, 1, 64, 1), values);
+        const __m128i low = _mm_packs_epi32(values[0], values[1]);
+        const __m128i high = _mm_packs_epi32(values[2], values[3]);
+        const __m128i most = _mm_set1_epi16(255);
+        *valid = *valid && _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi16(low, most),
+                                                           _mm_cmpgt_epi16(high, most))) == 0;
+        return _mm_packus_epi16(low, high);
+    }
+    // [0, 0, d0 .. d5]: 0, 8 d0 + d1, 8 d2 + d3, 8 d4 + d5, then the two
+    // halves 4096 (8 d0 + d1) and 64 (8 d2 + d3) + 8 d4 + d5, summed; or
+    // [0, 0, 0, d0 .. d4] of base 10, by 10000 and 100 alike.
+    constexpr short fourth = static_cast<short>(base * base * base * base);
+    constexpr short square = static_cast<short>(base * base);
+    const __m128i weights = _mm_setr_epi16(0, fourth, square, 1, 0, fourth, square, 1);
+    __m128i halves[CELL_GATHERS];
+    weighed_sums(gathered, row.gathers, pairs, weights, halves);
+    const __m128i first = _mm_hadd_epi32(halves[0], halves[1]);
+    const __m128i second = _mm_hadd_epi32(halves[2], halves[3]);
+    *valid = *valid && _mm_movemask_epi8(_mm_cmpeq_epi16(
+                           _mm_or_si128(_mm_srli_epi32(first, 16), _mm_srli_epi32(second, 16)),
+                           _mm_setzero_si128())) == 0xFFFF;
+    // Each value's two bytes, in the cells' order.
+    const __m128i order = row.little
+                              ? _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1)
+                              : _mm_setr_epi8(1, 0, 5, 4, 9, 8, 13, 12, -1, -1, -1, -1, -1, -1, -1, -1);
+    return _mm_unpacklo_epi64(_mm_shuffle_epi8(first, order), _mm_shuffle_epi8(second, order));
+}
+
+// A run of rows of cells of another base, as rows_by_vector checks rows of
+// hex pairs: the same line ends, fixed characters, offsets and text; a row
+// a step in __m128i, or, od's decimal cells, two in __m256i, the last odd
+// row and the pair in which one fails left to the SSSE3 kernel.
+template <cell_kind KIND, size_t CHUNKS, typename V = __m128i>
+size_t cell_rows_by_vector(const full_row_template &row, unsigned radix, uint64_t due,
+                           const char *due_text, const unsigned char *lines, size_t stride,
+                           size_t count, size_t line_end_bytes, unsigned char *bytes)
+{
+    constexpr size_t ROWS = ROWS_OF<V>;
+    V fixed_mask[CHUNKS], fixed_expected[CHUNKS];
+    for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
+        fixed_mask[chunk] = table<V>(row.fixed_mask, chunk);
+        fixed_expected[chunk] = table<V>(row.fixed_expected, chunk);
+    }
+    // The cells' tables in locals, which the stores of bytes can't alias.
+    const cell_form cells = {row.cell_gathers, row.cell_little};
+
+    constexpr bool in_step = KIND == CELLS_CHARACTERS_IN_STEP;
+    V cell_lanes[CELL_GATHERS][CHUNKS];
+    size_t first_chunk[CELL_GATHERS], last_chunk[CELL_GATHERS];
+    for (size_t g = 0; g < CELL_GATHERS && !in_step; g++) {
+        for (size_t chunk = 0; chunk < CHUNKS; chunk++)
+            cell_lanes[g][chunk] = table<V>(row.cell_lanes[g], chunk);
+        first_chunk[g] = row.cell_first_chunk[g];
+        last_chunk[g] = row.cell_last_chunk[g] < CHUNKS ? row.cell_last_chunk[g] : CHUNKS - 1;
+    }
+    __m128i offset_mask;
+    const __m128i offset_lanes = offset_lanes_of(row, &offset_mask);
+    fixed_mask[0] = either(fixed_mask[0], repeated<V>(offset_mask));
+    // The offsets due of the step's rows, as their digits stand.
+    alignas(16) char offsets[ROWS][32] = {};
+    if (!made_from_value(radix))
+        for (size_t r = 0; r < ROWS; r++) {
+            std::memcpy(offsets[r], due_text, row.width);
+            advance_offset_text(offsets[r], row.width, radix, r * row.row_bytes);
+        }
+    const bool has_text = row.text_start < row.length;
+    const V least_shown = every_lane<V>(row.blank_as_dot ? 0x21 : 0x20);
+    const V shown_span = every_lane<V>(row.blank_as_dot ? 0x5D : 0x5E);
+    const size_t row_bytes = row.row_bytes;
+    const size_t row_end = row.length + line_end_bytes;
+    const uint32_t byte_lanes = each_row<V>((1u << row_bytes) - 1);
+    const V zero_digit = every_lane<V>('0');
+    const size_t cells_start = row.cells_start;
+    const __m128i by_place = _mm_setr_epi8(1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12);
+    size_t passed = 0;
+    for (; passed + ROWS <= count; passed += ROWS, due += ROWS * row_bytes) {
+        const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
+        if (!ends_row(line, row_end, line_end_bytes) ||
+            (ROWS == 2 && !ends_row(line + stride, row_end, line_end_bytes)))
+            break;
+        V due_digits;
+        if constexpr (ROWS == 1)
+            due_digits = due_digits_of(radix, due, offsets[0], offset_lanes, offset_mask);
+        else
+            due_digits = joined_rows(due_digits_of(radix, due, offsets[0], offset_lanes, offset_mask),
+                                     due_digits_of(radix, due + row_bytes, offsets[1], offset_lanes,
+                                                   offset_mask));
+        V gathered[CELL_GATHERS];
+        for (size_t g = 0; g < CELL_GATHERS; g++)
+            gathered[g] = is_decimal_kind(KIND) ? table<V>(row.cell_padding, g) : every_lane<V>(0);
+        V digits[CHUNKS];
+        V fixed_equal = every_lane<V>(-1);
+        for (size_t chunk = 0; chunk < CHUNKS; chunk++) {
+            const V text = rows_at<V>(line + 16 * chunk, stride);
+            const V expected = chunk == 0 ? either(fixed_expected[0], due_digits) : fixed_expected[chunk];
+            fixed_equal = both(fixed_equal, equal8(both(text, fixed_mask[chunk]), expected));
+            if constexpr (!in_step)
+                digits[chunk] = less8(text, zero_digit);
+        }
+        if constexpr (in_step) {
+            // Four cells a load, their first, second and third characters
+            // grouped, then the four loads transposed by 4-byte groups.
+            __m128i quads[4];
+            for (size_t q = 0; q < 4; q++)
+                quads[q] = _mm_sub_epi8(
+                    _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(
+                                         line + cells_start + 16 * q)),
+                                     by_place),
+                    zero_digit);
+            const __m128i low01 = _mm_unpacklo_epi32(quads[0], quads[1]);
+            const __m128i low23 = _mm_unpacklo_epi32(quads[2], quads[3]);
+            const __m128i high01 = _mm_unpackhi_epi32(quads[0], quads[1]);
+            const __m128i high23 = _mm_unpackhi_epi32(quads[2], quads[3]);
+            gathered[0] = _mm_unpacklo_epi64(low01, low23);
+            gathered[1] = _mm_unpackhi_epi64(low01, low23);
+            gathered[2] = _mm_unpacklo_epi64(high01, high23);
+        } else {
+            // Each gather from the chunks its cells' digits stand in alone.
+            for (size_t g = 0; g < cells.gathers; g++)
+                for (size_t chunk = first_chunk[g]; chunk <= last_chunk[g]; chunk++)
+                    gathered[g] = either(gathered[g], picked(digits[chunk], cell_lanes[g][chunk]));
+        }
+        bool valid = true;
+        V value;
+        if constexpr (is_decimal_kind(KIND))
+            value = decimal_cells_of<KIND>(cells, gathered, row, &valid);
+        else
+            value = cell_bytes_of<KIND>(cells, gathered, &valid);
+        store_rows(bytes + passed * row_bytes, row_bytes, value);
+        uint32_t good = valid ? UINT32_MAX : 0;
+        if (has_text)
+            good &= lane_bits(text_shows(value, line + row.text_start, stride, least_shown, shown_span));
+        if (!all_lanes(fixed_equal) || (good & byte_lanes) != byte_lanes)
+            break;
+        if (!made_from_value(radix))
+            for (auto &offset : offsets)
+                advance_offset_text(offset, row.width, radix, ROWS * row_bytes);
+    }
+    if constexpr (ROWS == 1)
+        return passed;
+    else
+        return passed + full_rows_by_ssse3(row, radix, due, offsets[0], lines + passed * stride, stride,
+                                           count - passed, line_end_bytes, bytes + passed * row_bytes);
+}
+
+} // namespace
