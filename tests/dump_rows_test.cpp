@@ -361,7 +361,7 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                               "od -A x -c -v -w12", "od -A x -t u1 -v", "od -A x -t d2 -v",
                               "hexdump -v -d", "od -A x -t o4 -v", "od -A x -t u4 -v",
                               "od -A x -t d4 -v", "od -t d1 -v", "od -t u2 -v", "od -A d -t u1 -v",
-                              "od -t d2 -v -w12"};
+                              "od -t d2 -v -w10", "od -A x -t u1 -v -w7", "od -A x -t d1 -v -w9"};
     const decoder_path &table_path = DECODER_PATHS[DECODER_PATH_COUNT - 1];
     for (const char *command : commands) {
         // A log's rows stand behind a dmesg timestamp: its lead, which the

@@ -128,91 +128,98 @@ struct cell_form {
 // right-aligned, of a value its bytes hold; the cells' bytes, a negative
 // value's two's complement.
 template <cell_kind KIND, typename V>
-__attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, const V *gathered, const full_row_template &lanes_of,
-                          bool *valid)
+__attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, const V *gathered,
+                                                        bool *valid)
 {
     constexpr size_t bytes = KIND == CELLS_U1 || KIND == CELLS_D1   ? 1
                              : KIND == CELLS_U4 || KIND == CELLS_D4 ? 4
                                                                     : 2;
     constexpr bool is_signed = KIND == CELLS_D1 || KIND == CELLS_D2 || KIND == CELLS_D4;
+    // A cell's lanes, and its last.
+    constexpr size_t LANES = 4 * bytes;
+    const V last = repeated<V>(LANES == 4   ? _mm_set1_epi32(static_cast<int>(0xFF000000u))
+                               : LANES == 8 ? _mm_set1_epi64x(static_cast<long long>(0xFF00000000000000u))
+                                            : _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1));
     const V all = every_lane<V>(-1);
     const V none = every_lane<V>(0);
     V bad = none;
-    V values[CELL_GATHERS];
-    // Each 32-bit group's lanes hold a '-'.
-    V minus_groups[CELL_GATHERS];
+    V good = all;
+    // Each gather's pairs of digits as one value, 10 times the one with
+    // the other; and its lanes that hold a '-'.
+    V pairs[CELL_GATHERS], minus[CELL_GATHERS];
     const V tens = repeated<V>(_mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1));
-    const V hundreds = repeated<V>(bytes != 2 ? _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1)
-                                              : _mm_setr_epi16(0, 10000, 100, 1, 0, 10000, 100, 1));
+    // Every gather, past the row's cells too: their padding shows cells of
+    // 0 (cell_padding), which pass.
     for (size_t g = 0; g < CELL_GATHERS; g++) {
-        if (g >= row.gathers) {
-            values[g] = minus_groups[g] = none;
-            continue;
-        }
-        // Its lanes less '0', a blank's where no character goes
-        // (cell_padding): a cell is digits to its last lane, each after a
-        // blank or a digit, or after a '-' where it's signed, after blanks.
+        // Its lanes less '0', a blank's where no character goes: a cell is
+        // digits to its last lane, each after a blank or a digit, or after
+        // a '-' where it's signed, after blanks.
         const V lanes = gathered[g];
-        // A cell's first lane and its last, from the template row by row:
-        // kept in registers for the run, they would crowd out the other
-        // cells' tables.
-        const V first = table<V>(lanes_of.cell_first_lanes, g);
-        const V last = table<V>(lanes_of.cell_last_lanes, g);
         const V digit = equal8(least8(lanes, every_lane<V>(9)), lanes);
-        const V blank = equal8(lanes, every_lane<V>(' ' - '0'));
-        // The lane after each, and before within its cell.
-        const V digit_after = from_after(digit);
-        const V digit_before = but_not(from_before(digit), first);
-        bad = either(bad, but_not(last, digit));
-        bad = either(bad, but_not(but_not(digit, last), digit_after));
-        V allowed = either(digit, blank);
+        const V digit_after = from_after_in_cell<LANES>(digit);
+        // Its digits run to its last lane: the last alone has none after it.
+        bad = either(bad, differ(but_not(digit, digit_after), last));
+        minus[g] = equal8(lanes, every_lane<V>('-' - '0'));
+        V allowed = either(digit, equal8(lanes, every_lane<V>(' ' - '0')));
         if constexpr (is_signed)
-            allowed = either(allowed, both(equal8(lanes, every_lane<V>('-' - '0')), digit_after));
-        bad = either(bad, but_not(all, allowed));
+            allowed = either(allowed, both(minus[g], digit_after));
+        good = both(good, allowed);
         // A leading zero: a 0 that starts a value but doesn't end it.
-        bad = either(bad, but_not(but_not(equal8(lanes, none), digit_before), last));
-        values[g] = weighed_pairs16(weighed_pairs8(both(lanes, digit), tens), hundreds);
-        minus_groups[g] =
-            is_signed ? but_not(all, equal32(equal8(lanes, every_lane<V>('-' - '0')), none)) : none;
+        bad = either(bad, but_not(but_not(equal8(lanes, none), from_before_in_cell<LANES>(digit)), last));
+        pairs[g] = weighed_pairs8(both(lanes, digit), tens);
     }
-    *valid = *valid && no_lane(bad);
+    *valid = *valid && no_lane(bad) && all_lanes(good);
     if constexpr (bytes == 4) {
-        // A cell a register of four groups of 4 digits, the first 0: packed,
-        // the second, and 10000 times the third with the fourth; then the
-        // value, 10^8 times the one with the other, in 64 bits, a cell
-        // and the next in a register; each of at most 11 digits, below 2^37.
+        // A cell a register: its four groups of 4 digits, the first 0,
+        // packed with the next cell's; the second, and 10000 times the
+        // third with the fourth; then the value, 10^8 times the one with
+        // the other, in 64 bits, the two cells' in a register; each of at
+        // most 11 digits, below 2^37.
+        const V hundreds = repeated<V>(_mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
         const V parts = repeated<V>(_mm_setr_epi16(0, 1, 10000, 1, 0, 1, 10000, 1));
         V words[2];
+        V too_large = none;
         for (size_t r = 0; r < CELL_GATHERS; r += 2) {
-            const V packed = weighed_pairs16(packed16(values[r], values[r + 1]), parts);
+            const V packed = weighed_pairs16(packed16(weighed_pairs16(pairs[r], hundreds),
+                                                      weighed_pairs16(pairs[r + 1], hundreds)),
+                                             parts);
             const V magnitude = plus64(low32_products(packed, repeated<V>(_mm_set1_epi32(100000000))),
                                        shifted_down64<32>(packed));
-            // All ones in the 64 bits of a negative cell: the groups' -1s
-            // summed, a cell's into each of its halves.
-            const V groups = pair_sums32(minus_groups[r], minus_groups[r + 1]);
-            const V counts = pair_sums32(groups, groups);
-            const V negative = above32(none, low_halves32(counts, counts));
+            // All ones in the 64 bits of a cell with a '-': its lanes' sums.
+            const V sums_of_halves = plus64(low_halves64(byte_sums64(minus[r]), byte_sums64(minus[r + 1])),
+                                            high_halves64(byte_sums64(minus[r]), byte_sums64(minus[r + 1])));
+            const V low_negative = above32(sums_of_halves, none);
+            const V negative = is_signed ? either(low_negative, shifted_up64<32>(low_negative)) : none;
             // The most a cell holds: 2^32 - 1, or 2^31 - 1 and, negative, 2^31.
             const V over = shifted_down64<is_signed ? 31 : 32>(
                 is_signed ? less64(magnitude, both(negative, repeated<V>(_mm_set1_epi64x(1)))) : magnitude);
-            bad = but_not(all, equal32(over, none));
-            *valid = *valid && no_lane(bad);
+            too_large = either(too_large, but_not(all, equal32(over, none)));
             words[r / 2] = less64(differ(magnitude, negative), negative);
         }
+        *valid = *valid && no_lane(too_large);
         // Each value's low 4 bytes, in the cells' order.
         const V order = repeated<V>(
             row.little ? _mm_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1)
                        : _mm_setr_epi8(3, 2, 1, 0, 11, 10, 9, 8, -1, -1, -1, -1, -1, -1, -1, -1));
         return low_halves64(picked(words[0], order), picked(words[1], order));
     }
-    // Two bytes' cells: two 32-bit halves each, summed.
-    size_t registers = row.gathers;
-    if constexpr (bytes == 2) {
-        values[0] = pair_sums32(values[0], values[1]);
-        values[1] = pair_sums32(values[2], values[3]);
-        minus_groups[0] = pair_sums32(minus_groups[0], minus_groups[1]);
-        minus_groups[1] = pair_sums32(minus_groups[2], minus_groups[3]);
-        registers = (row.gathers + 1) / 2;
+    // Each cell's value in 32 bits, in the cells' order, and all ones
+    // there where it holds a '-': a byte's cell of 4 lanes from 100 times
+    // its first pair with its second; two bytes' of 8 from its pairs packed
+    // to bytes, then 100 times one with the next, then 10000 times the
+    // first of those with the second, and its '-' from its lanes' sum.
+    constexpr size_t registers = bytes == 1 ? 4 : 2;
+    V values[registers], negatives[registers];
+    for (size_t r = 0; r < registers; r++) {
+        if constexpr (bytes == 1) {
+            values[r] = weighed_pairs16(pairs[r], repeated<V>(_mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1)));
+            negatives[r] = but_not(all, equal32(minus[r], none));
+        } else {
+            const V hundreds = repeated<V>(_mm_setr_epi8(100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1));
+            values[r] = weighed_pairs16(weighed_pairs8(packed8(pairs[2 * r], pairs[2 * r + 1]), hundreds),
+                                        repeated<V>(_mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1)));
+            negatives[r] = above32(packed16(byte_sums64(minus[2 * r]), byte_sums64(minus[2 * r + 1])), none);
+        }
     }
     constexpr int most_positive = bytes == 1 ? (is_signed ? 127 : 255) : (is_signed ? 32767 : 65535);
     const V positive_top = repeated<V>(_mm_set1_epi32(most_positive));
@@ -220,9 +227,8 @@ __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, c
     V out_of_range = none;
     for (size_t r = 0; r < registers; r++) {
         if constexpr (is_signed) {
-            // The signed value: negated where its cell's groups hold a '-'.
-            const V negative = above32(none, minus_groups[r]);
-            values[r] = less32(differ(values[r], negative), negative);
+            // The signed value: negated where its cell holds a '-'.
+            values[r] = less32(differ(values[r], negatives[r]), negatives[r]);
             out_of_range = either(out_of_range, above32(negative_bottom, values[r]));
         }
         out_of_range = either(out_of_range, above32(values[r], positive_top));
@@ -233,12 +239,10 @@ __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, c
         bytes == 1   ? _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
         : row.little ? _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1)
                      : _mm_setr_epi8(1, 0, 5, 4, 9, 8, 13, 12, -1, -1, -1, -1, -1, -1, -1, -1));
-    V picks[CELL_GATHERS];
-    for (size_t r = 0; r < CELL_GATHERS; r++)
-        picks[r] = r < registers ? picked(values[r], order) : none;
     if constexpr (bytes == 2)
-        return low_halves64(picks[0], picks[1]);
-    return low_halves64(low_halves32(picks[0], picks[1]), low_halves32(picks[2], picks[3]));
+        return low_halves64(picked(values[0], order), picked(values[1], order));
+    return low_halves64(low_halves32(picked(values[0], order), picked(values[1], order)),
+                        low_halves32(picked(values[2], order), picked(values[3], order)));
 }
 
 // The bytes of a row's cells of another base, from the registers that
@@ -344,9 +348,9 @@ size_t cell_rows_by_vector(const full_row_template &row, unsigned radix, uint64_
         first_chunk[g] = row.cell_first_chunk[g];
         last_chunk[g] = row.cell_last_chunk[g] < CHUNKS ? row.cell_last_chunk[g] : CHUNKS - 1;
     }
-    __m128i offset_mask;
-    const __m128i offset_lanes = offset_lanes_of(row, &offset_mask);
-    fixed_mask[0] = either(fixed_mask[0], repeated<V>(offset_mask));
+    const offset_lanes offset = offset_lanes_of(row);
+    fixed_mask[0] = either(fixed_mask[0], repeated<V>(offset.mask));
+    const V octal_lanes = repeated<V>(offset.octal);
     // The offsets due of the step's rows, as their digits stand.
     alignas(16) char offsets[ROWS][32] = {};
     if (!made_from_value(radix))
@@ -370,12 +374,13 @@ size_t cell_rows_by_vector(const full_row_template &row, unsigned radix, uint64_
             (ROWS == 2 && !ends_row(line + stride, row_end, line_end_bytes)))
             break;
         V due_digits;
-        if constexpr (ROWS == 1)
-            due_digits = due_digits_of(radix, due, offsets[0], offset_lanes, offset_mask);
+        if (radix == 8)
+            due_digits = picked(octal_digit_lanes<V>(due, row_bytes), octal_lanes);
+        else if constexpr (ROWS == 1)
+            due_digits = due_digits_of(radix, due, offsets[0], offset);
         else
-            due_digits = joined_rows(due_digits_of(radix, due, offsets[0], offset_lanes, offset_mask),
-                                     due_digits_of(radix, due + row_bytes, offsets[1], offset_lanes,
-                                                   offset_mask));
+            due_digits = joined_rows(due_digits_of(radix, due, offsets[0], offset),
+                                     due_digits_of(radix, due + row_bytes, offsets[1], offset));
         V gathered[CELL_GATHERS];
         for (size_t g = 0; g < CELL_GATHERS; g++)
             gathered[g] = is_decimal_kind(KIND) ? table<V>(row.cell_padding, g) : every_lane<V>(0);
@@ -414,7 +419,7 @@ size_t cell_rows_by_vector(const full_row_template &row, unsigned radix, uint64_
         bool valid = true;
         V value;
         if constexpr (is_decimal_kind(KIND))
-            value = decimal_cells_of<KIND>(cells, gathered, row, &valid);
+            value = decimal_cells_of<KIND>(cells, gathered, &valid);
         else
             value = cell_bytes_of<KIND>(cells, gathered, &valid);
         store_rows(bytes + passed * row_bytes, row_bytes, value);

@@ -53,13 +53,10 @@ bool lay_out_cell_lanes(full_row_template &row)
     if (lanes == 0 || row.row_bytes % row.cell_bytes != 0 || row.cell_gathers > CELL_GATHERS)
         return false;
     std::memset(row.cell_lanes, 0x80, sizeof row.cell_lanes);
-    std::memset(row.cell_padding, static_cast<unsigned char>(' ' - '0'), sizeof row.cell_padding);
-    std::memset(row.cell_first_lanes, 0xFF, sizeof row.cell_first_lanes);
-    std::memset(row.cell_last_lanes, 0, sizeof row.cell_last_lanes);
-    for (size_t lane = 0; lane < cells * lanes; lane++) {
-        row.cell_padding[lane / 16][lane % 16] = lane % lanes < zero_lanes ? static_cast<unsigned char>(' ' - '0') : 0;
-        row.cell_first_lanes[lane / 16][lane % 16] = lane % lanes == 0 ? 0xFF : 0;
-        row.cell_last_lanes[lane / 16][lane % 16] = lane % lanes == lanes - 1 ? 0xFF : 0;
+    // Past the last cell, cells of a 0 alone: blanks and a '0', less '0'.
+    for (size_t lane = 0; lane < 16 * CELL_GATHERS; lane++) {
+        const bool pad = lane < cells * lanes ? lane % lanes < zero_lanes : lane % lanes != lanes - 1;
+        row.cell_padding[lane / 16][lane % 16] = pad ? static_cast<unsigned char>(' ' - '0') : 0;
     }
     for (size_t g = 0; g < CELL_GATHERS; g++) {
         row.cell_first_chunk[g] = VECTOR_CHUNKS;

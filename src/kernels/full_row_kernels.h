@@ -64,11 +64,9 @@ struct full_row_template {
     size_t cell_first_chunk[CELL_GATHERS];
     size_t cell_last_chunk[CELL_GATHERS];
     // od's decimal cells, padded with blanks: the lanes each gather starts
-    // from, a blank less '0' before a cell's characters and past the last
-    // cell, 0 where its characters go; and a cell's first lane and its last.
+    // from, a blank less '0' before a cell's characters, 0 where they go,
+    // and past the last cell, cells that show 0.
     alignas(16) unsigned char cell_padding[CELL_GATHERS][16];
-    alignas(16) unsigned char cell_first_lanes[CELL_GATHERS][16];
-    alignas(16) unsigned char cell_last_lanes[CELL_GATHERS][16];
     // 16 character cells one after another, 4 characters each, from
     // cells_start (od -c's row): gathered by loads there and a transpose.
     bool cells_in_step;

@@ -40,12 +40,11 @@ size_t rows_by_vector(const full_row_template &row, unsigned radix, uint64_t due
         fixed_expected[chunk] = table(row.fixed_expected, chunk);
     }
     // The offset's digits: the last width of the 16, moved to its lanes.
-    __m128i offset_mask;
-    const __m128i offset_lanes = offset_lanes_of(row, &offset_mask);
-    fixed_mask[0] = _mm_or_si128(fixed_mask[0], offset_mask);
-    alignas(16) char offset[24] = {};
+    const offset_lanes offset = offset_lanes_of(row);
+    fixed_mask[0] = _mm_or_si128(fixed_mask[0], offset.mask);
+    alignas(16) char offset_text[24] = {};
     if (!made_from_value(radix))
-        std::memcpy(offset, due_text, row.width);
+        std::memcpy(offset_text, due_text, row.width);
     const bool either_case = row.either_case;
     const bool has_text = row.text_start < row.length;
     // The bytes the text shows as themselves: least_shown on, span more.
@@ -59,7 +58,7 @@ size_t rows_by_vector(const full_row_template &row, unsigned radix, uint64_t due
         const char *line = reinterpret_cast<const char *>(lines) + passed * stride;
         if (!ends_row(line, row_end, line_end_bytes))
             break;
-        const __m128i due_digits = due_digits_of(radix, due, offset, offset_lanes, offset_mask);
+        const __m128i due_digits = due_digits_of(radix, due, offset_text, offset);
         __m128i high = _mm_setzero_si128();
         __m128i low = _mm_setzero_si128();
         __m128i fixed_equal =
@@ -88,7 +87,7 @@ size_t rows_by_vector(const full_row_template &row, unsigned radix, uint64_t due
             (static_cast<unsigned>(_mm_movemask_epi8(good)) & byte_lanes) != byte_lanes)
             break;
         if (!made_from_value(radix))
-            advance_offset_text(offset, row.width, radix, row_bytes);
+            advance_offset_text(offset_text, row.width, radix, row_bytes);
     }
     return passed;
 }
@@ -141,9 +140,8 @@ __attribute__((target("avx2"))) size_t row_pairs_by_vector(const full_row_templa
         fixed_mask[chunk] = both_halves(row.fixed_mask[chunk]);
         fixed_expected[chunk] = both_halves(row.fixed_expected[chunk]);
     }
-    __m128i offset_mask;
-    const __m128i offset_lanes = offset_lanes_of(row, &offset_mask);
-    fixed_mask[0] = _mm256_or_si256(fixed_mask[0], _mm256_broadcastsi128_si256(offset_mask));
+    const offset_lanes offset = offset_lanes_of(row);
+    fixed_mask[0] = _mm256_or_si256(fixed_mask[0], _mm256_broadcastsi128_si256(offset.mask));
     const bool either_case = row.either_case;
     const bool has_text = row.text_start < row.length;
     const __m256i least_shown = _mm256_set1_epi8(row.blank_as_dot ? 0x21 : 0x20);
@@ -160,8 +158,8 @@ __attribute__((target("avx2"))) size_t row_pairs_by_vector(const full_row_templa
             (line_end_bytes == 2 && (first[row_end - 2] != '\r' || second[row_end - 2] != '\r')))
             break;
         const __m256i offsets = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(due_digits_of(radix, due, nullptr, offset_lanes, offset_mask)),
-            due_digits_of(radix, due + row_bytes, nullptr, offset_lanes, offset_mask), 1);
+            _mm256_castsi128_si256(due_digits_of(radix, due, nullptr, offset)),
+            due_digits_of(radix, due + row_bytes, nullptr, offset), 1);
         __m256i high = _mm256_setzero_si256();
         __m256i low = _mm256_setzero_si256();
         __m256i fixed_equal = _mm256_set1_epi8(-1);

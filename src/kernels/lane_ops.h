@@ -26,6 +26,17 @@ template <typename V> V repeated(const unsigned char (&lanes)[16])
     return repeated<V>(_mm_load_si128(reinterpret_cast<const __m128i *>(lanes)));
 }
 template <typename V> V every_lane(char value) { return repeated<V>(_mm_set1_epi8(value)); }
+template <typename V> V every_word64(uint64_t value)
+{
+    return repeated<V>(_mm_set1_epi64x(static_cast<long long>(value)));
+}
+
+// Two 64-bit words for each of ROWS_OF<V> rows, the low one first.
+template <typename V> V words_of_rows(const uint64_t *words);
+template <> inline __m128i words_of_rows<__m128i>(const uint64_t *words)
+{
+    return _mm_set_epi64x(static_cast<long long>(words[1]), static_cast<long long>(words[0]));
+}
 
 // 16 characters from each of ROWS_OF<V> rows, stride apart.
 template <typename V> V rows_at(const char *first, size_t stride);
@@ -69,19 +80,50 @@ inline __m128i picked(__m128i lanes, __m128i from) { return _mm_shuffle_epi8(lan
 // Each lane takes the one before it (the first 0), or after it (the last 0).
 inline __m128i from_before(__m128i lanes) { return _mm_slli_si128(lanes, 1); }
 inline __m128i from_after(__m128i lanes) { return _mm_srli_si128(lanes, 1); }
+// Each lane takes the next of its cell of LANES lanes (4, 8 or 16), the
+// cell's last 0; or the one before it, the cell's first 0.
+template <size_t LANES> __m128i from_after_in_cell(__m128i lanes)
+{
+    static_assert(LANES == 4 || LANES == 8 || LANES == 16);
+    if constexpr (LANES == 4)
+        return _mm_srli_epi32(lanes, 8);
+    else if constexpr (LANES == 8)
+        return _mm_srli_epi64(lanes, 8);
+    else
+        return _mm_srli_si128(lanes, 1);
+}
+template <size_t LANES> __m128i from_before_in_cell(__m128i lanes)
+{
+    if constexpr (LANES == 4)
+        return _mm_slli_epi32(lanes, 8);
+    else if constexpr (LANES == 8)
+        return _mm_slli_epi64(lanes, 8);
+    else
+        return _mm_slli_si128(lanes, 1);
+}
 // Pairs of unsigned bytes by signed weights into 16 bits; pairs of those into 32.
 inline __m128i weighed_pairs8(__m128i bytes, __m128i weights) { return _mm_maddubs_epi16(bytes, weights); }
 inline __m128i weighed_pairs16(__m128i words, __m128i weights) { return _mm_madd_epi16(words, weights); }
 inline __m128i pair_sums32(__m128i a, __m128i b) { return _mm_hadd_epi32(a, b); }
 inline __m128i packed16(__m128i a, __m128i b) { return _mm_packs_epi32(a, b); }
+inline __m128i packed8(__m128i a, __m128i b) { return _mm_packus_epi16(a, b); }
+// The sums of each 8 bytes, in 64 bits.
+inline __m128i byte_sums64(__m128i a) { return _mm_sad_epu8(a, _mm_setzero_si128()); }
 inline __m128i low32_products(__m128i a, __m128i b) { return _mm_mul_epu32(a, b); }
 template <int BITS> __m128i shifted_down64(__m128i a) { return _mm_srli_epi64(a, BITS); }
+template <int BITS> __m128i shifted_up64(__m128i a) { return _mm_slli_epi64(a, BITS); }
 inline __m128i low_halves32(__m128i a, __m128i b) { return _mm_unpacklo_epi32(a, b); }
 inline __m128i low_halves64(__m128i a, __m128i b) { return _mm_unpacklo_epi64(a, b); }
+inline __m128i high_halves64(__m128i a, __m128i b) { return _mm_unpackhi_epi64(a, b); }
 
 // A file whose pragma sets AVX2 defines LANE_OPS_AVX2 before it includes this.
 #ifdef LANE_OPS_AVX2
 template <> inline __m256i repeated<__m256i>(__m128i lanes) { return _mm256_broadcastsi128_si256(lanes); }
+template <> inline __m256i words_of_rows<__m256i>(const uint64_t *words)
+{
+    return _mm256_set_epi64x(static_cast<long long>(words[3]), static_cast<long long>(words[2]),
+                             static_cast<long long>(words[1]), static_cast<long long>(words[0]));
+}
 template <> inline __m256i rows_at<__m256i>(const char *first, size_t stride)
 {
     return _mm256_inserti128_si256(
@@ -118,14 +160,36 @@ inline __m256i less64(__m256i a, __m256i b) { return _mm256_sub_epi64(a, b); }
 inline __m256i picked(__m256i lanes, __m256i from) { return _mm256_shuffle_epi8(lanes, from); }
 inline __m256i from_before(__m256i lanes) { return _mm256_bslli_epi128(lanes, 1); }
 inline __m256i from_after(__m256i lanes) { return _mm256_bsrli_epi128(lanes, 1); }
+template <size_t LANES> __m256i from_after_in_cell(__m256i lanes)
+{
+    if constexpr (LANES == 4)
+        return _mm256_srli_epi32(lanes, 8);
+    else if constexpr (LANES == 8)
+        return _mm256_srli_epi64(lanes, 8);
+    else
+        return _mm256_bsrli_epi128(lanes, 1);
+}
+template <size_t LANES> __m256i from_before_in_cell(__m256i lanes)
+{
+    if constexpr (LANES == 4)
+        return _mm256_slli_epi32(lanes, 8);
+    else if constexpr (LANES == 8)
+        return _mm256_slli_epi64(lanes, 8);
+    else
+        return _mm256_bslli_epi128(lanes, 1);
+}
 inline __m256i weighed_pairs8(__m256i bytes, __m256i weights) { return _mm256_maddubs_epi16(bytes, weights); }
 inline __m256i weighed_pairs16(__m256i words, __m256i weights) { return _mm256_madd_epi16(words, weights); }
 inline __m256i pair_sums32(__m256i a, __m256i b) { return _mm256_hadd_epi32(a, b); }
 inline __m256i packed16(__m256i a, __m256i b) { return _mm256_packs_epi32(a, b); }
+inline __m256i packed8(__m256i a, __m256i b) { return _mm256_packus_epi16(a, b); }
+inline __m256i byte_sums64(__m256i a) { return _mm256_sad_epu8(a, _mm256_setzero_si256()); }
 inline __m256i low32_products(__m256i a, __m256i b) { return _mm256_mul_epu32(a, b); }
 template <int BITS> __m256i shifted_down64(__m256i a) { return _mm256_srli_epi64(a, BITS); }
+template <int BITS> __m256i shifted_up64(__m256i a) { return _mm256_slli_epi64(a, BITS); }
 inline __m256i low_halves32(__m256i a, __m256i b) { return _mm256_unpacklo_epi32(a, b); }
 inline __m256i low_halves64(__m256i a, __m256i b) { return _mm256_unpacklo_epi64(a, b); }
+inline __m256i high_halves64(__m256i a, __m256i b) { return _mm256_unpackhi_epi64(a, b); }
 #endif
 
 } // namespace

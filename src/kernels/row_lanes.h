@@ -47,16 +47,25 @@ __attribute__((always_inline)) inline V table(const unsigned char (&lanes)[ENTRI
     return repeated<V>(lanes[index]);
 }
 
-// The lanes that move an offset's digits, the last row.width of 16 as
-// hex_digits_of and octal_digits_of make them, to the row's start; all ones in *mask there.
-__attribute__((always_inline)) inline __m128i offset_lanes_of(const full_row_template &row, __m128i *mask)
+// Where an offset's digits go, the first row.width lanes of its row's 16:
+// which lanes of hex_digits_of's 16 and of octal_digit_lanes' row they
+// take, and all ones there.
+struct offset_lanes {
+    __m128i hex;
+    __m128i octal;
+    __m128i mask;
+};
+
+__attribute__((always_inline)) inline offset_lanes offset_lanes_of(const full_row_template &row)
 {
-    alignas(16) unsigned char align[16];
-    for (size_t lane = 0; lane < 16; lane++)
-        align[lane] = lane < row.width ? static_cast<unsigned char>(16 - row.width + lane) : 0x80;
-    const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(align));
-    *mask = _mm_cmpgt_epi8(lanes, _mm_set1_epi8(-1));
-    return lanes;
+    alignas(16) unsigned char hex[16], octal[16];
+    for (size_t lane = 0; lane < 16; lane++) {
+        hex[lane] = lane < row.width ? static_cast<unsigned char>(16 - row.width + lane) : 0x80;
+        octal[lane] = lane < row.width ? static_cast<unsigned char>(row.width - 1 - lane) : 0x80;
+    }
+    const __m128i hex_lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(hex));
+    return {hex_lanes, _mm_load_si128(reinterpret_cast<const __m128i *>(octal)),
+            _mm_cmpgt_epi8(hex_lanes, _mm_set1_epi8(-1))};
 }
 
 // Whether a row's line ends where its template's does, in its line end.
@@ -65,18 +74,21 @@ inline bool ends_row(const char *line, size_t row_end, size_t line_end_bytes)
     return line[row_end - 1] == '\n' && (line_end_bytes == 1 || line[row_end - 2] == '\r');
 }
 
-// The 16 octal digits of value's low 48 bits, the most significant first:
-// each 3 bits spread to a byte of their own, 24 bits at a time.
-__attribute__((always_inline)) inline __m128i octal_digits_of(uint64_t value)
+// The 16 octal digits of the low 48 bits of due, and of due and step
+// more for a second row, each row's in its 16 lanes, the least significant
+// first: each 3 bits spread to a byte of their own, 24 bits at a time.
+template <typename V>
+__attribute__((always_inline)) inline V octal_digit_lanes(uint64_t due, uint64_t step)
 {
-    const auto spread = [](uint64_t bits) {
-        bits = (bits & 0xFFF) | (bits & 0xFFF000) << 20;
-        bits = (bits & 0x0000003F0000003FULL) | (bits & 0x00000FC000000FC0ULL) << 10;
-        bits = (bits & 0x0007000700070007ULL) | (bits & 0x0038003800380038ULL) << 5;
-        return __builtin_bswap64(bits + 0x3030303030303030ULL);
-    };
-    return _mm_set_epi64x(static_cast<long long>(spread(value & 0xFFFFFF)),
-                          static_cast<long long>(spread(value >> 24 & 0xFFFFFF)));
+    const uint64_t next = due + step;
+    const uint64_t words[] = {due & 0xFFFFFF, due >> 24 & 0xFFFFFF, next & 0xFFFFFF, next >> 24 & 0xFFFFFF};
+    V bits = words_of_rows<V>(words);
+    bits = either(both(bits, every_word64<V>(0xFFF)), shifted_up64<20>(both(bits, every_word64<V>(0xFFF000))));
+    bits = either(both(bits, every_word64<V>(0x0000003F0000003F)),
+                  shifted_up64<10>(both(bits, every_word64<V>(0x00000FC000000FC0))));
+    bits = either(both(bits, every_word64<V>(0x0007000700070007)),
+                  shifted_up64<5>(both(bits, every_word64<V>(0x0038003800380038))));
+    return plus8(bits, every_lane<V>('0'));
 }
 
 // Whether the kernels make an offset's digits from its value (hex and
@@ -86,13 +98,13 @@ constexpr bool made_from_value(unsigned radix) { return radix == 16 || radix == 
 // The offset due in its lanes: a hex or octal one made from its value, a
 // decimal one as its digits stand in offset, moved on row by row.
 __attribute__((always_inline)) inline __m128i due_digits_of(unsigned radix, uint64_t due, const char *offset,
-                                                          __m128i offset_lanes, __m128i offset_mask)
+                                                          const offset_lanes &lanes)
 {
     if (radix == 16)
-        return _mm_shuffle_epi8(hex_digits_of(due), offset_lanes);
+        return _mm_shuffle_epi8(hex_digits_of(due), lanes.hex);
     if (radix == 8)
-        return _mm_shuffle_epi8(octal_digits_of(due), offset_lanes);
-    return _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i *>(offset)), offset_mask);
+        return _mm_shuffle_epi8(octal_digit_lanes<__m128i>(due, 0), lanes.octal);
+    return _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i *>(offset)), lanes.mask);
 }
 
 // Where the text at shown_text (of each row, stride apart) shows each of
