@@ -361,7 +361,9 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                               "od -A x -c -v -w12", "od -A x -t u1 -v", "od -A x -t d2 -v",
                               "hexdump -v -d", "od -A x -t o4 -v", "od -A x -t u4 -v",
                               "od -A x -t d4 -v", "od -t d1 -v", "od -t u2 -v", "od -A d -t u1 -v",
-                              "od -t d2 -v -w10", "od -A x -t u1 -v -w7", "od -A x -t d1 -v -w9"};
+                              "od -t d2 -v -w10", "od -A x -t u1 -v -w7", "od -A x -t d1 -v -w9",
+                              "od -t u8 -v", "od -A x -t d8 -v", "od -A x -t d8 -v -w8",
+                              "od -A x -t o8 -v", "od -t o8 -v -w8"};
     const decoder_path &table_path = DECODER_PATHS[DECODER_PATH_COUNT - 1];
     for (const char *command : commands) {
         // A log's rows stand behind a dmesg timestamp: its lead, which the
@@ -422,9 +424,12 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
                 // Whole, every full row passes.
                 // (hexdump pads a short last row to a full row's width.)
                 if (&text == &texts[0] && cut == 0) {
+                    // (od pads a last part of a unit with zero bytes: a row
+                    // of one unit is then a full row.)
+                    const size_t rows = (data.size() + (form.group_bytes == form.row_bytes ? form.row_bytes - 1 : 0)) /
+                                        form.row_bytes;
                     size_t full = 0;
-                    while (full + 1 < lines.size() && lines[full + 1].size() == lines[1].size() &&
-                           full + 1 < data.size() / form.row_bytes)
+                    while (full + 1 < lines.size() && lines[full + 1].size() == lines[1].size() && full + 1 < rows)
                         full++;
                     ASSERT_EQ(by_table, full) << command;
                 }
@@ -442,10 +447,10 @@ TEST(DumpRows, EveryPathOfRunsPassesWhatTheTablePasses)
     unlink(name.c_str());
 }
 
-// A decimal cell one past its width's values, in each row of a run in turn
-// (either row of a pair that a kernel reads together): every path refuses
-// it where the table does.
-TEST(DumpRows, EveryPathRefusesADecimalCellPastItsValues)
+// A cell one past its width's values, in each row of a run in turn (either
+// row of a pair that a kernel reads together): every path refuses it where
+// the table does.
+TEST(DumpRows, EveryPathRefusesACellPastItsValues)
 {
     if (std::system("command -v od >/dev/null") != 0)
         GTEST_SKIP() << "od not found";
@@ -453,10 +458,12 @@ TEST(DumpRows, EveryPathRefusesADecimalCellPastItsValues)
     // in turn, so that each stands in either row of a pair.
     const std::string rows[] = {
         std::string("\xff\xff\xff\x7f\x7f\xff\xff\xff\x00\x00\x00\x80\x80\x00\x00\x00", 16),
-        std::string("\xff\xff\xff\xff\x00\x00\x00\x00\x12\x34\x56\x78\xff\xff\xff\xff", 16)};
+        std::string("\xff\xff\xff\xff\x00\x00\x00\x00\x12\x34\x56\x78\xff\xff\xff\xff", 16),
+        std::string("\xff\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\x00\x00\x00\x80", 16),
+        std::string("\x80\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01", 16)};
     std::string data;
-    for (int n = 0; n < 40; n++)
-        data += rows[n / 2 % 2];
+    for (int n = 0; n < 48; n++)
+        data += rows[n / 2 % 4];
     const std::string name = temporary_file(data);
     const struct {
         const char *command, *shown, *beyond;
@@ -470,6 +477,11 @@ TEST(DumpRows, EveryPathRefusesADecimalCellPastItsValues)
         {"od -A x -t u4 -v", "4294967295", "4294967296"},
         {"od -A x -t d4 -v", " 2147483647", " 2147483648"},
         {"od -A x -t d4 -v", "-2147483648", "-2147483649"},
+        {"od -A x -t u8 -v", "18446744073709551615", "18446744073709551616"},
+        {"od -A x -t u8 -v", "18446744073709551615", "28446744073709551615"},
+        {"od -A x -t d8 -v", "-9223372036854775808", "-9223372036854775809"},
+        {"od -A x -t o4 -v", "37777777777", "40000000000"},
+        {"od -A x -t o8 -v", "1777777777777777777777", "2000000000000000000000"},
     };
     const decoder_path &table_path = DECODER_PATHS[DECODER_PATH_COUNT - 1];
     for (const auto &c : cases) {

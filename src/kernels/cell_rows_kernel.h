@@ -83,22 +83,24 @@ weighed_sums(const __m128i *gathered, size_t gathers, __m128i pairs, __m128i wei
 // 3 octal digits, a word of 6 octal digits or of 5 decimal ones, 8 bits,
 // od -c's characters (16 cells one after another, or gathered), od's
 // decimal cells.
+// (CELLS_D8 is u8's and d8's alike, as wide signed or not.)
 enum cell_kind { CELLS_OCTAL_BYTES, CELLS_OCTAL_WORDS, CELLS_DECIMAL_WORDS, CELLS_OCTAL_LONGS, CELLS_BITS,
                  CELLS_CHARACTERS_IN_STEP, CELLS_CHARACTERS, CELLS_U1, CELLS_D1, CELLS_U2, CELLS_D2,
-                 CELLS_U4, CELLS_D4,
+                 CELLS_U4, CELLS_D4, CELLS_D8, CELLS_OCTAL_QUADS,
                  CELL_KINDS };
 
-// od's decimal cells' kinds, by their width (cell_values.h): 3 to 6, 10 and 11.
+// od's decimal cells' kinds, by their width (cell_values.h): 3 to 6, 10, 11 and 20.
 constexpr cell_kind decimal_kind_of(size_t width)
 {
     return width == 3 ? CELLS_U1 : width == 4 ? CELLS_D1 : width == 5 ? CELLS_U2 : width == 6 ? CELLS_D2
            : width == 10                                                          ? CELLS_U4
-                                                                                  : CELLS_D4;
+           : width == 11                                                          ? CELLS_D4
+                                                                                  : CELLS_D8;
 }
 constexpr bool is_decimal_kind(cell_kind kind)
 {
     return kind == CELLS_U1 || kind == CELLS_D1 || kind == CELLS_U2 || kind == CELLS_D2 ||
-           kind == CELLS_U4 || kind == CELLS_D4;
+           kind == CELLS_U4 || kind == CELLS_D4 || kind == CELLS_D8;
 }
 
 inline cell_kind cell_kind_of(const full_row_template &row)
@@ -111,7 +113,10 @@ inline cell_kind cell_kind_of(const full_row_template &row)
         return CELLS_BITS;
     if (row.cell_base == 10)
         return CELLS_DECIMAL_WORDS;
-    return row.cell_digits == 3 ? CELLS_OCTAL_BYTES : row.cell_digits == 11 ? CELLS_OCTAL_LONGS : CELLS_OCTAL_WORDS;
+    return row.cell_digits == 3    ? CELLS_OCTAL_BYTES
+           : row.cell_digits == 11 ? CELLS_OCTAL_LONGS
+           : row.cell_digits == 22 ? CELLS_OCTAL_QUADS
+                                   : CELLS_OCTAL_WORDS;
 }
 
 // The cells' form, read from the template once for a run.
@@ -133,9 +138,11 @@ __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, c
 {
     constexpr size_t bytes = KIND == CELLS_U1 || KIND == CELLS_D1   ? 1
                              : KIND == CELLS_U4 || KIND == CELLS_D4 ? 4
+                             : KIND == CELLS_D8                     ? 8
                                                                     : 2;
-    constexpr bool is_signed = KIND == CELLS_D1 || KIND == CELLS_D2 || KIND == CELLS_D4;
-    // A cell's lanes, and its last.
+    // (8 bytes' cells take a '-' and are held to its range where they hold one.)
+    constexpr bool is_signed = KIND == CELLS_D1 || KIND == CELLS_D2 || KIND == CELLS_D4 || KIND == CELLS_D8;
+    // A cell's lanes, and its last (of a cell of 8 bytes, in its second gather).
     constexpr size_t LANES = 4 * bytes;
     const V last = repeated<V>(LANES == 4   ? _mm_set1_epi32(static_cast<int>(0xFF000000u))
                                : LANES == 8 ? _mm_set1_epi64x(static_cast<long long>(0xFF00000000000000u))
@@ -149,26 +156,77 @@ __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, c
     V pairs[CELL_GATHERS], minus[CELL_GATHERS];
     const V tens = repeated<V>(_mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1));
     // Every gather, past the row's cells too: their padding shows cells of
-    // 0 (cell_padding), which pass.
+    // 0 (cell_padding), which pass. Its lanes less '0', a blank's where no
+    // character goes: a cell is digits to its last lane, each after a
+    // blank or a digit, or after a '-' where it's signed, after blanks.
+    V digit[CELL_GATHERS];
+    for (size_t g = 0; g < CELL_GATHERS; g++)
+        digit[g] = equal8(least8(gathered[g], every_lane<V>(9)), gathered[g]);
     for (size_t g = 0; g < CELL_GATHERS; g++) {
-        // Its lanes less '0', a blank's where no character goes: a cell is
-        // digits to its last lane, each after a blank or a digit, or after
-        // a '-' where it's signed, after blanks.
+        // The lanes after each and before, within its cell: of 8 bytes'
+        // cells, two gathers a cell, their last lane the second's.
+        V digit_after, digit_before, last_lane = last;
+        if constexpr (bytes == 8) {
+            const bool second = g % 2 == 1;
+            digit_after = second ? from_after_in_cell<16>(digit[g]) : from_after_into(digit[g + 1], digit[g]);
+            digit_before = second ? from_before_into(digit[g], digit[g - 1]) : from_before_in_cell<16>(digit[g]);
+            if (!second)
+                last_lane = none;
+        } else {
+            digit_after = from_after_in_cell<LANES>(digit[g]);
+            digit_before = from_before_in_cell<LANES>(digit[g]);
+        }
         const V lanes = gathered[g];
-        const V digit = equal8(least8(lanes, every_lane<V>(9)), lanes);
-        const V digit_after = from_after_in_cell<LANES>(digit);
         // Its digits run to its last lane: the last alone has none after it.
-        bad = either(bad, differ(but_not(digit, digit_after), last));
+        bad = either(bad, differ(but_not(digit[g], digit_after), last_lane));
         minus[g] = equal8(lanes, every_lane<V>('-' - '0'));
-        V allowed = either(digit, equal8(lanes, every_lane<V>(' ' - '0')));
+        V allowed = either(digit[g], equal8(lanes, every_lane<V>(' ' - '0')));
         if constexpr (is_signed)
             allowed = either(allowed, both(minus[g], digit_after));
         good = both(good, allowed);
         // A leading zero: a 0 that starts a value but doesn't end it.
-        bad = either(bad, but_not(but_not(equal8(lanes, none), from_before_in_cell<LANES>(digit)), last));
-        pairs[g] = weighed_pairs8(both(lanes, digit), tens);
+        bad = either(bad, but_not(but_not(equal8(lanes, none), digit_before), last_lane));
+        pairs[g] = weighed_pairs8(both(lanes, digit[g]), tens);
     }
     *valid = *valid && no_lane(bad) && all_lanes(good);
+    if constexpr (bytes == 8) {
+        // A cell two gathers of eight groups of 4 digits: packed, four of 8;
+        // then 10^8 times the first with the second, and the third with
+        // the fourth, in 64 bits; the value, 10^16 times the one with the
+        // other, with its range, a cell at a time.
+        const V hundreds = repeated<V>(_mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+        const V ten_thousands = repeated<V>(_mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+        alignas(32) uint64_t halves[2][2 * ROWS_OF<V>];
+        uint32_t minus_bits[CELL_GATHERS];
+        for (size_t c = 0; c < 2; c++) {
+            const V eights = weighed_pairs16(packed16(weighed_pairs16(pairs[2 * c], hundreds),
+                                                      weighed_pairs16(pairs[2 * c + 1], hundreds)),
+                                             ten_thousands);
+            const V sixteens = plus64(low32_products(eights, repeated<V>(_mm_set1_epi32(100000000))),
+                                      shifted_down64<32>(eights));
+            std::memcpy(halves[c], &sixteens, sizeof sixteens);
+        }
+        for (size_t g = 0; g < CELL_GATHERS; g++)
+            minus_bits[g] = lane_bits(minus[g]);
+        uint64_t words[2 * ROWS_OF<V>];
+        bool fits = true;
+        for (size_t r = 0; r < ROWS_OF<V>; r++)
+            for (size_t c = 0; c < 2; c++) {
+                // All ones for a cell with a '-', which holds at most 2^63:
+                // without a branch, as random values' signs would mislead one.
+                const uint64_t negative =
+                    0 - static_cast<uint64_t>(((minus_bits[2 * c] | minus_bits[2 * c + 1]) >> (16 * r) & 0xFFFF) != 0);
+                uint64_t high = 0, magnitude = 0;
+                const bool over = __builtin_mul_overflow(halves[c][2 * r], uint64_t{10000000000000000}, &high) |
+                                  __builtin_add_overflow(high, halves[c][2 * r + 1], &magnitude);
+                const uint64_t most = UINT64_MAX ^ (negative & (UINT64_MAX >> 1));
+                fits = fits & !over & (magnitude <= most);
+                const uint64_t value = (magnitude ^ negative) - negative;
+                words[2 * r + c] = row.little ? value : __builtin_bswap64(value);
+            }
+        *valid = *valid && fits;
+        return words_of_rows<V>(words);
+    }
     if constexpr (bytes == 4) {
         // A cell a register: its four groups of 4 digits, the first 0,
         // packed with the next cell's; the second, and 10000 times the
@@ -258,9 +316,14 @@ cell_bytes_of(const cell_form &row, const __m128i *gathered, bool *valid)
     }
     constexpr int base = KIND == CELLS_BITS ? 2 : KIND == CELLS_DECIMAL_WORDS ? 10 : 8;
     const __m128i top = _mm_set1_epi8(static_cast<char>(base - 1));
+    // 22 octal digits hold 66 bits: the first of 8 bytes' (a cell's first
+    // gather's lane 10) is 0 or 1.
+    const __m128i first_top = _mm_setr_epi8(7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 1, 7, 7, 7, 7, 7);
     __m128i digits_ok = _mm_set1_epi8(-1);
-    for (size_t g = 0; g < row.gathers; g++)
-        digits_ok = _mm_and_si128(digits_ok, _mm_cmpeq_epi8(_mm_max_epu8(gathered[g], top), top));
+    for (size_t g = 0; g < row.gathers; g++) {
+        const __m128i most = KIND == CELLS_OCTAL_QUADS && g % 2 == 0 ? first_top : top;
+        digits_ok = _mm_and_si128(digits_ok, _mm_cmpeq_epi8(_mm_max_epu8(gathered[g], most), most));
+    }
     *valid = _mm_movemask_epi8(digits_ok) == 0xFFFF;
     if constexpr (KIND == CELLS_BITS) {
         // Each byte's bits, the least significant in the first lane: the
@@ -272,6 +335,27 @@ cell_bytes_of(const cell_form &row, const __m128i *gathered, bool *valid)
     }
     const __m128i pairs = _mm_setr_epi8(base, 1, base, 1, base, 1, base, 1, base, 1, base, 1, base,
                                         1, base, 1);
+    if constexpr (KIND == CELLS_OCTAL_QUADS) {
+        // [0 x10, d0 .. d21] in two gathers: pairs 8 a + b, then 64 p + q
+        // of 12 bits, packed, then 4096 times one with the next: four
+        // groups of 24 bits, the first 0; the value, the second's 16 bits
+        // (d0 at most 1) shifted 48, the third's 24, and the fourth.
+        alignas(16) uint32_t groups[2][4];
+        for (size_t c = 0; c < 2; c++) {
+            const __m128i quads = _mm_setr_epi16(64, 1, 64, 1, 64, 1, 64, 1);
+            const __m128i first = _mm_madd_epi16(_mm_maddubs_epi16(gathered[2 * c], pairs), quads);
+            const __m128i second = _mm_madd_epi16(_mm_maddubs_epi16(gathered[2 * c + 1], pairs), quads);
+            _mm_store_si128(reinterpret_cast<__m128i *>(groups[c]),
+                            _mm_madd_epi16(_mm_packs_epi32(first, second),
+                                           _mm_setr_epi16(4096, 1, 4096, 1, 4096, 1, 4096, 1)));
+        }
+        uint64_t words[2];
+        for (size_t c = 0; c < 2; c++) {
+            const uint64_t value = uint64_t{groups[c][1]} << 48 | uint64_t{groups[c][2]} << 24 | groups[c][3];
+            words[c] = row.little ? value : __builtin_bswap64(value);
+        }
+        return _mm_set_epi64x(static_cast<long long>(words[1]), static_cast<long long>(words[0]));
+    }
     if constexpr (KIND == CELLS_OCTAL_LONGS) {
         // [0 x5, d0 .. d10]: pairs 8 a + b, then 64 p + q: 0, q1 = 64 d0 +
         // 8 d1 + d2, q2, q3 of 12 bits each; packed, 0 and q1, 4096 q2 +

@@ -24,14 +24,19 @@ size_t cell_lanes_of(const full_row_template &row, size_t *zero_lanes)
         return 8;
     if (row.cell_base == 10 && row.cell_digits == 5 && row.cell_bytes == 2 && !row.cell_blank_padded)
         return 8;
-    // 11 octal digits (od -t o4) after 5 lanes of zero, a cell a register.
+    // 11 octal digits (od -t o4) after 5 lanes of zero, a cell a register;
+    // 22 (-t o8) after 10, a cell two.
     if (row.cell_base == 8 && row.cell_digits == 11 && row.cell_bytes == 4) {
         *zero_lanes = 5;
         return 16;
     }
+    if (row.cell_base == 8 && row.cell_digits == 22 && row.cell_bytes == 8) {
+        *zero_lanes = 10;
+        return 32;
+    }
     // od's decimal cells of one byte (-t u1, d1) in 4 lanes, of two (u2, d2)
-    // in 8, of four (u4, d4) in 16.
-    if (row.cell_blank_padded && row.cell_bytes <= 4) {
+    // in 8, of four (u4, d4) in 16, of eight (u8, d8) in 32.
+    if (row.cell_blank_padded) {
         const size_t lanes = 4 * row.cell_bytes;
         *zero_lanes = lanes - row.cell_digits;
         return lanes;

@@ -28,15 +28,16 @@ constexpr std::array<full_rows_kernel *, VECTOR_CHUNKS + 1> pair_runs(std::index
 }
 
 // By the kind's place after CELLS_U1, then by the template's chunks.
-constexpr std::array<std::array<full_rows_kernel *, VECTOR_CHUNKS + 1>, 6> DECIMAL_PAIR_RUNS = {
+constexpr std::array<std::array<full_rows_kernel *, VECTOR_CHUNKS + 1>, 7> DECIMAL_PAIR_RUNS = {
     pair_runs<CELLS_U1>(std::make_index_sequence<VECTOR_CHUNKS>()),
     pair_runs<CELLS_D1>(std::make_index_sequence<VECTOR_CHUNKS>()),
     pair_runs<CELLS_U2>(std::make_index_sequence<VECTOR_CHUNKS>()),
     pair_runs<CELLS_D2>(std::make_index_sequence<VECTOR_CHUNKS>()),
     pair_runs<CELLS_U4>(std::make_index_sequence<VECTOR_CHUNKS>()),
     pair_runs<CELLS_D4>(std::make_index_sequence<VECTOR_CHUNKS>()),
+    pair_runs<CELLS_D8>(std::make_index_sequence<VECTOR_CHUNKS>()),
 };
-static_assert(CELLS_D4 - CELLS_U1 == 5);
+static_assert(CELLS_D8 - CELLS_U1 == 6);
 
 } // namespace
 

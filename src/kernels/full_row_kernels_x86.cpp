@@ -289,6 +289,8 @@ constexpr std::array<std::array<row_run *, VECTOR_CHUNKS + 1>, CELL_KINDS> CELL_
     cell_runs<CELLS_D2>(std::make_index_sequence<VECTOR_CHUNKS>()),
     cell_runs<CELLS_U4>(std::make_index_sequence<VECTOR_CHUNKS>()),
     cell_runs<CELLS_D4>(std::make_index_sequence<VECTOR_CHUNKS>()),
+    cell_runs<CELLS_D8>(std::make_index_sequence<VECTOR_CHUNKS>()),
+    cell_runs<CELLS_OCTAL_QUADS>(std::make_index_sequence<VECTOR_CHUNKS>()),
 };
 
 } // namespace

@@ -101,6 +101,10 @@ template <size_t LANES> __m128i from_before_in_cell(__m128i lanes)
     else
         return _mm_slli_si128(lanes, 1);
 }
+// The lanes of low and then high, one on: each lane of low takes the next,
+// its last high's first; or each of high the one before, its first low's last.
+inline __m128i from_after_into(__m128i high, __m128i low) { return _mm_alignr_epi8(high, low, 1); }
+inline __m128i from_before_into(__m128i high, __m128i low) { return _mm_alignr_epi8(high, low, 15); }
 // Pairs of unsigned bytes by signed weights into 16 bits; pairs of those into 32.
 inline __m128i weighed_pairs8(__m128i bytes, __m128i weights) { return _mm_maddubs_epi16(bytes, weights); }
 inline __m128i weighed_pairs16(__m128i words, __m128i weights) { return _mm_madd_epi16(words, weights); }
@@ -178,6 +182,8 @@ template <size_t LANES> __m256i from_before_in_cell(__m256i lanes)
     else
         return _mm256_bslli_epi128(lanes, 1);
 }
+inline __m256i from_after_into(__m256i high, __m256i low) { return _mm256_alignr_epi8(high, low, 1); }
+inline __m256i from_before_into(__m256i high, __m256i low) { return _mm256_alignr_epi8(high, low, 15); }
 inline __m256i weighed_pairs8(__m256i bytes, __m256i weights) { return _mm256_maddubs_epi16(bytes, weights); }
 inline __m256i weighed_pairs16(__m256i words, __m256i weights) { return _mm256_madd_epi16(words, weights); }
 inline __m256i pair_sums32(__m256i a, __m256i b) { return _mm256_hadd_epi32(a, b); }
