@@ -191,41 +191,48 @@ __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, c
     *valid = *valid && no_lane(bad) && all_lanes(good);
     if constexpr (bytes == 8) {
         // A cell two gathers of eight groups of 4 digits: packed, four of 8;
-        // then 10^8 times the first with the second, and the third with
-        // the fourth, in 64 bits; the value, 10^16 times the one with the
-        // other, with its range, a cell at a time.
+        // then 10^8 times the first with the second (its 4 digits after 12
+        // blanks' lanes: below 10^4), and the third with the fourth, in 64
+        // bits: its high part and its low, below 10^16. The value, 10^16
+        // (5^16 shifted 16) times the one with the other.
         const V hundreds = repeated<V>(_mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
         const V ten_thousands = repeated<V>(_mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
-        alignas(32) uint64_t halves[2][2 * ROWS_OF<V>];
-        uint32_t minus_bits[CELL_GATHERS];
+        V parts[2], minus_sums[2];
         for (size_t c = 0; c < 2; c++) {
             const V eights = weighed_pairs16(packed16(weighed_pairs16(pairs[2 * c], hundreds),
                                                       weighed_pairs16(pairs[2 * c + 1], hundreds)),
                                              ten_thousands);
-            const V sixteens = plus64(low32_products(eights, repeated<V>(_mm_set1_epi32(100000000))),
-                                      shifted_down64<32>(eights));
-            std::memcpy(halves[c], &sixteens, sizeof sixteens);
+            parts[c] = plus64(low32_products(eights, repeated<V>(_mm_set1_epi32(100000000))),
+                              shifted_down64<32>(eights));
+            minus_sums[c] = plus64(byte_sums64(minus[2 * c]), byte_sums64(minus[2 * c + 1]));
         }
-        for (size_t g = 0; g < CELL_GATHERS; g++)
-            minus_bits[g] = lane_bits(minus[g]);
-        uint64_t words[2 * ROWS_OF<V>];
-        bool fits = true;
-        for (size_t r = 0; r < ROWS_OF<V>; r++)
-            for (size_t c = 0; c < 2; c++) {
-                // All ones for a cell with a '-', which holds at most 2^63:
-                // without a branch, as random values' signs would mislead one.
-                const uint64_t negative =
-                    0 - static_cast<uint64_t>(((minus_bits[2 * c] | minus_bits[2 * c + 1]) >> (16 * r) & 0xFFFF) != 0);
-                uint64_t high = 0, magnitude = 0;
-                const bool over = __builtin_mul_overflow(halves[c][2 * r], uint64_t{10000000000000000}, &high) |
-                                  __builtin_add_overflow(high, halves[c][2 * r + 1], &magnitude);
-                const uint64_t most = UINT64_MAX ^ (negative & (UINT64_MAX >> 1));
-                fits = fits & !over & (magnitude <= most);
-                const uint64_t value = (magnitude ^ negative) - negative;
-                words[2 * r + c] = row.little ? value : __builtin_bswap64(value);
-            }
-        *valid = *valid && fits;
-        return words_of_rows<V>(words);
+        const V high = low_halves64(parts[0], parts[1]);
+        const V low = high_halves64(parts[0], parts[1]);
+        const V fifth_powers = repeated<V>(_mm_set1_epi32(390625)); // 5^8
+        const V magnitude = plus64(shifted_up64<16>(low32_products(low32_products(high, fifth_powers), fifth_powers)), low);
+        // All ones in the 64 bits of a cell with a '-', which holds at most
+        // 2^63 (922 and 3372036854775808), any other 2^64 - 1 (1844 and
+        // 6744073709551615): a high part past its cell's is too large, and
+        // one that equals it a cell at a time.
+        const V low_negative =
+            above32(plus64(low_halves64(minus_sums[0], minus_sums[1]), high_halves64(minus_sums[0], minus_sums[1])),
+                    none);
+        const V negative = either(low_negative, shifted_up64<32>(low_negative));
+        const V top = less64(every_word64<V>(1844), both(negative, every_word64<V>(1844 - 922)));
+        *valid = *valid && no_lane(above32(high, top));
+        if (!no_lane(both(equal32(high, top), every_word64<V>(0xFFFFFFFF)))) {
+            alignas(32) uint64_t highs[2 * ROWS_OF<V>], lows[2 * ROWS_OF<V>], tops[2 * ROWS_OF<V>];
+            std::memcpy(highs, &high, sizeof high);
+            std::memcpy(lows, &low, sizeof low);
+            std::memcpy(tops, &top, sizeof top);
+            for (size_t c = 0; c < 2 * ROWS_OF<V>; c++)
+                *valid = *valid && (highs[c] != tops[c] || lows[c] <= (tops[c] == 922 ? 3372036854775808u
+                                                                                       : 6744073709551615u));
+        }
+        const V value = less64(differ(magnitude, negative), negative);
+        const V order = repeated<V>(row.little ? _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)
+                                               : _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8));
+        return picked(value, order);
     }
     if constexpr (bytes == 4) {
         // A cell a register: its four groups of 4 digits, the first 0,
