@@ -123,9 +123,12 @@ row_digit_values(__m256i text, bool either_case, __m256i *valid)
                                             is_letter));
 }
 
-// The same, two rows at a time, one in each half of the AVX2 registers;
-// a last odd row, or the pair in which one fails, takes the SSSE3 code.
-template <size_t CHUNKS>
+// The same, two rows at a time, one in each half of the AVX2 registers,
+// offsets of RADIX (16 or 8) made from their values: an instance each, so
+// that neither holds the other's constants in the registers its tables
+// need. A last odd row, or the pair in which one fails, takes the SSSE3
+// code.
+template <size_t CHUNKS, unsigned RADIX>
 __attribute__((target("avx2"))) size_t row_pairs_by_vector(const full_row_template &row, unsigned radix,
                                                            uint64_t due, const char *due_text,
                                                            const unsigned char *lines,
@@ -158,8 +161,8 @@ __attribute__((target("avx2"))) size_t row_pairs_by_vector(const full_row_templa
             (line_end_bytes == 2 && (first[row_end - 2] != '\r' || second[row_end - 2] != '\r')))
             break;
         const __m256i offsets = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(due_digits_of(radix, due, nullptr, offset)),
-            due_digits_of(radix, due + row_bytes, nullptr, offset), 1);
+            _mm256_castsi128_si256(due_digits_of(RADIX, due, nullptr, offset)),
+            due_digits_of(RADIX, due + row_bytes, nullptr, offset), 1);
         __m256i high = _mm256_setzero_si256();
         __m256i low = _mm256_setzero_si256();
         __m256i fixed_equal = _mm256_set1_epi8(-1);
@@ -219,10 +222,10 @@ constexpr std::array<row_run *, VECTOR_CHUNKS + 1> cell_runs(std::index_sequence
     return {nullptr, &cell_rows_by_vector<KIND, CHUNKS + 1>...};
 }
 
-template <size_t... CHUNKS>
+template <unsigned RADIX, size_t... CHUNKS>
 constexpr std::array<row_run *, VECTOR_CHUNKS + 1> avx2_runs(std::index_sequence<CHUNKS...>)
 {
-    return {nullptr, &row_pairs_by_vector<CHUNKS + 1>...};
+    return {nullptr, &row_pairs_by_vector<CHUNKS + 1, RADIX>...};
 }
 
 // A run of rows of digits alone: each chunk of 16 digits gives 8 bytes,
@@ -274,7 +277,8 @@ size_t digit_rows_by_vector(const full_row_template &row, const unsigned char *l
 }
 
 constexpr auto SSSE3_RUNS = ssse3_runs(std::make_index_sequence<VECTOR_CHUNKS>());
-constexpr auto AVX2_RUNS = avx2_runs(std::make_index_sequence<VECTOR_CHUNKS>());
+constexpr auto AVX2_HEX_RUNS = avx2_runs<16>(std::make_index_sequence<VECTOR_CHUNKS>());
+constexpr auto AVX2_OCTAL_RUNS = avx2_runs<8>(std::make_index_sequence<VECTOR_CHUNKS>());
 constexpr std::array<std::array<row_run *, VECTOR_CHUNKS + 1>, CELL_KINDS> CELL_RUNS = {
     cell_runs<CELLS_OCTAL_BYTES>(std::make_index_sequence<VECTOR_CHUNKS>()),
     cell_runs<CELLS_OCTAL_WORDS>(std::make_index_sequence<VECTOR_CHUNKS>()),
@@ -313,7 +317,10 @@ size_t full_rows_by_avx2(const full_row_template &row, unsigned radix, uint64_t 
         return digit_rows_by_vector(row, lines, stride, count, line_end_bytes, bytes);
     if (row.cell_blank_padded)
         return decimal_rows_by_avx2(row, radix, due, due_text, lines, stride, count, line_end_bytes, bytes);
-    const auto &runs = row.cell_digits != 0 ? CELL_RUNS[cell_kind_of(row)] : made_from_value(radix) ? AVX2_RUNS : SSSE3_RUNS;
+    const auto &runs = row.cell_digits != 0 ? CELL_RUNS[cell_kind_of(row)]
+                       : radix == 16        ? AVX2_HEX_RUNS
+                       : radix == 8         ? AVX2_OCTAL_RUNS
+                                            : SSSE3_RUNS;
     return runs[row.chunks](row, radix, due, due_text, lines, stride, count, line_end_bytes, bytes);
 }
 

@@ -34,15 +34,15 @@ size_t full_rows_passing(const row_form &form, int base, uint64_t due, const uns
                          unsigned char *bytes, size_t *line_stride, row_scratch *scratch,
                          size_t lead = 0);
 
-// This tool's own layout in a second pass, its lines checked already: how
-// many of the lines at lines, at most max_rows, are whole lines of 71
-// characters and a line feed whose pairs are all digits, their bytes
-// decoded into bytes.
 // How many of rows lines, stride apart from first, hold text at column at:
 // a run's quote, what stands before its offsets.
 size_t rows_holding(const unsigned char *first, size_t rows, size_t stride, size_t at,
                     const char *text, size_t length);
 
+// This tool's own layout in a second pass, its lines checked already: how
+// many of the lines at lines, at most max_rows, are whole lines of 71
+// characters and a line feed whose pairs are all digits, their bytes
+// decoded into bytes.
 size_t fixed_rows_decoded(const unsigned char *lines, size_t available, size_t max_rows,
                           unsigned char *bytes);
 
