@@ -142,7 +142,7 @@ __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, c
                                                                     : 2;
     // (8 bytes' cells take a '-' and are held to its range where they hold one.)
     constexpr bool is_signed = KIND == CELLS_D1 || KIND == CELLS_D2 || KIND == CELLS_D4 || KIND == CELLS_D8;
-    // A cell's lanes, and its last (of a cell of 8 bytes, in its second gather).
+    // A cell's lanes, and its last.
     constexpr size_t LANES = 4 * bytes;
     const V last = repeated<V>(LANES == 4   ? _mm_set1_epi32(static_cast<int>(0xFF000000u))
                                : LANES == 8 ? _mm_set1_epi64x(static_cast<long long>(0xFF00000000000000u))
@@ -159,19 +159,22 @@ __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, c
     // 0 (cell_padding), which pass. Its lanes less '0', a blank's where no
     // character goes: a cell is digits to its last lane, each after a
     // blank or a digit, or after a '-' where it's signed, after blanks.
-    V digit[CELL_GATHERS];
-    for (size_t g = 0; g < CELL_GATHERS; g++)
+    // (8 bytes' cells are 24 lanes each, the two in three gathers.)
+    constexpr size_t GATHERS = bytes == 8 ? 3 : CELL_GATHERS;
+    V digit[GATHERS];
+    for (size_t g = 0; g < GATHERS; g++)
         digit[g] = equal8(least8(gathered[g], every_lane<V>(9)), gathered[g]);
-    for (size_t g = 0; g < CELL_GATHERS; g++) {
-        // The lanes after each and before, within its cell: of 8 bytes'
-        // cells, two gathers a cell, their last lane the second's.
+    for (size_t g = 0; g < GATHERS; g++) {
+        // The lanes after each and before, within its cell; of 8 bytes'
+        // cells, from gather to gather: a cell's first lanes are blanks',
+        // so that no digit stands beside another cell's. Their last lanes
+        // are lanes 7 and 15 of the second gather and the third.
         V digit_after, digit_before, last_lane = last;
         if constexpr (bytes == 8) {
-            const bool second = g % 2 == 1;
-            digit_after = second ? from_after_in_cell<16>(digit[g]) : from_after_into(digit[g + 1], digit[g]);
-            digit_before = second ? from_before_into(digit[g], digit[g - 1]) : from_before_in_cell<16>(digit[g]);
-            if (!second)
-                last_lane = none;
+            digit_after = g + 1 < GATHERS ? from_after_into(digit[g + 1], digit[g]) : from_after_in_cell<16>(digit[g]);
+            digit_before = g > 0 ? from_before_into(digit[g], digit[g - 1]) : from_before_in_cell<16>(digit[g]);
+            last_lane = g == 0 ? none : g == 1 ? repeated<V>(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0))
+                                             : last;
         } else {
             digit_after = from_after_in_cell<LANES>(digit[g]);
             digit_before = from_before_in_cell<LANES>(digit[g]);
@@ -190,33 +193,37 @@ __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, c
     }
     *valid = *valid && no_lane(bad) && all_lanes(good);
     if constexpr (bytes == 8) {
-        // A cell two gathers of eight groups of 4 digits: packed, four of 8;
-        // then 10^8 times the first with the second (its 4 digits after 12
-        // blanks' lanes: below 10^4), and the third with the fourth, in 64
-        // bits: its high part and its low, below 10^16. The value, 10^16
-        // (5^16 shifted 16) times the one with the other.
+        // The two cells' groups of 4 digits, packed, six of 8: the first
+        // cell's, after its 4 blanks' lanes, first of 4 digits (below
+        // 10^4), then two of 8; the second's alike. Their high parts, and
+        // 10^8 times one of 8 with the other, their low parts (below 10^16),
+        // in 64 bits. The value, 10^16 (5^16 shifted 16) times the one with
+        // the other.
         const V hundreds = repeated<V>(_mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
         const V ten_thousands = repeated<V>(_mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
-        V parts[2], minus_sums[2];
-        for (size_t c = 0; c < 2; c++) {
-            const V eights = weighed_pairs16(packed16(weighed_pairs16(pairs[2 * c], hundreds),
-                                                      weighed_pairs16(pairs[2 * c + 1], hundreds)),
+        const V first_four = weighed_pairs16(packed16(weighed_pairs16(pairs[0], hundreds),
+                                                      weighed_pairs16(pairs[1], hundreds)),
                                              ten_thousands);
-            parts[c] = plus64(low32_products(eights, repeated<V>(_mm_set1_epi32(100000000))),
-                              shifted_down64<32>(eights));
-            minus_sums[c] = plus64(byte_sums64(minus[2 * c]), byte_sums64(minus[2 * c + 1]));
-        }
-        const V high = low_halves64(parts[0], parts[1]);
-        const V low = high_halves64(parts[0], parts[1]);
+        const V last_two = weighed_pairs16(packed16(weighed_pairs16(pairs[2], hundreds),
+                                                    weighed_pairs16(pairs[2], hundreds)),
+                                           ten_thousands);
+        const V high = both(words32_from<0, 0, 3, 3>(first_four), every_word64<V>(0xFFFFFFFF));
+        const V eights = low_halves64(words32_from<1, 2, 3, 0>(first_four), last_two);
+        const V low = plus64(low32_products(eights, repeated<V>(_mm_set1_epi32(100000000))),
+                             shifted_down64<32>(eights));
+        // The '-'s of the first cell, in the first gather and the second's
+        // low half, and of the second, in its high half and the third.
+        const V sums = byte_sums64(minus[1]);
+        const V halves_of_ends = plus64(low_halves64(byte_sums64(minus[0]), byte_sums64(minus[2])),
+                                        high_halves64(byte_sums64(minus[0]), byte_sums64(minus[2])));
+        const V minus_sums = plus64(halves_of_ends, sums);
         const V fifth_powers = repeated<V>(_mm_set1_epi32(390625)); // 5^8
         const V magnitude = plus64(shifted_up64<16>(low32_products(low32_products(high, fifth_powers), fifth_powers)), low);
         // All ones in the 64 bits of a cell with a '-', which holds at most
         // 2^63 (922 and 3372036854775808), any other 2^64 - 1 (1844 and
         // 6744073709551615): a high part past its cell's is too large, and
         // one that equals it a cell at a time.
-        const V low_negative =
-            above32(plus64(low_halves64(minus_sums[0], minus_sums[1]), high_halves64(minus_sums[0], minus_sums[1])),
-                    none);
+        const V low_negative = above32(minus_sums, none);
         const V negative = either(low_negative, shifted_up64<32>(low_negative));
         const V top = less64(every_word64<V>(1844), both(negative, every_word64<V>(1844 - 922)));
         *valid = *valid && no_lane(above32(high, top));

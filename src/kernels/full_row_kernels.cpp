@@ -35,9 +35,9 @@ size_t cell_lanes_of(const full_row_template &row, size_t *zero_lanes)
         return 32;
     }
     // od's decimal cells of one byte (-t u1, d1) in 4 lanes, of two (u2, d2)
-    // in 8, of four (u4, d4) in 16, of eight (u8, d8) in 32.
+    // in 8, of four (u4, d4) in 16, of eight (u8, d8) in 24.
     if (row.cell_blank_padded) {
-        const size_t lanes = 4 * row.cell_bytes;
+        const size_t lanes = row.cell_bytes == 8 ? 24 : 4 * row.cell_bytes;
         *zero_lanes = lanes - row.cell_digits;
         return lanes;
     }

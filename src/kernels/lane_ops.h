@@ -117,6 +117,8 @@ inline __m128i low32_products(__m128i a, __m128i b) { return _mm_mul_epu32(a, b)
 template <int BITS> __m128i shifted_down64(__m128i a) { return _mm_srli_epi64(a, BITS); }
 template <int BITS> __m128i shifted_up64(__m128i a) { return _mm_slli_epi64(a, BITS); }
 inline __m128i low_halves32(__m128i a, __m128i b) { return _mm_unpacklo_epi32(a, b); }
+// The 32-bit lanes of each 16 lanes' group, each from the one its index names.
+template <int A, int B, int C, int D> __m128i words32_from(__m128i a) { return _mm_shuffle_epi32(a, _MM_SHUFFLE(D, C, B, A)); }
 inline __m128i low_halves64(__m128i a, __m128i b) { return _mm_unpacklo_epi64(a, b); }
 inline __m128i high_halves64(__m128i a, __m128i b) { return _mm_unpackhi_epi64(a, b); }
 
@@ -194,6 +196,10 @@ inline __m256i low32_products(__m256i a, __m256i b) { return _mm256_mul_epu32(a,
 template <int BITS> __m256i shifted_down64(__m256i a) { return _mm256_srli_epi64(a, BITS); }
 template <int BITS> __m256i shifted_up64(__m256i a) { return _mm256_slli_epi64(a, BITS); }
 inline __m256i low_halves32(__m256i a, __m256i b) { return _mm256_unpacklo_epi32(a, b); }
+template <int A, int B, int C, int D> __m256i words32_from(__m256i a)
+{
+    return _mm256_shuffle_epi32(a, _MM_SHUFFLE(D, C, B, A));
+}
 inline __m256i low_halves64(__m256i a, __m256i b) { return _mm256_unpacklo_epi64(a, b); }
 inline __m256i high_halves64(__m256i a, __m256i b) { return _mm256_unpackhi_epi64(a, b); }
 #endif
