@@ -154,6 +154,11 @@ __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, c
     // Each gather's pairs of digits as one value, 10 times the one with
     // the other; and its lanes that hold a '-'.
     V pairs[CELL_GATHERS], minus[CELL_GATHERS];
+    // The '-'s of cells that span gathers or share a register of values,
+    // summed as soon as their gathers are read, so that their masks free
+    // their registers: of two bytes' cells and four bytes', a pair of
+    // gathers' in a register; of eight bytes', the three gathers'.
+    V minus_sums[CELL_GATHERS / 2];
     const V tens = repeated<V>(_mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1));
     // Every gather, past the row's cells too: their padding shows cells of
     // 0 (cell_padding), which pass. Its lanes less '0', a blank's where no
@@ -190,6 +195,20 @@ __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, c
         // A leading zero: a 0 that starts a value but doesn't end it.
         bad = either(bad, but_not(but_not(equal8(lanes, none), digit_before), last_lane));
         pairs[g] = weighed_pairs8(both(lanes, digit[g]), tens);
+        if constexpr (is_signed && bytes == 2)
+            if (g % 2 == 1)
+                minus_sums[g / 2] = packed16(byte_sums64(minus[g - 1]), byte_sums64(minus[g]));
+        if constexpr (is_signed && bytes == 4)
+            if (g % 2 == 1)
+                minus_sums[g / 2] = plus64(low_halves64(byte_sums64(minus[g - 1]), byte_sums64(minus[g])),
+                                           high_halves64(byte_sums64(minus[g - 1]), byte_sums64(minus[g])));
+        // (The first cell's in the first gather and the second's low half,
+        // the second's in its high half and the third.)
+        if constexpr (bytes == 8)
+            if (g == 2)
+                minus_sums[0] = plus64(plus64(low_halves64(byte_sums64(minus[0]), byte_sums64(minus[2])),
+                                              high_halves64(byte_sums64(minus[0]), byte_sums64(minus[2]))),
+                                       byte_sums64(minus[1]));
     }
     *valid = *valid && no_lane(bad) && all_lanes(good);
     if constexpr (bytes == 8) {
@@ -211,19 +230,13 @@ __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, c
         const V eights = low_halves64(words32_from<1, 2, 3, 0>(first_four), last_two);
         const V low = plus64(low32_products(eights, repeated<V>(_mm_set1_epi32(100000000))),
                              shifted_down64<32>(eights));
-        // The '-'s of the first cell, in the first gather and the second's
-        // low half, and of the second, in its high half and the third.
-        const V sums = byte_sums64(minus[1]);
-        const V halves_of_ends = plus64(low_halves64(byte_sums64(minus[0]), byte_sums64(minus[2])),
-                                        high_halves64(byte_sums64(minus[0]), byte_sums64(minus[2])));
-        const V minus_sums = plus64(halves_of_ends, sums);
         const V fifth_powers = repeated<V>(_mm_set1_epi32(390625)); // 5^8
         const V magnitude = plus64(shifted_up64<16>(low32_products(low32_products(high, fifth_powers), fifth_powers)), low);
         // All ones in the 64 bits of a cell with a '-', which holds at most
         // 2^63 (922 and 3372036854775808), any other 2^64 - 1 (1844 and
         // 6744073709551615): a high part past its cell's is too large, and
         // one that equals it a cell at a time.
-        const V low_negative = above32(minus_sums, none);
+        const V low_negative = above32(minus_sums[0], none);
         const V negative = either(low_negative, shifted_up64<32>(low_negative));
         const V top = less64(every_word64<V>(1844), both(negative, every_word64<V>(1844 - 922)));
         *valid = *valid && no_lane(above32(high, top));
@@ -257,14 +270,13 @@ __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, c
                                              parts);
             const V magnitude = plus64(low32_products(packed, repeated<V>(_mm_set1_epi32(100000000))),
                                        shifted_down64<32>(packed));
-            // All ones in the 64 bits of a cell with a '-': its lanes' sums.
-            const V sums_of_halves = plus64(low_halves64(byte_sums64(minus[r]), byte_sums64(minus[r + 1])),
-                                            high_halves64(byte_sums64(minus[r]), byte_sums64(minus[r + 1])));
-            const V low_negative = above32(sums_of_halves, none);
-            const V negative = is_signed ? either(low_negative, shifted_up64<32>(low_negative)) : none;
+            // All ones in the low 32 bits of a cell with a '-': enough to
+            // negate its low 4 bytes, all it shows, and to take 1 from its
+            // magnitude.
+            const V negative = is_signed ? above32(minus_sums[r / 2], none) : none;
             // The most a cell holds: 2^32 - 1, or 2^31 - 1 and, negative, 2^31.
             const V over = shifted_down64<is_signed ? 31 : 32>(
-                is_signed ? less64(magnitude, both(negative, repeated<V>(_mm_set1_epi64x(1)))) : magnitude);
+                is_signed ? less64(magnitude, both(negative, every_word64<V>(1))) : magnitude);
             too_large = either(too_large, but_not(all, equal32(over, none)));
             words[r / 2] = less64(differ(magnitude, negative), negative);
         }
@@ -290,7 +302,7 @@ __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, c
             const V hundreds = repeated<V>(_mm_setr_epi8(100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1));
             values[r] = weighed_pairs16(weighed_pairs8(packed8(pairs[2 * r], pairs[2 * r + 1]), hundreds),
                                         repeated<V>(_mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1)));
-            negatives[r] = above32(packed16(byte_sums64(minus[2 * r]), byte_sums64(minus[2 * r + 1])), none);
+            negatives[r] = is_signed ? above32(minus_sums[r], none) : none;
         }
     }
     constexpr int most_positive = bytes == 1 ? (is_signed ? 127 : 255) : (is_signed ? 32767 : 65535);
