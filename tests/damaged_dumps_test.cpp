@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -413,7 +414,12 @@ TEST(DamagedDumps, EachRuleRefusesItsDamageNamingTheLine)
 {
     if (std::system("command -v xxd >/dev/null && command -v hexdump >/dev/null") != 0)
         GTEST_SKIP() << "xxd or hexdump not found";
+    const bool has_tcpdump = std::system("command -v tcpdump >/dev/null") == 0;
     for (const damage_case &c : CASES) {
+        if (!has_tcpdump && std::string_view(c.command).starts_with("tcpdump ")) {
+            std::printf("tcpdump not found: the case \"%s\" is skipped\n", c.name);
+            continue;
+        }
         dump_layout layout = *find_layout(c.layout);
         layout.order = c.order;
         const std::string dump = dump_of(c.command);

@@ -127,11 +127,11 @@ struct cell_form {
 };
 
 // od's decimal cells (cell_values.h), each in 4 lanes (a byte's), 8 (two
-// bytes') or 16 (four bytes'), its characters less '0' after zero lanes,
-// in each row of V: in *valid, as it was, where each cell is blanks, a '-'
-// where its width is signed, and digits without a leading zero,
-// right-aligned, of a value its bytes hold; the cells' bytes, a negative
-// value's two's complement.
+// bytes'), 16 (four bytes') or 24 (eight bytes'), its characters less '0'
+// after blanks' lanes, in each row of V: in *valid, as it was, where each
+// cell is blanks, a '-' where its width is signed, and digits without a
+// leading zero, right-aligned, of a value its bytes hold; the cells'
+// bytes, a negative value's two's complement.
 template <cell_kind KIND, typename V>
 __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, const V *gathered,
                                                         bool *valid)
@@ -142,8 +142,9 @@ __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, c
                                                                     : 2;
     // (8 bytes' cells take a '-' and are held to its range where they hold one.)
     constexpr bool is_signed = KIND == CELLS_D1 || KIND == CELLS_D2 || KIND == CELLS_D4 || KIND == CELLS_D8;
-    // A cell's lanes, and its last.
-    constexpr size_t LANES = 4 * bytes;
+    // A cell's lanes, and its last in a gather (of 8 bytes' cells, the
+    // second's, in the third gather).
+    constexpr size_t LANES = bytes == 8 ? 24 : 4 * bytes;
     const V last = repeated<V>(LANES == 4   ? _mm_set1_epi32(static_cast<int>(0xFF000000u))
                                : LANES == 8 ? _mm_set1_epi64x(static_cast<long long>(0xFF00000000000000u))
                                             : _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1));
@@ -164,7 +165,7 @@ __attribute__((always_inline)) inline V decimal_cells_of(const cell_form &row, c
     // 0 (cell_padding), which pass. Its lanes less '0', a blank's where no
     // character goes: a cell is digits to its last lane, each after a
     // blank or a digit, or after a '-' where it's signed, after blanks.
-    // (8 bytes' cells are 24 lanes each, the two in three gathers.)
+    // (8 bytes' two cells stand in three gathers.)
     constexpr size_t GATHERS = bytes == 8 ? 3 : CELL_GATHERS;
     V digit[GATHERS];
     for (size_t g = 0; g < GATHERS; g++)
