@@ -14,7 +14,13 @@
 
 // Every function from here on is AVX2 code; what the headers above define
 // keeps the target the whole build has.
+// (Clang reads no GCC target pragma: it takes the same region as an
+// attribute of every function in it.)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC target("avx2")
+#endif
 #define LANE_OPS_AVX2 1
 
 #include "kernels/cell_rows_kernel.h"
@@ -48,5 +54,9 @@ size_t decimal_rows_by_avx2(const full_row_template &row, unsigned radix, uint64
     const auto &runs = DECIMAL_PAIR_RUNS[cell_kind_of(row) - CELLS_U1];
     return runs[row.chunks](row, radix, due, due_text, lines, stride, count, line_end_bytes, bytes);
 }
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 #endif

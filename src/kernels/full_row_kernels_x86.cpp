@@ -13,7 +13,13 @@
 
 // Every function from here on is SSSE3 code, but those marked AVX2; what
 // the headers above define keeps the target the whole build has.
+// (Clang reads no GCC target pragma: it takes the same region as an
+// attribute of every function in it.)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
+#else
 #pragma GCC target("ssse3")
+#endif
 
 #include "kernels/cell_rows_kernel.h"
 #include "kernels/lane_ops.h"
@@ -323,5 +329,9 @@ size_t full_rows_by_avx2(const full_row_template &row, unsigned radix, uint64_t 
                                             : SSSE3_RUNS;
     return runs[row.chunks](row, radix, due, due_text, lines, stride, count, line_end_bytes, bytes);
 }
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 #endif
