@@ -106,8 +106,11 @@ const damage_case CASES[] = {
      "Error: the dump ends after line~"},
     {"mixed line ends", "xxd", ANY, "xxd $MIXED | sed '3s/$/\\r/'",
      "Error: hexdump line 3 ends in CR LF where the lines before it end in LF.~"},
+    // A row after the end line starts another dump, which one output
+    // doesn't take.
     {"a row after the end line", "hd", ANY, "hexdump -C $MIXED; hexdump -C $MIXED | head -n 1",
-     "comes after the dump's end line.~"},
+     "Error: the input holds 2 dumps, one after another, which one output would join: give "
+     "--dump=N to convert the Nth alone."},
     {"a prompt between rows", "xxd", ANY, "xxd $MIXED | sed '3a user@host:~$ ls'",
      "Error: hexdump line 4 stands between two rows of the dump, but is no row.~"},
     {"a '*' after a row that the next doesn't repeat", "hd", ANY,

@@ -235,10 +235,23 @@ TEST(ProducedDumps, TcpdumpPacketsComeBackExactly)
         dump += line + "\n";
     const checked_dump checked = check_dump(dump, &TCPDUMP_LAYOUT, {});
     EXPECT_EQ(checked.result, BAD_LINES_FOUND);
-    EXPECT_NE(checked.messages.find("Error: the capture holds 3 packets, their rows from lines 2, 8 "
-                                    "and 11 on: convert one at a time, each cut from the capture."),
+    EXPECT_NE(checked.messages.find("Error: the input holds 3 dumps, one after another, which one "
+                                    "output would join: give --dump=N to convert the Nth alone.\n"
+                                    "  dump 1: lines 2-6, tcpdump, 0x0-0x43, 68 bytes\n"
+                                    "  dump 2: lines 8-9, tcpdump, 0x0-0x1d, 30 bytes\n"
+                                    "  dump 3: lines 11-14, tcpdump, 0x0-0x39, 58 bytes"),
               std::string::npos)
         << checked.messages;
+    // --dump=N takes each packet alone, from its own offset 0.
+    const std::string frames[] = {udp_frame(bytes.substr(0, 40)), udp_frame("ab"),
+                                  udp_frame(bytes.substr(9, 30))};
+    for (int n = 1; n <= 3; n++) {
+        dump_layout one = TCPDUMP_LAYOUT;
+        one.selected_dump = n;
+        const checked_dump picked = check_dump(dump, &one, {997});
+        EXPECT_EQ(picked.result, ALL_LINES_WELL_FORMED) << "--dump=" << n << ": " << picked.messages;
+        EXPECT_EQ(picked.copy, frames[n - 1].substr(14)) << "--dump=" << n;
+    }
     unlink(name.c_str());
 }
 
@@ -431,8 +444,9 @@ TEST(ProducedDumps, WiresharkDumpsComeBackExactly)
          "out of order."},
         {"1 0.000000 10.0.0.1 -> 10.0.0.2 UDP 100\n\n" + dump + "\n2 0.000100 10.0.0.2 -> 10.0.0.1 "
          "UDP 100\n\n" + dump,
-         "Error: the capture holds 2 packets, their rows from lines 3 and 13 on: convert one at a "
-         "time, each cut from the capture."},
+         "Error: the input holds 2 dumps, one after another, which one output would join: give "
+         "--dump=N to convert the Nth alone.\n  dump 1: lines 3-9, wireshark, 0x0-0x63, 100 bytes\n"
+         "  dump 2: lines 13-19, wireshark, 0x0-0x63, 100 bytes"},
     };
     for (const auto &d : damaged) {
         const checked_dump checked = check_dump(d.text, &WIRESHARK_LAYOUT, {});

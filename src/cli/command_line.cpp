@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/command_line.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "report/messages.h"
@@ -101,6 +102,22 @@ bool take_byte_order(const char *name, command_line *line)
     return false;
 }
 
+// Takes --dump's value, a dump's number from 1. Returns false after the
+// message for any other.
+bool take_dump_number(const char *value, command_line *line)
+{
+    int64_t number = 0;
+    const char *digit = value;
+    for (; *digit >= '0' && *digit <= '9' && number < INT64_MAX / 10; digit++)
+        number = number * 10 + (*digit - '0');
+    if (digit == value || *digit != '\0' || number == 0) {
+        print_dump_number_wrong(value);
+        return false;
+    }
+    line->selected_dump = number;
+    return true;
+}
+
 // Whether every name is read as -l auto reads it, without -l.
 bool reads_any_layout(const command_line &line)
 {
@@ -162,6 +179,10 @@ command_line read_command_line(int argc, char **argv)
             const char *name = argument[8] == '=' ? argument + 9 : next_value(argc, argv, &n, argument);
             if (name == nullptr || !take_byte_order(name, &line))
                 return refused(line);
+        } else if (is(argument, "--dump") || starts_with(argument, "--dump=")) {
+            const char *value = argument[6] == '=' ? argument + 7 : next_value(argc, argv, &n, argument);
+            if (value == nullptr || !take_dump_number(value, &line))
+                return refused(line);
         } else if (argument[1] != '-') {
             // Short options, one or bundled (-qs): o and l take the rest of
             // the argument as their value when anything follows, else the next.
@@ -213,6 +234,12 @@ command_line read_command_line(int argc, char **argv)
     if (line.order != ORDER_UNKNOWN &&
         (line.layout != nullptr ? !takes_byte_order(*line.layout) : !reads_any_layout(line))) {
         print_endian_without_layout();
+        return refused(line);
+    }
+    // The fixed layout's file is one dump.
+    if (line.selected_dump != 0 &&
+        (line.layout != nullptr ? !line.layout->reads_rows : !reads_any_layout(line))) {
+        print_dump_without_layout();
         return refused(line);
     }
     if (line.append && line.force) {

@@ -22,6 +22,7 @@ struct command_line {
     char **names;
     int name_count;
     byte_order order = ORDER_UNKNOWN; // --endian's: of the words of -l's rows
+    int64_t selected_dump = 0;        // --dump's N: the one dump converted, or 0
 };
 
 

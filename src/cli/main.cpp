@@ -119,7 +119,8 @@ int main(int argc, char **argv)
         const run_request request = {line.names[n], line.output,      line.quiet,
                                      closed,        several ? line.names[n] : nullptr,
                                      line.strict,   line.test_only,   line.force,
-                                     line.layout,   line.order,       line.append};
+                                     line.layout,   line.order,       line.append,
+                                     line.selected_dump};
         if (run_conversion(request, &SYSTEM_FILE_CALLS) != 0)
             status = 1;
     }

@@ -301,6 +301,7 @@ int run_conversion(const run_request &request, const file_calls *calls)
                          : layout_route            ? AUTO_LAYOUT
                                                    : FIXED_LAYOUT;
     layout.order = request.order;
+    layout.selected_dump = request.selected_dump;
     files.layout = &layout;
     files.strict = request.strict;
     files.force = request.force;

@@ -32,6 +32,7 @@ struct run_request {
     const dump_layout *layout = nullptr;
     byte_order order = ORDER_UNKNOWN; // --endian's
     bool append = false; // --append: an existing output under -l is appended to
+    int64_t selected_dump = 0; // --dump's N, or 0 for the whole input
 };
 
 // Refuses what can't be converted safely (a name without ".hexdump", a

@@ -87,6 +87,9 @@ struct dump_layout {
     // --endian's, which a run sets, or unknown.
     dump_capture capture;
     byte_order order;
+    // --dump=N's N, which a run sets: the one dump of the input that goes
+    // out; 0 for all.
+    int64_t selected_dump;
 };
 
 // This tool's own layout: lines of 71 characters and a line feed, 16 bytes

@@ -14,6 +14,7 @@ layout_pass pass_of(const dump_layout *layout, dump_reading *reading, bool check
         dump_reading_start(reading, layout->automatic, *layout->rows, layout->capture,
                            layout->order);
         reading->rows.checked = checked;
+        reading->rows.selected_dump = layout->selected_dump;
     } else {
         ready_row_scratch(&reading->rows.scratch);
     }

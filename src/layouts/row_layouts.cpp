@@ -46,7 +46,7 @@ void check_rows_end(layout_pass *pass, int64_t line_count)
 // The bytes of the dump, whose rows may hold any number.
 int64_t bytes_of_rows(const layout_pass &pass, int64_t)
 {
-    return static_cast<int64_t>(pass.reading->rows.bytes);
+    return static_cast<int64_t>(written_bytes(pass.reading->rows));
 }
 
 bool convert_full_rows(layout_pass *pass, block_writer *writer, const unsigned char *,
@@ -80,7 +80,7 @@ constexpr dump_layout rows_layout(const char *name, bool automatic, const row_gr
             take_run_of_rows, check_full_rows,   check_row_line,
             check_rows_end,   bytes_of_rows,     convert_full_rows,
             convert_row_line, convert_rows_end,  capture,
-            ORDER_UNKNOWN};
+            ORDER_UNKNOWN,    0};
 }
 
 } // namespace

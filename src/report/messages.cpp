@@ -199,20 +199,62 @@ void print_word_groups(int64_t line_number)
     leave_line_open();
 }
 
-void print_several_dumps(int64_t count, const int64_t *first_lines, int64_t named,
-                         std::string_view dumps)
+void format_dump_summary(const dump_summary &dump, int64_t number, char *text, size_t size)
+{
+    // U-Boot's md names its units by letter, as its commands do.
+    const char *md_unit = dump.unit == 1 ? "b" : dump.unit == 2 ? "w" : dump.unit == 4 ? "l" : "q";
+    const bool uboot = std::strcmp(dump.layout, "uboot") == 0;
+    char form[64];
+    int used = uboot ? std::snprintf(form, sizeof form, "uboot md.%s", md_unit)
+               : dump.unit > 1 ? std::snprintf(form, sizeof form, "%s groups of %zu bytes", dump.layout, dump.unit)
+                               : std::snprintf(form, sizeof form, "%s", dump.layout);
+    if (dump.order != nullptr && used >= 0 && static_cast<size_t>(used) < sizeof form)
+        std::snprintf(form + used, sizeof form - static_cast<size_t>(used), " %s", dump.order);
+    char span[64];
+    if (!dump.offsets)
+        std::snprintf(span, sizeof span, "no offsets");
+    else if (dump.bytes == 0)
+        std::snprintf(span, sizeof span, "at 0x%" PRIx64, dump.first_offset);
+    else
+        std::snprintf(span, sizeof span, "0x%" PRIx64 "-0x%" PRIx64, dump.first_offset,
+                      dump.first_offset + (dump.bytes - 1));
+    char lines[48];
+    if (dump.first_line == dump.last_line)
+        std::snprintf(lines, sizeof lines, "line %" PRId64, dump.first_line);
+    else
+        std::snprintf(lines, sizeof lines, "lines %" PRId64 "-%" PRId64, dump.first_line,
+                      dump.last_line);
+    std::snprintf(text, size, "dump %" PRId64 ": %s, %s, %s, %" PRIu64 " byte%s", number, lines,
+                  form, span, dump.bytes, dump.bytes == 1 ? "" : "s");
+}
+
+void print_several_dumps(const dump_summary *dumps, int64_t count, int64_t listed)
 {
     end_open_line();
-    std::fprintf(run_out(), "Error: the capture holds %" PRId64 " %.*s, their rows from lines ",
-                 count, static_cast<int>(dumps.size()), dumps.data());
-    for (int64_t n = 0; n < named; n++)
-        std::fprintf(run_out(), "%s%" PRId64, n == 0 ? "" : n + 1 == count ? " and " : ", ",
-                     first_lines[n]);
-    if (named < count)
-        std::fprintf(run_out(), " and %" PRId64 " more", count - named);
-    std::fputs(" on: convert one at a time, each cut from the capture.", run_out());
+    std::fprintf(run_out(),
+                 "Error: the input holds %" PRId64 " dumps, one after another, which one output "
+                 "would join: give --dump=N to convert the Nth alone.",
+                 count);
+    for (int64_t n = 0; n < listed; n++) {
+        char line[256];
+        format_dump_summary(dumps[n], n + 1, line, sizeof line);
+        std::fprintf(run_out(), "\n  %s", line);
+    }
+    if (listed < count)
+        std::fprintf(run_out(), "\n  and %" PRId64 " more", count - listed);
     leave_line_open();
 }
+
+void print_dump_not_found(int64_t asked, int64_t count)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: --dump=%" PRId64 " asks for a dump the input lacks: it holds %" PRId64
+                 " dump%s.",
+                 asked, count, count == 1 ? "" : "s");
+    leave_line_open();
+}
+
 
 void print_value_over_byte(int64_t line_number, int character, const char *value, size_t length)
 {
@@ -839,6 +881,19 @@ void print_unknown_layout(const char *option, const char *name, const char *layo
 void print_endian_without_layout()
 {
     std::fputs("unhexdump: --endian needs -l auto, uboot, kernel, xxd, hexdump or od\n", stderr);
+    print_try_help();
+}
+
+void print_dump_number_wrong(const char *value)
+{
+    std::fprintf(stderr, "unhexdump: --dump=%s: no such dump; dumps count from 1\n", value);
+    print_try_help();
+}
+
+void print_dump_without_layout()
+{
+    std::fputs("unhexdump: --dump needs a layout of rows: the fixed layout's file is one dump\n",
+               stderr);
     print_try_help();
 }
 

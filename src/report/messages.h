@@ -6,6 +6,24 @@
 #include <cstdio>
 #include <string_view>
 
+// A dump of the input, as a list of its dumps names it: the lines of its
+// rows, its first offset or address, its bytes and its form.
+struct dump_summary {
+    int64_t first_line;
+    int64_t last_line;
+    bool offsets;          // its rows show offsets or addresses
+    bool addresses;
+    uint64_t first_offset;
+    uint64_t bytes;
+    const char *layout;    // -l's name of its layout
+    size_t unit;           // the bytes of its groups or cells
+    const char *order;     // its words' order, "little-endian" or "big-endian", or null
+};
+
+// A dump's line of the list, "dump 1: lines 2-5, uboot md.b, 0x80000000-
+// 0x8000003f, 64 bytes", into text (size bytes), without a line end.
+void format_dump_summary(const dump_summary &dump, int64_t number, char *text, size_t size);
+
 // Every text the tool prints stands in messages.cpp, each format a literal
 // at its printf: no other file of src/ prints but run_stream.cpp, which
 // keeps the stream's state and puts the header and an open line's end
@@ -64,8 +82,9 @@ void print_array_unclosed(int64_t line_number);
 void print_array_length_wrong(int64_t line_number, uint64_t said, uint64_t bytes);
 // A capture of count dumps one after another, which the layout calls
 // dumps ("packets"), the first row's line of each of the first named.
-void print_several_dumps(int64_t count, const int64_t *first_lines, int64_t named,
-                         std::string_view dumps);
+void print_several_dumps(const struct dump_summary *dumps, int64_t count, int64_t listed);
+// --dump=N's N, past the count of dumps the input holds.
+void print_dump_not_found(int64_t asked, int64_t count);
 // -l auto's first line, which reads as two layouts that give other bytes.
 void print_layouts_ambiguous(int64_t line_number, const char *one, const char *other);
 void print_end_line_missing(int64_t line_number);
@@ -187,6 +206,10 @@ void print_option_needs_value(const char *option);
 // layout_names: those of the table of layouts, as one text.
 void print_unknown_layout(const char *option, const char *name, const char *layout_names);
 void print_endian_without_layout();
+// --dump's value, which is no dump's number.
+void print_dump_number_wrong(const char *value);
+// --dump with the fixed layout, whose file holds one dump.
+void print_dump_without_layout();
 void print_unknown_byte_order(const char *name);
 void print_output_given_twice();
 void print_output_takes_one_name();

@@ -53,7 +53,7 @@ const row_grammar FIXED_ROWS = {
     .first_row = FORM_FIXED,
     .fixed_layout_lines = true,
     .hex_alone = false,
-    .restarting_dumps = "",
+    .dumps_from_zero = false,
 };
 
 const row_grammar XXD_ROWS = {
@@ -100,7 +100,7 @@ const row_grammar XXD_ROWS = {
     .first_row = FORM_GROUPS,
     .fixed_layout_lines = false,
     .hex_alone = false,
-    .restarting_dumps = "",
+    .dumps_from_zero = true,
 };
 
 const row_grammar HD_ROWS = {
@@ -147,7 +147,7 @@ const row_grammar HD_ROWS = {
     .first_row = FORM_FIXED,
     .fixed_layout_lines = false,
     .hex_alone = false,
-    .restarting_dumps = "",
+    .dumps_from_zero = true,
 };
 
 const row_grammar OD_ROWS = {
@@ -194,7 +194,7 @@ const row_grammar OD_ROWS = {
     .first_row = FORM_WORDS,
     .fixed_layout_lines = false,
     .hex_alone = false,
-    .restarting_dumps = "",
+    .dumps_from_zero = true,
 };
 
 // hexdump's default and -x: od's words of 2 bytes after seven hex digits,
@@ -245,7 +245,7 @@ const row_grammar HEXDUMP_ROWS = {
     .first_row = FORM_WORDS,
     .fixed_layout_lines = false,
     .hex_alone = false,
-    .restarting_dumps = "",
+    .dumps_from_zero = true,
 };
 
 // The first row tells the rest: the bytes of each group (all of the
@@ -295,7 +295,7 @@ const row_grammar PLAIN_ROWS = {
     .first_row = FORM_PLAIN,
     .fixed_layout_lines = false,
     .hex_alone = true,
-    .restarting_dumps = "",
+    .dumps_from_zero = false,
 };
 
 // 16 bytes a row in groups of 2 in memory order, the text with -X; each
@@ -345,7 +345,7 @@ const row_grammar TCPDUMP_ROWS = {
     .first_row = FORM_GROUPS,
     .fixed_layout_lines = false,
     .hex_alone = false,
-    .restarting_dumps = "packets",
+    .dumps_from_zero = true,
 };
 
 // Wireshark's "Copy as Hex Dump" ("0000   45 00 ..   E.."), tshark -x's
@@ -397,7 +397,7 @@ const row_grammar WIRESHARK_ROWS = {
     .first_row = FORM_GROUPS,
     .fixed_layout_lines = false,
     .hex_alone = false,
-    .restarting_dumps = "packets",
+    .dumps_from_zero = true,
 };
 
 // WinDbg's db: "00401000  4d 5a 90 00 03 00 00 00-04 00 ..  MZ..", its 64-bit
@@ -449,7 +449,7 @@ const row_grammar WINDBG_ROWS = {
     .first_row = FORM_GROUPS,
     .fixed_layout_lines = false,
     .hex_alone = false,
-    .restarting_dumps = "",
+    .dumps_from_zero = false,
 };
 
 // gdb's x/Nxb, x/Nxh, x/Nxw and x/Nxg: "0x555555558010 <buf+16>:\t0x00\t0x01..",
@@ -501,7 +501,7 @@ const row_grammar GDB_ROWS = {
     .first_row = FORM_GDB,
     .fixed_layout_lines = false,
     .hex_alone = false,
-    .restarting_dumps = "",
+    .dumps_from_zero = false,
 };
 
 // lldb's memory read: "0x100003f50: 48 65 6c ..  Hello", xxd's bytes after
@@ -550,7 +550,7 @@ const row_grammar LLDB_ROWS = {
     .first_row = FORM_GROUPS,
     .fixed_layout_lines = false,
     .hex_alone = false,
-    .restarting_dumps = "",
+    .dumps_from_zero = false,
 };
 
 const row_grammar C_ROWS = {
@@ -597,7 +597,7 @@ const row_grammar C_ROWS = {
     .first_row = FORM_C,
     .fixed_layout_lines = false,
     .hex_alone = true,
-    .restarting_dumps = "",
+    .dumps_from_zero = false,
 };
 
 const row_grammar *const ROW_GRAMMARS[] = {&FIXED_ROWS, &XXD_ROWS,     &HD_ROWS,

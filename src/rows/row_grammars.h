@@ -101,10 +101,10 @@ struct row_grammar {
     // Rows of hex digits alone, without offsets or text: a digit lost or
     // added, or a row longer than the first, is all that shows a fault.
     bool hex_alone;
-    // What the layout calls the dumps that follow one another, each after
-    // a line of its own, from offset 0 again ("packets": tcpdump's, each
-    // after its header); empty where a dump never restarts.
-    std::string_view restarting_dumps;
+    // Its dumps' offsets count from 0, not addresses (xxd's, hd's, od's
+    // without -j, tcpdump's packets): where a dump started at 0, a row at
+    // 0 where another offset was due starts another dump.
+    bool dumps_from_zero;
 };
 
 extern const row_grammar FIXED_ROWS; // this tool's: "0000: 00 01 .. 0f  text"

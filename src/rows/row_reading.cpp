@@ -61,6 +61,53 @@ int first_base(unsigned bases)
     return BASE_HEX;
 }
 
+namespace {
+
+// The dump's first row, line_number, begins its record, where none is open.
+void begin_dump_record(row_reading *reading, const parsed_line &parsed, int64_t line_number)
+{
+    if (reading->dump_begun)
+        return;
+    reading->dump_begun = true;
+    reading->dump_first_row = line_number;
+    reading->dump_starts_at_zero = !reading->form.no_offsets && parsed.bases != 0 &&
+                                   parsed.offset[first_base(parsed.bases)] == 0;
+    const int64_t n = reading->dumps++;
+    if (n >= row_reading::RECORDED_DUMPS)
+        return;
+    dump_summary &record = reading->dump_list[n];
+    record = {};
+    record.first_line = line_number;
+    record.last_line = line_number;
+    record.offsets = !reading->form.no_offsets && parsed.bases != 0;
+    record.addresses = reading->addresses;
+    if (record.offsets)
+        record.first_offset = parsed.offset[first_base(parsed.bases)];
+}
+
+} // namespace
+
+bool dump_goes_out(const row_reading &reading)
+{
+    return reading.selected_dump == 0 || reading.selected_dump == reading.dumps;
+}
+
+uint64_t written_bytes(const row_reading &reading)
+{
+    return reading.written_bytes + (reading.dump_begun && dump_goes_out(reading) ? reading.bytes : 0);
+}
+
+namespace {
+
+// Bytes that go to no writer: a bad dump's, or those of a dump --dump=N
+// didn't ask for.
+bool withheld(const row_reading &reading)
+{
+    return reading.bad || !dump_goes_out(reading);
+}
+
+} // namespace
+
 bool take_first_form(row_reading *reading, const row_form &form, const parsed_line &parsed,
                      int64_t line_number)
 {
@@ -69,11 +116,10 @@ bool take_first_form(row_reading *reading, const row_form &form, const parsed_li
     reading->order_by_bases = form.order == ORDER_UNKNOWN && form.group_bytes > 1 &&
                               !form.has_text &&
                               (parsed.bases & host_order_bases_of(form)) != 0;
-    reading->dumps = 1;
-    reading->dump_first_line[0] = line_number;
     reading->form = form;
     reading->form.bases = parsed.bases;
     reading->form_known = true;
+    begin_dump_record(reading, parsed, line_number);
     return !order_never_told(*reading);
 }
 
@@ -231,7 +277,7 @@ bool take_offsets(row_reading *reading, const parsed_line &parsed, int64_t line_
         hold_large_squeeze_note(reading->squeeze_line, hidden[base] * row_bytes);
     // What a '*' hides may be far more than its dump: only a writer that
     // keeps the bytes is given them, row by row, until it gives up.
-    if (writer == nullptr || writer->on_loss == WRITER_DISCARDS || reading->bad) {
+    if (writer == nullptr || writer->on_loss == WRITER_DISCARDS || withheld(*reading)) {
         reading->bytes += hidden[base] * row_bytes;
         return true;
     }
@@ -248,6 +294,7 @@ bool take_row(row_reading *reading, const parsed_line &parsed, const row_fault &
               int64_t line_number, block_writer *writer)
 {
     bool passed = true;
+    begin_dump_record(reading, parsed, line_number);
     const byte_order order_before = reading->form.order;
     if (!reading->form.no_offsets)
         passed = take_offsets(reading, parsed, line_number, writer);
@@ -559,6 +606,11 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
     reading->pending_length = 0;
     reading->empty_dump_too = nullptr;
     reading->dumps = 0;
+    reading->selected_dump = 0;
+    reading->written_bytes = 0;
+    reading->lines_between_dumps = 0;
+    reading->start_grammar = &grammar;
+    reading->dump_begun = false;
     reading->pending_only_for_hex_alone = false;
     reading->addresses = false;
     reading->count_checked = false;
@@ -599,30 +651,63 @@ namespace {
 
 constexpr size_t NOWHERE_IN_LINE = static_cast<size_t>(-1);
 
-// A row at offset 0 after lines that are no rows, in a layout whose dumps
-// follow one another so (tcpdump's packets): another dump, which this
-// reading doesn't convert. It is counted and read on, as the first of its
-// own, and the run fails at the end with one message that names them all.
-bool starts_another_dump(row_reading *reading, const input_line &line, int64_t line_number)
+// Where the line may start another dump, how its form is found.
+enum next_dump : unsigned char { NO_NEXT_DUMP, NEXT_DUMP_SAME_FORM, NEXT_DUMP_NEW_FORM };
+
+// Whether a line reads as the first row of a dump: of any layout's, under
+// -l auto, else of the layout asked for.
+bool reads_as_first_row(row_reading *reading, const char *text, size_t length)
 {
-    if (!reading->form_known || reading->form.grammar->restarting_dumps.empty() ||
-        line.text == nullptr)
-        return false;
+    parsed_line &row = reading->scratch.candidate;
+    row_form form;
+    for (size_t n = 0; n < ROW_GRAMMAR_COUNT; n++) {
+        const row_grammar &grammar = reading->automatic ? *ROW_GRAMMARS[n] : *reading->start_grammar;
+        const row_fault fault = read_first_row(grammar, text, length, &form, &row, &reading->scratch);
+        if (fault.kind == row_fault::NONE && row.kind == parsed_line::ROW && row.bases != 0)
+            return true;
+        if (!reading->automatic)
+            break;
+    }
+    return false;
+}
+
+// A dump ends, and another starts at this line, where it is a row: after
+// an end line; after lines that are no part of the dump, where its offset
+// doesn't go on; and at offset 0 again, where the dump started at 0 in a
+// layout whose offsets count from 0. A row of another form after such
+// lines starts a dump of its own form. Any other row that doesn't go on is
+// a bad line of this dump.
+next_dump next_dump_at(row_reading *reading, const input_line &line)
+{
+    const char *text = reinterpret_cast<const char *>(line.text);
+    const size_t length = line_body_length(line);
     row_form form = reading->form;
     parsed_line &row = reading->scratch.candidate;
-    const row_fault fault = read_row_in_order(&form, reinterpret_cast<const char *>(line.text),
-                                              line_body_length(line), &row, &reading->scratch);
-    if (fault.kind != row_fault::NONE || row.kind != parsed_line::ROW ||
-        (row.bases & base_bit(BASE_HEX)) == 0 || row.offset[BASE_HEX] != 0)
-        return false;
-    if (reading->dumps < row_reading::NAMED_DUMPS)
-        reading->dump_first_line[reading->dumps] = line_number;
-    reading->dumps++;
-    for (uint64_t &due : reading->due)
-        due = 0;
-    reading->short_row_open = false;
-    reading->bad = true;
-    return true;
+    const row_fault fault = read_row_in_order(&form, text, length, &row, &reading->scratch);
+    const unsigned readable = form.no_offsets ? 0 : row.bases & reading->form.bases;
+    const bool is_row = fault.kind == row_fault::NONE && row.kind == parsed_line::ROW &&
+                        (form.no_offsets || readable != 0);
+    const int base = first_base(readable);
+    if (reading->state == row_reading::AFTER_END ||
+        reading->lines_between > 0 || reading->empty_lines > 0) {
+        if (!is_row)
+            return reads_as_first_row(reading, text, length) ? NEXT_DUMP_NEW_FORM : NO_NEXT_DUMP;
+        if (reading->state == row_reading::AFTER_END || form.no_offsets)
+            return NEXT_DUMP_SAME_FORM;
+        const uint64_t shown = row.offset[base];
+        const uint64_t due = reading->due[base];
+        const size_t row_bytes = reading->form.row_bytes;
+        const bool goes_on =
+            reading->state == row_reading::AFTER_SQUEEZE
+                ? row_bytes > 0 && shown > due && (shown - due) % row_bytes == 0
+                : offsets_equal(*reading->form.grammar, shown, due);
+        return goes_on ? NO_NEXT_DUMP : NEXT_DUMP_SAME_FORM;
+    }
+    if (is_row && !form.no_offsets && reading->form.grammar->dumps_from_zero &&
+        !reading->addresses && reading->dump_starts_at_zero && row.offset[base] == 0 &&
+        reading->due[base] != 0)
+        return NEXT_DUMP_SAME_FORM;
+    return NO_NEXT_DUMP;
 }
 
 // The line of hex words that od -cx (or -c -t x1) prints under a row of
@@ -746,15 +831,14 @@ bool read_line_alone(row_reading *reading, const input_line &line, int64_t line_
             return true;
         }
     }
+    if (reading->form_known && reading->state != row_reading::NO_ROW_YET && line.text != nullptr) {
+        if (const next_dump next = next_dump_at(reading, line); next != NO_NEXT_DUMP) {
+            const bool ended = end_dump(reading, next == NEXT_DUMP_SAME_FORM, writer);
+            return read_line_alone(reading, line, line_number, writer, no_own_layout) && ended;
+        }
+    }
     bool between_passed = true;
-    // Another dump starts after its header or an empty line (tshark's).
-    if ((reading->lines_between > 0 || reading->empty_lines > 0) &&
-        reading->state != row_reading::AFTER_END &&
-        starts_another_dump(reading, line, line_number)) {
-        reading->lines_between = 0;
-        reading->empty_lines = 0;
-        between_passed = false;
-    } else if (reading->lines_between > 0 && reading->state != row_reading::AFTER_END) {
+    if (reading->lines_between > 0 && reading->state != row_reading::AFTER_END) {
         print_lines_between_rows(reading->first_line_between, reading->last_line_between,
                                  reading->lines_between);
         reading->lines_between = 0;
@@ -910,6 +994,121 @@ bool last_row_was_cut(const row_reading &reading)
            reading.lines_between == 0;
 }
 
+namespace {
+
+// The end of a dump of a known form, at the input's end or before the next
+// dump: what must end it, and what it can't end in. False after the
+// message.
+bool judge_dump_end(row_reading *reading)
+{
+    // od's grammar reads hexdump's rows too: their offsets' base names them.
+    const unsigned bases = reading->form.bases;
+    if (reading->found_layout != nullptr && bases != 0 && (bases & (bases - 1)) == 0 &&
+        reading->form.grammar->base_layout[first_base(bases)] != nullptr)
+        reading->found_layout = reading->form.grammar->base_layout[first_base(bases)];
+    // Bytes of 3 digits, none starting with 0, read as octal and as od -t
+    // u1's decimal, which give other bytes; after hexdump's offsets alone
+    // they are hexdump -b's octal. od -c's characters that are digits alone
+    // read as od -t u1's too.
+    if (reading->form.cell_digits == 3 && reading->form.group_bytes == 1 &&
+        !reading->form.blank_padded && !reading->octal_bytes_shown && !reading->bad &&
+        (reading->form.bases & ~base_bit(BASE_PADDED_HEX)) != 0) {
+        print_octal_or_decimal_bytes(reading->dump_first_row, reading->form.cell_base == 0);
+        return false;
+    }
+    // A dump of one line that is another layout's empty dump too.
+    if (reading->empty_dump_too != nullptr && reading->last_line == reading->last_row_line &&
+        reading->bytes == reading->last_row_bytes && !reading->bad) {
+        print_layouts_ambiguous(reading->last_line, reading->empty_dump_too->name,
+                                reading->grammar->name);
+        return false;
+    }
+    // A '*' last; one reported already has a negative line number.
+    if (reading->state == row_reading::AFTER_SQUEEZE) {
+        if (reading->squeeze_line > 0)
+            print_squeeze_out_of_place(reading->squeeze_line);
+        return false;
+    }
+    if (reading->grammar->end_line && reading->state != row_reading::AFTER_END) {
+        // Go's hex.Dump prints hexdump -C's rows, never a '*' nor an end
+        // line: a dump that shows no '*' may be its, and is read so, with a
+        // warning; one with a '*' is hexdump's, which lost its end line.
+        if (reading->form.grammar->end_line_only_if_squeezed && reading->squeeze_line == 0 &&
+            !reading->bad) {
+            hold_no_end_line_note();
+            return true;
+        }
+        print_end_line_missing(reading->last_line);
+        return false;
+    }
+    return true;
+}
+
+// The dump's record, at its end: its last line, its bytes and its layout.
+void record_dump_end(row_reading *reading)
+{
+    if (!reading->dump_begun)
+        return;
+    if (dump_goes_out(*reading))
+        reading->written_bytes += reading->bytes;
+    const int64_t n = reading->dumps - 1;
+    if (n >= row_reading::RECORDED_DUMPS)
+        return;
+    dump_summary &record = reading->dump_list[n];
+    record.last_line = reading->last_line;
+    record.bytes = reading->bytes;
+    record.layout = reading->found_layout != nullptr ? reading->found_layout
+                                                     : reading->form.grammar->name;
+    // Groups that may be words in either order are named with it, but
+    // xxd's, which are bytes in memory order unless xxd -e's.
+    const bool words = reading->form.grammar->either_order && reading->form.group_bytes > 1;
+    record.unit = words ? reading->form.group_bytes : 1;
+    const bool xxd = std::strcmp(record.layout, "xxd") == 0;
+    record.order = !words                                        ? nullptr
+                   : reading->form.order == ORDER_LITTLE         ? "little-endian"
+                   : reading->form.order == ORDER_BIG && !xxd    ? "big-endian"
+                                                                 : nullptr;
+}
+
+} // namespace
+
+bool end_dump(row_reading *reading, bool same_form, block_writer *writer)
+{
+    bool passed = release_row_bytes(reading, writer);
+    if (!judge_dump_end(reading))
+        passed = fail(reading);
+    record_dump_end(reading);
+    // The lines between the two are no part of either: skipped and counted.
+    reading->lines_between_dumps += reading->lines_between + reading->empty_lines;
+    reading->lines_between = 0;
+    reading->empty_lines = 0;
+    reading->state = row_reading::NO_ROW_YET;
+    for (uint64_t &due : reading->due)
+        due = 0;
+    reading->squeeze_line = 0;
+    reading->short_row_open = false;
+    reading->short_row_line = 0;
+    reading->short_row_bytes = 0;
+    reading->bytes = 0;
+    reading->last_row_bytes = 0;
+    reading->companion_due = false;
+    reading->companion_order = ORDER_UNKNOWN;
+    reading->cut_line = 0;
+    reading->dump_begun = false;
+    reading->empty_dump_too = nullptr;
+    start_word_hold(&reading->words);
+    if (!same_form) {
+        reading->form_known = false;
+        reading->form = {};
+        reading->grammar = reading->start_grammar;
+        if (reading->automatic)
+            reading->found_layout = nullptr;
+        reading->order_by_bases = false;
+        reading->octal_bytes_shown = false;
+    }
+    return passed;
+}
+
 bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_lines,
                         block_writer *writer)
 {
@@ -917,7 +1116,7 @@ bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_
         return false;
     // The lines after the last row are no part of the dump: the console's,
     // the log's, a shell's; and so are a dump's alone before its first row.
-    other_lines += reading->lines_between;
+    other_lines += reading->lines_between + reading->lines_between_dumps;
     if (!reading->among_other_lines && reading->form_known)
         other_lines += reading->lines_before_rows;
     reading->lines_between = 0;
@@ -955,52 +1154,18 @@ bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_
         }
         return !reading->bad;
     }
-    // od's grammar reads hexdump's rows too: their offsets' base names them.
-    const unsigned bases = reading->form.bases;
-    if (reading->found_layout != nullptr && bases != 0 && (bases & (bases - 1)) == 0 &&
-        reading->form.grammar->base_layout[first_base(bases)] != nullptr)
-        reading->found_layout = reading->form.grammar->base_layout[first_base(bases)];
-    // Bytes of 3 digits, none starting with 0, read as octal and as od -t
-    // u1's decimal, which give other bytes; after hexdump's offsets alone
-    // they are hexdump -b's octal. od -c's characters that are digits alone
-    // read as od -t u1's too.
-    if (reading->form.cell_digits == 3 && reading->form.group_bytes == 1 &&
-        !reading->form.blank_padded && !reading->octal_bytes_shown && !reading->bad &&
-        (reading->form.bases & ~base_bit(BASE_PADDED_HEX)) != 0) {
-        print_octal_or_decimal_bytes(reading->dump_first_line[0], reading->form.cell_base == 0);
+    if (!judge_dump_end(reading))
+        return fail(reading);
+    record_dump_end(reading);
+    // Dumps one after another, which one output doesn't hold as they are.
+    if (reading->selected_dump > reading->dumps && !reading->bad) {
+        print_dump_not_found(reading->selected_dump, reading->dumps);
         return fail(reading);
     }
-    // Dumps one after another, which one reading doesn't convert.
-    if (reading->dumps > 1) {
-        print_several_dumps(reading->dumps, reading->dump_first_line,
-                            reading->dumps < row_reading::NAMED_DUMPS ? reading->dumps
-                                                                      : row_reading::NAMED_DUMPS,
-                            reading->form.grammar->restarting_dumps);
-        return fail(reading);
-    }
-    // A dump of one line that is another layout's empty dump too.
-    if (reading->empty_dump_too != nullptr && reading->last_line == reading->last_row_line &&
-        reading->bytes == reading->last_row_bytes && !reading->bad) {
-        print_layouts_ambiguous(reading->last_line, reading->empty_dump_too->name,
-                                reading->grammar->name);
-        return fail(reading);
-    }
-    // A '*' last; one reported already has a negative line number.
-    if (reading->state == row_reading::AFTER_SQUEEZE) {
-        if (reading->squeeze_line > 0)
-            print_squeeze_out_of_place(reading->squeeze_line);
-        return fail(reading);
-    }
-    if (reading->grammar->end_line && reading->state != row_reading::AFTER_END) {
-        // Go's hex.Dump prints hexdump -C's rows, never a '*' nor an end
-        // line: a dump that shows no '*' may be its, and is read so, with a
-        // warning; one with a '*' is hexdump's, which lost its end line.
-        if (reading->form.grammar->end_line_only_if_squeezed && reading->squeeze_line == 0 &&
-            !reading->bad) {
-            hold_no_end_line_note();
-            return true;
-        }
-        print_end_line_missing(reading->last_line);
+    if (reading->dumps > 1 && reading->selected_dump == 0 && !reading->bad) {
+        print_several_dumps(reading->dump_list, reading->dumps,
+                            reading->dumps < row_reading::RECORDED_DUMPS ? reading->dumps
+                                                                         : row_reading::RECORDED_DUMPS);
         return fail(reading);
     }
     return !reading->bad;
@@ -1059,8 +1224,9 @@ bool put_bytes(row_reading *reading, block_writer *writer, const unsigned char *
     // are the dump's.
     unsigned char padding;
     if (const size_t tail = padded_tail_bytes(*reading, &padding); tail != 0)
-        return pass_keeping_last_word(&reading->words, bytes, count, tail, writer, reading->bad);
-    if (writer == nullptr || reading->bad || count == 0)
+        return pass_keeping_last_word(&reading->words, bytes, count, tail, writer,
+                                      withheld(*reading));
+    if (writer == nullptr || withheld(*reading) || count == 0)
         return true;
     return add_blocks(writer, bytes, count);
 }
@@ -1102,7 +1268,7 @@ bool settle_order_by_bases(row_reading *reading, unsigned bases, block_writer *w
 bool release_held_bytes(row_reading *reading, block_writer *writer)
 {
     return give_held_words(&reading->words, reading->form.order, reading->form.group_bytes,
-                           writer, reading->bad);
+                           writer, withheld(*reading));
 }
 
 namespace {
@@ -1199,7 +1365,8 @@ bool take_padded_end(row_reading *reading, parsed_line *parsed, int64_t line_num
     }
     const bool passed = take_offsets(reading, *parsed, line_number, writer);
     reading->bytes -= cut;
-    return put_word_tail(&reading->words, reading->words.tail_count - cut, writer, reading->bad) &&
+    return put_word_tail(&reading->words, reading->words.tail_count - cut, writer,
+                         withheld(*reading)) &&
            passed;
 }
 

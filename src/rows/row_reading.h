@@ -17,6 +17,7 @@
 #include "io/line_reader.h"
 #include "rows/dump_rows.h"
 #include "rows/word_hold.h"
+#include "report/messages.h"
 
 struct row_reading {
     bool automatic;      // -l auto: the first row's layout is the dump's
@@ -80,11 +81,19 @@ struct row_reading {
     size_t pending_length;
     char pending_text[PENDING_TEXT];
     bool pending_only_for_hex_alone; // a damaged row only where the rows are hex alone
-    // The dumps read, one after another (tcpdump's packets), and the line
-    // of the first row of each of the first of them.
-    static constexpr int64_t NAMED_DUMPS = 8;
+    // --dump=N's N: the one dump whose bytes go out, or 0 for every one.
+    int64_t selected_dump;
+    // The dumps begun so far, one after another, the first of them
+    // recorded: the one being read at dumps - 1, as far as it has come.
     int64_t dumps;
-    int64_t dump_first_line[NAMED_DUMPS];
+    static constexpr int64_t RECORDED_DUMPS = 64;
+    dump_summary dump_list[RECORDED_DUMPS];
+    uint64_t written_bytes; // of the dumps ended, those whose bytes went out
+    const row_grammar *start_grammar; // the one asked for: each dump's form is found from it
+    bool dump_begun; // the dump being read has its first row, and its record
+    int64_t dump_first_row;
+    bool dump_starts_at_zero;      // its first row's offset is 0
+    int64_t lines_between_dumps;   // skipped, between one dump's rows and the next's
     // -l auto's first row, which is this layout's empty dump too: alone,
     // the two would give other bytes.
     const row_grammar *empty_dump_too;
@@ -183,6 +192,19 @@ bool last_row_was_cut(const row_reading &reading);
 // told: xxd's are in memory order. Returns false when some were lost, or
 // the order must be given, after the message.
 [[nodiscard]] bool release_row_bytes(row_reading *reading, block_writer *writer);
+
+// The bytes of the dumps that go out (--dump=N's one, or all), so far.
+uint64_t written_bytes(const row_reading &reading);
+
+// Whether the dump being read is one whose bytes go out.
+bool dump_goes_out(const row_reading &reading);
+
+// Ends the dump being read before line_number, judging its end as the
+// input's end would, and records it; the lines between it and the next
+// dump's first row are skipped. The next dump's form is found afresh from
+// its first row, or, with same_form, is this one's. Returns false when it
+// reported, or some bytes were lost.
+[[nodiscard]] bool end_dump(row_reading *reading, bool same_form, block_writer *writer);
 
 // After the input's last line, line_count, and other_lines skipped by the
 // filter above: reports a dump that ends where it can't, gives writer the
