@@ -627,6 +627,7 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
     reading->form_known = false;
     reading->no_layout = false;
     reading->found_layout = nullptr;
+    reading->capture_layout = nullptr;
     reading->lines_before_rows = 0;
     reading->first_line_before_rows = 0;
     reading->state = row_reading::NO_ROW_YET;
@@ -650,6 +651,22 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
 namespace {
 
 constexpr size_t NOWHERE_IN_LINE = static_cast<size_t>(-1);
+
+} // namespace
+
+bool restarts_at_zero(const row_reading &reading, const parsed_line &row)
+{
+    const unsigned readable = reading.form.no_offsets ? 0 : row.bases & reading.form.bases;
+    const int base = first_base(readable);
+    // A console's md rows show addresses; a log's, offsets unless they are high.
+    const bool from_zero = reading.among_other_lines ? reading.text_optional
+                                                     : reading.form.grammar->dumps_from_zero;
+    return readable != 0 && row.kind == parsed_line::ROW && from_zero && !reading.addresses &&
+           reading.dump_starts_at_zero && reading.state != row_reading::NO_ROW_YET &&
+           row.offset[base] == 0 && reading.due[base] != 0;
+}
+
+namespace {
 
 // Where the line may start another dump, how its form is found.
 enum next_dump : unsigned char { NO_NEXT_DUMP, NEXT_DUMP_SAME_FORM, NEXT_DUMP_NEW_FORM };
@@ -703,11 +720,7 @@ next_dump next_dump_at(row_reading *reading, const input_line &line)
                 : offsets_equal(*reading->form.grammar, shown, due);
         return goes_on ? NO_NEXT_DUMP : NEXT_DUMP_SAME_FORM;
     }
-    if (is_row && !form.no_offsets && reading->form.grammar->dumps_from_zero &&
-        !reading->addresses && reading->dump_starts_at_zero && row.offset[base] == 0 &&
-        reading->due[base] != 0)
-        return NEXT_DUMP_SAME_FORM;
-    return NO_NEXT_DUMP;
+    return is_row && restarts_at_zero(*reading, row) ? NEXT_DUMP_SAME_FORM : NO_NEXT_DUMP;
 }
 
 // The line of hex words that od -cx (or -c -t x1) prints under a row of
@@ -1055,10 +1068,13 @@ void record_dump_end(row_reading *reading)
     if (n >= row_reading::RECORDED_DUMPS)
         return;
     dump_summary &record = reading->dump_list[n];
-    record.last_line = reading->last_line;
+    // A capture's row that starts the next dump was the last line taken.
+    record.last_line = reading->state == row_reading::AFTER_END ? reading->last_line
+                                                                : reading->last_row_line;
     record.bytes = reading->bytes;
-    record.layout = reading->found_layout != nullptr ? reading->found_layout
-                                                     : reading->form.grammar->name;
+    record.layout = reading->found_layout != nullptr     ? reading->found_layout
+                    : reading->capture_layout != nullptr ? reading->capture_layout
+                                                         : reading->form.grammar->name;
     // Groups that may be words in either order are named with it, but
     // xxd's, which are bytes in memory order unless xxd -e's.
     const bool words = reading->form.grammar->either_order && reading->form.group_bytes > 1;
@@ -1258,7 +1274,7 @@ bool settle_order_by_bases(row_reading *reading, unsigned bases, block_writer *w
     // od's last word waits for the end line, which may cut its padding.
     if (words_padded(*reading))
         return give_held_words_keeping_last(&reading->words, reading->form.order,
-                                            reading->form.group_bytes, writer, reading->bad);
+                                            reading->form.group_bytes, writer, withheld(*reading));
     return release_held_bytes(reading, writer);
 }
 

@@ -43,6 +43,7 @@ struct row_reading {
     bool form_known;
     bool no_layout; // auto found none: one message says so
     const char *found_layout; // the one auto found, by -l's name, or null
+    const char *capture_layout; // -l's name of the capture the rows stand in, or null
     // auto's lines before the first row, which a capture may have
     int64_t lines_before_rows;
     int64_t first_line_before_rows;
@@ -192,6 +193,11 @@ bool last_row_was_cut(const row_reading &reading);
 // told: xxd's are in memory order. Returns false when some were lost, or
 // the order must be given, after the message.
 [[nodiscard]] bool release_row_bytes(row_reading *reading, block_writer *writer);
+
+// Whether a row of the dump's form, at offset 0 where another was due,
+// starts another dump: where the dump started at 0, in a layout whose
+// offsets count from 0 (or a log's, without addresses).
+bool restarts_at_zero(const row_reading &reading, const parsed_line &row);
 
 // The bytes of the dumps that go out (--dump=N's one, or all), so far.
 uint64_t written_bytes(const row_reading &reading);

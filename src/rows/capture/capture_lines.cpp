@@ -309,7 +309,8 @@ bool read_md_command(const char *line, size_t length, md_command *command)
         if (!take(line, length, &n, "md"))
             continue;
         size_t unit = 4;
-        if (n < length && line[n] == '.') {
+        const bool has_unit = n < length && line[n] == '.';
+        if (has_unit) {
             if (n + 1 >= length || std::strchr("bwlq", line[n + 1]) == nullptr)
                 continue;
             unit = line[n + 1] == 'b' ? 1 : line[n + 1] == 'w' ? 2 : line[n + 1] == 'l' ? 4 : 8;
@@ -317,7 +318,7 @@ bool read_md_command(const char *line, size_t length, md_command *command)
         }
         if (n < length && line[n] != ' ')
             continue;
-        *command = {unit, false, 0, false, 0};
+        *command = {unit, has_unit, false, 0, false, 0};
         while (n < length && line[n] == ' ')
             n++;
         if (n < length && !(command->has_address = take_hex_number(line, length, &n, &command->address)))

@@ -20,6 +20,7 @@ bool is_console_prompt(const char *line, size_t length);
 // numbers, not as a variable ($loadaddr) or not at all.
 struct md_command {
     size_t unit;
+    bool has_unit; // md.b, .w, .l or .q; md alone repeats the last one's
     bool has_address;
     uint64_t address;
     bool has_count;

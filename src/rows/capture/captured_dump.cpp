@@ -243,6 +243,34 @@ row_fault read_captured_row(dump_reading *reading, const char *row, size_t lengt
     return read_row_in_order(&reading->rows.form, row, length, &parsed, &reading->rows.scratch);
 }
 
+// Whether a log's line holds, behind its wrapper and a prefix other than
+// the dump's, a first row of the kernel's that doesn't go on from the
+// dump's last: another dump's.
+bool holds_row_behind_other_prefix(dump_reading *reading, const char *text, size_t length,
+                                   size_t wrapper)
+{
+    if (!reading->rows.form_known || reading->rows.state == row_reading::NO_ROW_YET)
+        return false;
+    row_form form;
+    parsed_line &row = reading->rows.parsed;
+    for (size_t at = wrapper; at < length && at - wrapper < log_capture::MAX_PREFIX; at++) {
+        const char *rest = text + at;
+        const size_t rest_length = length - at;
+        if ((at > wrapper && rest[-1] != ' ' && rest[-1] != ':') ||
+            !starts_with_address(rest, rest_length))
+            continue;
+        const row_fault fault = read_first_word_row(WORD_ROWS_KERNEL, reading->rows.asked_order,
+                                                    rest, rest_length, &form, &row,
+                                                    &reading->rows.scratch);
+        // The row due next is this dump's, behind a prefix that changed
+        // (take_other_message).
+        if (fault.kind == row_fault::NONE && row.kind == parsed_line::ROW)
+            return (row.bases & base_bit(BASE_HEX)) == 0 ||
+                   row.offset[BASE_HEX] != reading->rows.due[BASE_HEX];
+    }
+    return false;
+}
+
 // A log's line without the dump's prefix, another message, skipped; but
 // one that holds the row due next is this dump's, behind a prefix that
 // changed: a timestamp of a form not known here, say. Skipping it would
@@ -274,7 +302,26 @@ void set_capture(dump_reading *reading, dump_capture capture)
     reading->capture = capture;
     reading->rows.among_other_lines = capture != CAPTURE_NONE;
     reading->rows.text_optional = capture == CAPTURE_LOG;
+    reading->rows.capture_layout = capture_layout_name(capture);
 }
+
+namespace {
+
+// The capture's dump ends before this line, and the next one's rows are
+// read afresh: its own md chunks, or its own prefix.
+bool end_captured_dump(dump_reading *reading, bool same_form, block_writer *writer)
+{
+    const bool passed = end_dump(&reading->rows, same_form, writer);
+    const int64_t other_messages = reading->between.other_messages + reading->between.count;
+    reading->between = {};
+    reading->between.other_messages = other_messages;
+    reading->console = {};
+    if (!same_form)
+        reading->log.prefix_length = 0;
+    return passed;
+}
+
+} // namespace
 
 // -l auto finds the dump in a capture: its lines before now were none of it.
 void start_capture(dump_reading *reading, dump_capture capture)
@@ -347,8 +394,14 @@ bool read_line_of_capture(dump_reading *reading, const input_line &line, int64_t
         return take_first_captured_row(reading, line, text, body, start, line_number, writer);
     if (reading->capture == CAPTURE_LOG) {
         if (body - start < reading->log.prefix_length ||
-            std::memcmp(text + start, reading->log.prefix, reading->log.prefix_length) != 0)
-            return take_other_message(reading, text, body, line_number);
+            std::memcmp(text + start, reading->log.prefix, reading->log.prefix_length) != 0) {
+            if (!holds_row_behind_other_prefix(reading, text, body, start))
+                return take_other_message(reading, text, body, line_number);
+            // Another prefix: another dump.
+            const bool ended = end_captured_dump(reading, false, writer);
+            return take_first_captured_row(reading, line, text, body, start, line_number, writer) &&
+                   ended;
+        }
         start += reading->log.prefix_length;
     }
     const char *row = text + start;
@@ -376,6 +429,9 @@ bool read_line_of_capture(dump_reading *reading, const input_line &line, int64_t
     const row_fault fault = read_captured_row(reading, row, row_length);
     if (order != reading->rows.form.order)
         passed = release_held_bytes(&reading->rows, writer) && passed;
+    // print_hex_dump's offsets from 0 again: another dump behind the same prefix.
+    if (fault.kind == row_fault::NONE && restarts_at_zero(reading->rows, reading->rows.parsed))
+        passed = end_captured_dump(reading, true, writer) && passed;
     return take_known_row(&reading->rows, fault, line_number, writer) && passed;
 }
 
@@ -406,6 +462,12 @@ bool read_captured_line(dump_reading *reading, const input_line &line, int64_t l
     if (reading->capture == CAPTURE_CONSOLE && reading->rows.line_text != nullptr &&
         read_md_command(reading->rows.line_text, reading->rows.line_length, &command)) {
         passed = close_md_chunk(reading);
+        // An md of another region or unit reads another dump.
+        const row_reading &rows = reading->rows;
+        if (rows.form_known && rows.state != row_reading::NO_ROW_YET &&
+            ((command.has_address && command.address != rows.due[BASE_HEX]) ||
+             (command.has_unit && command.unit != rows.form.group_bytes)))
+            passed = end_captured_dump(reading, false, writer) && passed;
         reading->console.md_open = true;
         reading->console.md_first_row_due = true;
         reading->console.md_line = line_number;
