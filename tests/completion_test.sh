@@ -51,7 +51,10 @@ run_cases() {
     check 'a.hexdump' 'unhexdump a'
     check 'sub' 'unhexdump s'
     check 'sub/c.hexdump' 'unhexdump sub/'
-    check '--|--append|--endian|--force|--help|--layout|--output|--quiet|--strict|--test|--version' 'unhexdump --'
+    check '--|--append|--dump|--endian|--force|--help|--layout|--output|--quiet|--strict|--test|--version' 'unhexdump --'
+    # A dump's number is offered nothing, and the name after it is a name.
+    check '' 'unhexdump -l auto --dump '
+    check 'b.txt' 'unhexdump -l xxd --dump 2 b'
     check 'big|little' 'unhexdump -l auto --endian '
     check 'little' 'unhexdump --endian l'
     check 'little' 'unhexdump --endian=l'

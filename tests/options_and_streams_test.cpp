@@ -623,6 +623,62 @@ TEST(OptionsAndStreams, StandardInputReadsAnyLayout)
                  {"", "unhexdump: --endian needs -l auto, uboot, kernel, xxd, hexdump or od\n" + TRY, 1});
 }
 
+// Two dumps in one input: refused whole on every route, with nothing
+// written; --dump=N takes the Nth on each, and its value is a dump's number.
+TEST(OptionsAndStreams, DumpTakesOneOfSeveralOnEveryRoute)
+{
+    dumps dir;
+    write_file(dir / "data", DATA);
+    write_file(dir / "other", OTHER_DATA);
+    const std::string refusal =
+        PROGRESS + "\nError: the input holds 2 dumps, one after another, which one output would "
+                   "join: give --dump=N to convert the Nth alone.\n"
+                   "  dump 1: lines 1-4, xxd, 0x0-0x3f, 64 bytes\n"
+                   "  dump 2: lines 5-7, xxd, 0x0-0x2f, 48 bytes\n"
+                   "Hexdump to binary conversion aborted: errors encountered.\n";
+    const std::string make = "{ xxd data; xxd other; } > two.txt; ";
+    const struct {
+        const char *what;
+        std::string script;
+        expected_run expected;
+        std::string holds; // what got holds after, or "-" for no file
+    } cases[] = {
+        {"a named input", make + "$U -l auto -o got two.txt", {refusal, "", 1}, "-"},
+        {"a pipe", make + "cat two.txt | $U - > got", {"", refusal, 1}, ""},
+        {"a test", make + "$U -t -l auto two.txt", {refusal, "", 1}, "-"},
+        {"--dump=2, named", make + "$U -l xxd --dump=2 -o got two.txt",
+         {PROGRESS + "OK.\n" + created("got"), "", 0}, OTHER_DATA},
+        {"--dump 1, a pipe", make + "cat two.txt | $U --dump 1 - > got",
+         {"", PROGRESS + "layout xxd: OK.\n" + created("standard output"), 0}, DATA},
+        {"--dump=2, a test", make + "$U -t -l auto --dump=2 two.txt",
+         {PROGRESS + "layout xxd: OK.\n", "", 0}, "-"},
+        {"--dump=2 replacing, -f", make + "echo old > got; $U -f -l auto --dump=2 -o got two.txt",
+         {PROGRESS + "layout xxd: OK.\n" + created("got"), "", 0}, OTHER_DATA},
+        {"--dump=3", make + "$U -l auto --dump=3 -o got two.txt",
+         {PROGRESS + "\nError: --dump=3 asks for a dump the input lacks: it holds 2 dumps.\n"
+                     "Hexdump to binary conversion aborted: errors encountered.\n",
+          "", 1},
+         "-"},
+        {"--dump=0", make + "$U -l auto --dump=0 two.txt",
+         {"", "unhexdump: --dump=0: no such dump; dumps count from 1\n" + TRY, 1}, "-"},
+        {"--dump=2x", make + "$U -l auto --dump=2x two.txt",
+         {"", "unhexdump: --dump=2x: no such dump; dumps count from 1\n" + TRY, 1}, "-"},
+        {"--dump with the fixed layout", make + "$U --dump=2 x.hexdump",
+         {"", "unhexdump: --dump needs a layout of rows: the fixed layout's file is one dump\n" + TRY,
+          1},
+         "-"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove((dir / "got").c_str());
+        expect_shell(dir, c.script, c.expected);
+        if (c.holds == "-")
+            EXPECT_FALSE(file_exists(dir / "got"));
+        else
+            EXPECT_EQ(read_file(dir / "got"), c.holds);
+    }
+}
+
 // A NAME.hexdump that fails in the fixed layout, but whose first line is a
 // row of another layout, gets a hint on standard error after the abort.
 TEST(OptionsAndStreams, AFailedRunNamesTheLayoutOfItsFirstLine)

@@ -1077,13 +1077,14 @@ void record_dump_end(row_reading *reading)
                                                          : reading->form.grammar->name;
     // Groups that may be words in either order are named with it, but
     // xxd's, which are bytes in memory order unless xxd -e's.
-    const bool words = reading->form.grammar->either_order && reading->form.group_bytes > 1;
-    record.unit = words ? reading->form.group_bytes : 1;
     const bool xxd = std::strcmp(record.layout, "xxd") == 0;
-    record.order = !words                                        ? nullptr
-                   : reading->form.order == ORDER_LITTLE         ? "little-endian"
-                   : reading->form.order == ORDER_BIG && !xxd    ? "big-endian"
-                                                                 : nullptr;
+    const bool words = reading->form.grammar->either_order && reading->form.group_bytes > 1 &&
+                       (!xxd || reading->form.order == ORDER_LITTLE);
+    record.unit = words ? reading->form.group_bytes : 1;
+    record.order = !words                                ? nullptr
+                   : reading->form.order == ORDER_LITTLE ? "little-endian"
+                   : reading->form.order == ORDER_BIG    ? "big-endian"
+                                                         : nullptr;
 }
 
 } // namespace
