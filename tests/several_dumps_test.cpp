@@ -91,7 +91,9 @@ TEST(SeveralDumps, EachIsFoundListedAndConvertedAlone)
         std::vector<std::string> files;
         std::string text;
         for (size_t n = 0; n < count; n++) {
-            size_t size = 1 + random() % (random() % 5 == 0 ? 4099 : 300);
+            // (At least 9 bytes: hex alone of fewer may be od's end line too.)
+            const size_t most = random() % 5 == 0 ? 4099 : 300;
+            size_t size = 9 + random() % most;
             size = (size + p.unit - 1) / p.unit * p.unit;
             dumps.push_back(bytes_of(&random, size));
             files.push_back(temporary_file(dumps.back()));
