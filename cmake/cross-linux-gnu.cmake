@@ -12,3 +12,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${cross_arch} -L /usr/${cross_arch}-linux-gnu)
+# The target's zlib and Nettle are seldom installed beside the cross
+# compiler: checksums are off unless the cache says otherwise.
+set(UNHEXDUMP_CHECKSUMS OFF CACHE BOOL "Verify checksums with zlib and Nettle")

@@ -69,6 +69,8 @@ void begin_dump_record(row_reading *reading, const parsed_line &parsed, int64_t 
     if (reading->dump_begun)
         return;
     reading->dump_begun = true;
+    reading->emitted = 0;
+    start_checksums(&reading->dump_sums, reading->dump_checksum_kinds);
     reading->dump_first_row = line_number;
     reading->dump_starts_at_zero = !reading->form.no_offsets && parsed.bases != 0 &&
                                    parsed.offset[first_base(parsed.bases)] == 0;
@@ -92,6 +94,30 @@ bool dump_goes_out(const row_reading &reading)
     return reading.selected_dump == 0 || reading.selected_dump == reading.dumps;
 }
 
+bool watch_range(row_reading *reading, checksum_kind kind, uint64_t first, uint64_t last)
+{
+    if (reading->watched == row_reading::WATCHED_RANGES || last < first || last == UINT64_MAX)
+        return false;
+    watched_range &range = reading->ranges[reading->watched++];
+    range = {};
+    range.kind = kind;
+    range.first = first;
+    range.last = last;
+    return true;
+}
+
+void ask_checksums(row_reading *reading, unsigned dump_kinds, unsigned output_kinds)
+{
+    reading->dump_checksum_kinds = dump_kinds;
+    reading->output_checksum_kinds = output_kinds;
+    start_checksums(&reading->output_sums, output_kinds);
+}
+
+void finish_output_checksums(row_reading *reading)
+{
+    finish_checksums(&reading->output_sums, &reading->output_digests);
+}
+
 uint64_t written_bytes(const row_reading &reading)
 {
     return reading.written_bytes + (reading.dump_begun && dump_goes_out(reading) ? reading.bytes : 0);
@@ -104,6 +130,78 @@ namespace {
 bool withheld(const row_reading &reading)
 {
     return reading.bad || !dump_goes_out(reading);
+}
+
+// Whether the dump's bytes go into checksums, whether or not they go out.
+bool summing(const row_reading &reading)
+{
+    return !reading.bad && (reading.dump_checksum_kinds != 0 || reading.watched != 0 ||
+                            (reading.output_checksum_kinds != 0 && dump_goes_out(reading)));
+}
+
+// The bytes of the watched ranges that count bytes at address hold.
+void feed_watched_ranges(row_reading *reading, uint64_t address, const unsigned char *bytes,
+                         size_t count)
+{
+    for (size_t n = 0; n < reading->watched; n++) {
+        watched_range &range = reading->ranges[n];
+        if (range.done)
+            continue;
+        if (!range.feeding && range.first >= address && range.first - address < count) {
+            range.feeding = true;
+            range.dump = reading->dumps;
+            range.next = range.first;
+            start_checksums(&range.sums, checksum_bit(range.kind));
+        }
+        if (!range.feeding || range.dump != reading->dumps || range.next < address ||
+            range.next - address >= count)
+            continue;
+        const uint64_t end = range.last - address < count ? range.last + 1 : address + count;
+        add_to_checksums(&range.sums, bytes + (range.next - address),
+                         static_cast<size_t>(end - range.next));
+        range.next = end;
+        if (end == range.last + 1) {
+            range.done = true;
+            finish_checksums(&range.sums, &range.result);
+        }
+    }
+}
+
+// The dump's next bytes, in memory order: into its checksums, and to writer
+// where the dump goes out. False when some were lost.
+bool take_dump_bytes(row_reading *reading, block_writer *writer, const unsigned char *bytes,
+                     size_t count)
+{
+    if (count == 0 || reading->bad)
+        return true;
+    const bool out = dump_goes_out(*reading);
+    if (summing(*reading)) {
+        if (reading->dump_checksum_kinds != 0)
+            add_to_checksums(&reading->dump_sums, bytes, count);
+        if (out && reading->output_checksum_kinds != 0)
+            add_to_checksums(&reading->output_sums, bytes, count);
+        const int64_t n = reading->dumps - 1;
+        if (reading->watched != 0 && n < row_reading::RECORDED_DUMPS &&
+            reading->dump_list[n].offsets)
+            feed_watched_ranges(reading, reading->dump_list[n].first_offset + reading->emitted,
+                                bytes, count);
+    }
+    reading->emitted += count;
+    if (writer == nullptr || !out)
+        return true;
+    return add_blocks(writer, bytes, count);
+}
+
+// The reading and its writer, as the word hold's sink.
+struct reading_sink {
+    row_reading *reading;
+    block_writer *writer;
+};
+
+bool put_into_reading(void *context, const unsigned char *bytes, size_t count)
+{
+    const reading_sink *sink = static_cast<const reading_sink *>(context);
+    return take_dump_bytes(sink->reading, sink->writer, bytes, count);
 }
 
 } // namespace
@@ -277,14 +375,18 @@ bool take_offsets(row_reading *reading, const parsed_line &parsed, int64_t line_
         hold_large_squeeze_note(reading->squeeze_line, hidden[base] * row_bytes);
     // What a '*' hides may be far more than its dump: only a writer that
     // keeps the bytes is given them, row by row, until it gives up.
-    if (writer == nullptr || writer->on_loss == WRITER_DISCARDS || withheld(*reading)) {
+    // Checksums take them all, the writer or not.
+    const bool kept = writer != nullptr && writer->on_loss != WRITER_DISCARDS && !withheld(*reading);
+    if (!kept && !summing(*reading)) {
         reading->bytes += hidden[base] * row_bytes;
+        reading->emitted += hidden[base] * row_bytes;
         return true;
     }
+    block_writer *keeper = kept ? writer : nullptr;
     bool complete = true;
-    for (uint64_t row = 0; row < hidden[base] && !writer_gave_up(writer); row++)
-        complete = put_bytes(reading, writer, reading->last_row, row_bytes) && complete;
-    return complete && !writer_gave_up(writer);
+    for (uint64_t row = 0; row < hidden[base] && !(keeper != nullptr && writer_gave_up(keeper)); row++)
+        complete = put_bytes(reading, keeper, reading->last_row, row_bytes) && complete;
+    return complete && !(keeper != nullptr && writer_gave_up(keeper));
 }
 
 } // namespace
@@ -609,6 +711,11 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
     reading->selected_dump = 0;
     reading->written_bytes = 0;
     reading->lines_between_dumps = 0;
+    reading->dump_checksum_kinds = 0;
+    reading->output_checksum_kinds = 0;
+    reading->watched = 0;
+    reading->emitted = 0;
+    start_checksums(&reading->output_sums, 0);
     reading->start_grammar = &grammar;
     reading->dump_begun = false;
     reading->pending_only_for_hex_alone = false;
@@ -1064,9 +1171,14 @@ void record_dump_end(row_reading *reading)
         return;
     if (dump_goes_out(*reading))
         reading->written_bytes += reading->bytes;
+    // A range this dump began but didn't hold whole waits for another.
+    for (size_t k = 0; k < reading->watched; k++)
+        if (!reading->ranges[k].done && reading->ranges[k].dump == reading->dumps)
+            reading->ranges[k].feeding = false;
     const int64_t n = reading->dumps - 1;
     if (n >= row_reading::RECORDED_DUMPS)
         return;
+    finish_checksums(&reading->dump_sums, &reading->dump_digests[n]);
     dump_summary &record = reading->dump_list[n];
     // A capture's row that starts the next dump was the last line taken.
     record.last_line = reading->state == row_reading::AFTER_END ? reading->last_line
@@ -1138,6 +1250,7 @@ bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_
         other_lines += reading->lines_before_rows;
     reading->lines_between = 0;
     const bool complete = release_row_bytes(reading, writer);
+    finish_output_checksums(reading);
     if (!reading->bad)
         hold_log_notes(other_lines, reading->form_known && reading->form.no_offsets &&
                                         !reading->count_checked);
@@ -1240,12 +1353,12 @@ bool put_bytes(row_reading *reading, block_writer *writer, const unsigned char *
     // A row's last word waits: the end line tells how many of its bytes
     // are the dump's.
     unsigned char padding;
-    if (const size_t tail = padded_tail_bytes(*reading, &padding); tail != 0)
-        return pass_keeping_last_word(&reading->words, bytes, count, tail, writer,
-                                      withheld(*reading));
-    if (writer == nullptr || withheld(*reading) || count == 0)
-        return true;
-    return add_blocks(writer, bytes, count);
+    if (const size_t tail = padded_tail_bytes(*reading, &padding); tail != 0) {
+        reading_sink context = {reading, writer};
+        return pass_keeping_last_word(&reading->words, bytes, count, tail,
+                                      {put_into_reading, &context});
+    }
+    return take_dump_bytes(reading, writer, bytes, count);
 }
 
 } // namespace
@@ -1274,8 +1387,12 @@ bool settle_order_by_bases(row_reading *reading, unsigned bases, block_writer *w
         reverse_groups(reading->last_row, reading->last_row_bytes, reading->form.group_bytes);
     // od's last word waits for the end line, which may cut its padding.
     if (words_padded(*reading))
+    {
+        reading_sink context = {reading, writer};
         return give_held_words_keeping_last(&reading->words, reading->form.order,
-                                            reading->form.group_bytes, writer, withheld(*reading));
+                                            reading->form.group_bytes,
+                                            {put_into_reading, &context});
+    }
     return release_held_bytes(reading, writer);
 }
 
@@ -1284,8 +1401,9 @@ bool settle_order_by_bases(row_reading *reading, unsigned bases, block_writer *w
 // The held bytes, now that the order is known, go out in it.
 bool release_held_bytes(row_reading *reading, block_writer *writer)
 {
+    reading_sink context = {reading, writer};
     return give_held_words(&reading->words, reading->form.order, reading->form.group_bytes,
-                           writer, withheld(*reading));
+                           {put_into_reading, &context});
 }
 
 namespace {
@@ -1382,8 +1500,9 @@ bool take_padded_end(row_reading *reading, parsed_line *parsed, int64_t line_num
     }
     const bool passed = take_offsets(reading, *parsed, line_number, writer);
     reading->bytes -= cut;
-    return put_word_tail(&reading->words, reading->words.tail_count - cut, writer,
-                         withheld(*reading)) &&
+    reading_sink context = {reading, writer};
+    return put_word_tail(&reading->words, reading->words.tail_count - cut,
+                         {put_into_reading, &context}) &&
            passed;
 }
 

@@ -14,10 +14,25 @@
 #include <cstdint>
 
 #include "io/block_writer.h"
+#include "io/checksums.h"
 #include "io/line_reader.h"
 #include "rows/dump_rows.h"
 #include "rows/word_hold.h"
 #include "report/messages.h"
+
+// A range of addresses whose checksum a board printed, taken from the bytes
+// of the first dump that holds it whole.
+struct watched_range {
+    checksum_kind kind;
+    uint64_t first;
+    uint64_t last;
+    bool feeding;   // a dump holds its first byte, and the bytes after go in
+    bool done;      // its last byte went in: result holds the digest
+    int64_t dump;   // the dump it is taken from, from 1
+    uint64_t next;  // the address due next
+    running_checksums sums;
+    checksum_digests result;
+};
 
 struct row_reading {
     bool automatic;      // -l auto: the first row's layout is the dump's
@@ -91,6 +106,17 @@ struct row_reading {
     dump_summary dump_list[RECORDED_DUMPS];
     uint64_t written_bytes; // of the dumps ended, those whose bytes went out
     const row_grammar *start_grammar; // the one asked for: each dump's form is found from it
+    // The checksums asked for: of each dump, and of the bytes that go out.
+    unsigned dump_checksum_kinds;
+    unsigned output_checksum_kinds;
+    running_checksums dump_sums;
+    running_checksums output_sums;
+    checksum_digests dump_digests[RECORDED_DUMPS];
+    checksum_digests output_digests; // at the reading's end
+    uint64_t emitted; // the dump's bytes taken in memory order, held ones once given
+    static constexpr size_t WATCHED_RANGES = 16;
+    size_t watched;
+    watched_range ranges[WATCHED_RANGES];
     bool dump_begun; // the dump being read has its first row, and its record
     int64_t dump_first_row;
     bool dump_starts_at_zero;      // its first row's offset is 0
@@ -198,6 +224,17 @@ bool last_row_was_cut(const row_reading &reading);
 // starts another dump: where the dump started at 0, in a layout whose
 // offsets count from 0 (or a log's, without addresses).
 bool restarts_at_zero(const row_reading &reading, const parsed_line &row);
+
+// Watches a range of addresses, first to last, for its checksum of kind,
+// from the dumps read from now on. False where too many are watched.
+bool watch_range(row_reading *reading, checksum_kind kind, uint64_t first, uint64_t last);
+
+// The checksums of each dump, and of the bytes that go out, of the kinds
+// given (checksum_bit's), from the start of the reading.
+void ask_checksums(row_reading *reading, unsigned dump_kinds, unsigned output_kinds);
+// The checksums of the bytes that went out, into reading->output_digests,
+// at the reading's end.
+void finish_output_checksums(row_reading *reading);
 
 // The bytes of the dumps that go out (--dump=N's one, or all), so far.
 uint64_t written_bytes(const row_reading &reading);

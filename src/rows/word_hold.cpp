@@ -52,24 +52,21 @@ bool hold_words(word_hold *hold, const unsigned char *bytes, size_t count, size_
     return true;
 }
 
-bool give_held_words(word_hold *hold, byte_order order, size_t group, block_writer *writer,
-                     bool bad)
+bool give_held_words(word_hold *hold, byte_order order, size_t group, const byte_sink &sink)
 {
     if (order == ORDER_LITTLE)
         reverse_groups(hold->held, hold->held_in_groups, group);
     const size_t count = hold->held_count;
     drop_held_words(hold);
-    if (writer == nullptr || bad || count == 0)
-        return true;
-    return add_blocks(writer, hold->held, count);
+    return count == 0 || sink.put(sink.context, hold->held, count);
 }
 
 bool give_held_words_keeping_last(word_hold *hold, byte_order order, size_t group,
-                                  block_writer *writer, bool bad)
+                                  const byte_sink &sink)
 {
     const size_t count = hold->held_count;
     if (count < group || group > sizeof hold->tail)
-        return give_held_words(hold, order, group, writer, bad);
+        return give_held_words(hold, order, group, sink);
     // The last group out of the hold, put in order, into the tail.
     unsigned char last[sizeof hold->tail];
     std::memcpy(last, hold->held + count - group, group);
@@ -78,8 +75,8 @@ bool give_held_words_keeping_last(word_hold *hold, byte_order order, size_t grou
     hold->held_count -= group;
     if (hold->held_in_groups > hold->held_count)
         hold->held_in_groups = hold->held_count;
-    const bool complete = put_word_tail(hold, group, writer, bad) &&
-                          give_held_words(hold, order, group, writer, bad);
+    const bool complete = put_word_tail(hold, group, sink) &&
+                          give_held_words(hold, order, group, sink);
     std::memcpy(hold->tail, last, group);
     hold->tail_count = group;
     return complete;
@@ -91,22 +88,21 @@ void drop_held_words(word_hold *hold)
     hold->held_in_groups = 0;
 }
 
-bool put_word_tail(word_hold *hold, size_t count, block_writer *writer, bool bad)
+bool put_word_tail(word_hold *hold, size_t count, const byte_sink &sink)
 {
     const size_t waiting = hold->tail_count;
     hold->tail_count = 0;
-    if (waiting == 0 || writer == nullptr || bad)
-        return true;
-    return add_blocks(writer, hold->tail, count < waiting ? count : waiting);
+    const size_t given = count < waiting ? count : waiting;
+    return given == 0 || sink.put(sink.context, hold->tail, given);
 }
 
 bool pass_keeping_last_word(word_hold *hold, const unsigned char *bytes, size_t count,
-                            size_t unit, block_writer *writer, bool bad)
+                            size_t unit, const byte_sink &sink)
 {
-    bool complete = put_word_tail(hold, sizeof hold->tail, writer, bad);
+    bool complete = put_word_tail(hold, sizeof hold->tail, sink);
     const size_t kept = count < unit ? count : unit;
-    if (writer != nullptr && !bad && count > kept)
-        complete = add_blocks(writer, bytes, count - kept) && complete;
+    if (count > kept)
+        complete = sink.put(sink.context, bytes, count - kept) && complete;
     std::memcpy(hold->tail, bytes + count - kept, kept);
     hold->tail_count = kept;
     return complete;

@@ -10,8 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "io/block_writer.h"
 #include "rows/row_form.h"
+
+// Where the bytes a hold gives go: the reading's, which takes them into
+// the dump and hands them on. put returns false when some were lost.
+struct byte_sink {
+    bool (*put)(void *context, const unsigned char *bytes, size_t count);
+    void *context;
+};
 
 struct word_hold {
     static constexpr size_t HELD_BYTES = 1 << 20;
@@ -43,15 +49,14 @@ bool words_must_wait(const word_hold &hold, const unsigned char *bytes, size_t c
                               size_t group);
 
 // The held bytes go out in order (a group's bytes reversed for
-// ORDER_LITTLE) to writer, unless it is null or the dump is bad; the hold
-// is empty after. False when some were lost.
+// ORDER_LITTLE) to sink; the hold is empty after. False when some were lost.
 [[nodiscard]] bool give_held_words(word_hold *hold, byte_order order, size_t group,
-                                   block_writer *writer, bool bad);
+                                   const byte_sink &sink);
 
 // The same, but for the last group, which waits in place of od's last word
 // without text (pass_keeping_last_word).
 [[nodiscard]] bool give_held_words_keeping_last(word_hold *hold, byte_order order, size_t group,
-                                                block_writer *writer, bool bad);
+                                                const byte_sink &sink);
 
 // The held bytes are dropped.
 void drop_held_words(word_hold *hold);
@@ -60,11 +65,10 @@ void drop_held_words(word_hold *hold);
 // bytes, or all of a row that holds fewer) go out, and the last waits in
 // place of the one that waited, which goes out whole.
 [[nodiscard]] bool pass_keeping_last_word(word_hold *hold, const unsigned char *bytes,
-                                          size_t count, size_t unit, block_writer *writer,
-                                          bool bad);
+                                          size_t count, size_t unit, const byte_sink &sink);
 
 // The waiting last word, its first count bytes, goes out.
-[[nodiscard]] bool put_word_tail(word_hold *hold, size_t count, block_writer *writer, bool bad);
+[[nodiscard]] bool put_word_tail(word_hold *hold, size_t count, const byte_sink &sink);
 
 // Whether the waiting word's last gap bytes are padding (zeros, or
 // hexdump -c's blanks) that an end line gap bytes short of its end may
