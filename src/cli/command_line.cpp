@@ -118,6 +118,18 @@ bool take_dump_number(const char *value, command_line *line)
     return true;
 }
 
+// Takes --crc32's or --sha256's value. Returns false after the message for
+// one that isn't a digest of its kind.
+bool take_digest(const char *value, checksum_kind kind, expected_digest *digest)
+{
+    if (!read_digest_text(value, kind, digest->bytes)) {
+        print_digest_wrong(checksum_name(kind), value, 2 * checksum_bytes(kind));
+        return false;
+    }
+    digest->given = true;
+    return true;
+}
+
 // Whether every name is read as -l auto reads it, without -l.
 bool reads_any_layout(const command_line &line)
 {
@@ -183,6 +195,16 @@ command_line read_command_line(int argc, char **argv)
             const char *value = argument[6] == '=' ? argument + 7 : next_value(argc, argv, &n, argument);
             if (value == nullptr || !take_dump_number(value, &line))
                 return refused(line);
+        } else if (is(argument, "--map")) {
+            line.map = true;
+        } else if (is(argument, "--crc32") || starts_with(argument, "--crc32=")) {
+            const char *value = argument[7] == '=' ? argument + 8 : next_value(argc, argv, &n, argument);
+            if (value == nullptr || !take_digest(value, CHECKSUM_CRC32, &line.crc32))
+                return refused(line);
+        } else if (is(argument, "--sha256") || starts_with(argument, "--sha256=")) {
+            const char *value = argument[8] == '=' ? argument + 9 : next_value(argc, argv, &n, argument);
+            if (value == nullptr || !take_digest(value, CHECKSUM_SHA256, &line.sha256))
+                return refused(line);
         } else if (argument[1] != '-') {
             // Short options, one or bundled (-qs): o and l take the rest of
             // the argument as their value when anything follows, else the next.
@@ -236,10 +258,20 @@ command_line read_command_line(int argc, char **argv)
         print_endian_without_layout();
         return refused(line);
     }
-    // The fixed layout's file is one dump.
-    if (line.selected_dump != 0 &&
-        (line.layout != nullptr ? !line.layout->reads_rows : !reads_any_layout(line))) {
+    // The fixed layout's file is one dump, whose bytes only the rows' reading
+    // takes checksums of.
+    const bool rows = line.layout != nullptr ? line.layout->reads_rows : reads_any_layout(line);
+    if (line.selected_dump != 0 && !rows) {
         print_dump_without_layout();
+        return refused(line);
+    }
+    const char *summed = line.map ? "--map" : line.crc32.given ? "--crc32" : line.sha256.given ? "--sha256" : nullptr;
+    if (summed != nullptr && !checksums_built()) {
+        print_checksums_not_built(summed);
+        return refused(line);
+    }
+    if (summed != nullptr && !rows) {
+        print_checksums_without_layout(summed);
         return refused(line);
     }
     if (line.append && line.force) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "layouts/layout.h"
+#include "io/checksums.h"
 #include "io/name_rule.h"
 
 // What the command line asks for. The arguments are read left to right, and
@@ -23,6 +24,9 @@ struct command_line {
     int name_count;
     byte_order order = ORDER_UNKNOWN; // --endian's: of the words of -l's rows
     int64_t selected_dump = 0;        // --dump's N: the one dump converted, or 0
+    bool map = false;                 // --map: each dump and gap, and the output's checksums
+    expected_digest crc32 = {};       // --crc32's, of the output
+    expected_digest sha256 = {};      // --sha256's
 };
 
 

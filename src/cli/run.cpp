@@ -27,6 +27,9 @@ unsigned char discarded_blocks[64 * 1024];
 // The reading of a run's dump, which each pass starts afresh: too large
 // for the stack.
 dump_reading run_reading;
+// The second reading of a capture whose board's checksum lines follow the
+// dumps they name, touched only then.
+dump_reading ranges_reading;
 
 // Refuses a standard output that is the output file as its name stands
 // now, or the input: either would take the messages in. Refused after the
@@ -131,7 +134,37 @@ bool check_passes(run_files *files, line_reader *reader, block_writer *copy, kep
         print_aborted(!files->layout->reads_rows);
     if (checked != ALL_LINES_WELL_FORMED)
         return false;
+    // The board's checksums, and the output's: a board line after the dump
+    // it names needs the input read again, which a stream can't be.
+    const dump_reading *taken = &run_reading;
+    bool second_reading_impossible = false;
+    if (files->layout->reads_rows && board_ranges_need_second_reading(run_reading)) {
+        if (files->input.stream) {
+            second_reading_impossible = true;
+        } else if (!line_reader_rewind(reader, files->input.start, files->calls->seek)) {
+            print_rewind_error(errno, files->input.name);
+            return false;
+        } else if (!read_board_ranges_again(reader, files->layout, run_reading, &ranges_reading,
+                                            *lines_checked)) {
+            print_input_changed(files->input.name);
+            return false;
+        } else {
+            taken = &ranges_reading;
+        }
+    }
+    int64_t verified = 0;
+    if (files->layout->reads_rows &&
+        !checksums_hold(run_reading, *taken, files->checksums, &verified)) {
+        print_aborted(false);
+        return false;
+    }
+    print_checksums_verified(verified);
     print_check_passed();
+    if (files->layout->reads_rows) {
+        print_checksum_notes(run_reading, *taken, second_reading_impossible);
+        if (files->checksums.map)
+            print_dump_map(run_reading, *taken);
+    }
     return true;
 }
 
@@ -302,6 +335,9 @@ int run_conversion(const run_request &request, const file_calls *calls)
                                                    : FIXED_LAYOUT;
     layout.order = request.order;
     layout.selected_dump = request.selected_dump;
+    layout.dump_checksums = dump_checksums_asked(request.checksums);
+    layout.output_checksums = output_checksums_asked(request.checksums);
+    files.checksums = request.checksums;
     files.layout = &layout;
     files.strict = request.strict;
     files.force = request.force;

@@ -6,6 +6,7 @@
 #include "io/file_calls.h"
 #include "io/line_reader.h"
 #include "cli/run_files.h"
+#include "passes/checksum_checks.h"
 
 // Which of descriptors 0, 1 and 2 were closed when the process started, and
 // so are /dev/null now.
@@ -33,6 +34,7 @@ struct run_request {
     byte_order order = ORDER_UNKNOWN; // --endian's
     bool append = false; // --append: an existing output under -l is appended to
     int64_t selected_dump = 0; // --dump's N, or 0 for the whole input
+    checksum_requests checksums = {}; // --map, --crc32, --sha256
 };
 
 // Refuses what can't be converted safely (a name without ".hexdump", a

@@ -6,6 +6,7 @@
 #include "io/input.h"
 #include "layouts/layout.h"
 #include "io/output.h"
+#include "passes/checksum_checks.h"
 
 // What a run works on, and the calls it works through.
 struct run_files {
@@ -16,4 +17,5 @@ struct run_files {
     standard_files standard; // descriptors 1 and 2 as they were when the run started
     input_file input;
     run_output output;
+    checksum_requests checksums; // --map's, --crc32's, --sha256's
 };

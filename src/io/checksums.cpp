@@ -107,9 +107,37 @@ void finish_checksums(running_checksums *sums, checksum_digests *digests)
 #endif
 }
 
-void format_digest(const checksum_digests &digests, checksum_kind kind, char *text)
+void format_digest_bytes(const unsigned char *digest, checksum_kind kind, char *text)
 {
     for (size_t k = 0; k < BYTES[kind]; k++)
-        std::snprintf(text + 2 * k, 3, "%02x", digests.digest[kind][k]);
+        std::snprintf(text + 2 * k, 3, "%02x", digest[k]);
     text[2 * BYTES[kind]] = '\0';
+}
+
+void format_digest(const checksum_digests &digests, checksum_kind kind, char *text)
+{
+    format_digest_bytes(digests.digest[kind], kind, text);
+}
+
+bool read_digest_text(const char *text, checksum_kind kind, unsigned char *bytes)
+{
+    if (kind == CHECKSUM_CRC32 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text += 2;
+    const size_t size = BYTES[kind];
+    if (std::strlen(text) != 2 * size)
+        return false;
+    for (size_t k = 0; k < 2 * size; k++) {
+        const char c = text[k];
+        const int value = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (value < 0)
+            return false;
+        if (k % 2 == 0)
+            bytes[k / 2] = static_cast<unsigned char>(value << 4);
+        else
+            bytes[k / 2] = static_cast<unsigned char>(bytes[k / 2] | value);
+    }
+    return true;
 }

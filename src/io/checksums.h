@@ -51,3 +51,14 @@ void finish_checksums(running_checksums *sums, checksum_digests *digests);
 
 // A digest as lower-case hex into text (2 * MOST_CHECKSUM_BYTES + 1 bytes).
 void format_digest(const checksum_digests &digests, checksum_kind kind, char *text);
+void format_digest_bytes(const unsigned char *digest, checksum_kind kind, char *text);
+
+// A digest a user gives, as hex digits in either case, all of its bytes'
+// (a CRC-32's 8, with "0x" before them or not): into bytes, or false.
+bool read_digest_text(const char *text, checksum_kind kind, unsigned char *bytes);
+
+// A digest the command line gives the output, or none.
+struct expected_digest {
+    bool given;
+    unsigned char bytes[MOST_CHECKSUM_BYTES];
+};

@@ -248,6 +248,81 @@ void print_several_dumps(const dump_summary *dumps, int64_t count, int64_t liste
     leave_line_open();
 }
 
+void print_board_checksum_wrong(int64_t line_number, const char *kind, uint64_t first,
+                                uint64_t last, const char *shown, const char *read, int64_t dump)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: hexdump line %" PRId64 " gives the %s of %08" PRIx64 " ... %08" PRIx64
+                 " as %s, but dump %" PRId64 "'s bytes there give %s: they differ from the "
+                 "board's memory.",
+                 line_number, kind, first, last, shown, dump, read);
+    leave_line_open();
+}
+
+void print_output_checksum_wrong(const char *kind, const char *read, const char *given)
+{
+    end_open_line();
+    std::fprintf(run_out(), "Error: the output's %s is %s, but --%s gives %s: its bytes differ.",
+                 kind, read, kind, given);
+    leave_line_open();
+}
+
+void print_board_checksum_unverified(int64_t line_number, const char *kind, uint64_t first,
+                                     uint64_t last, bool stream_read_once)
+{
+    std::fprintf(stderr,
+                 stream_read_once
+                     ? "Note: the %s on line %" PRId64 " (%08" PRIx64 " ... %08" PRIx64
+                       ") was not verified: it follows the dump it may name, and a stream is "
+                       "read once; give the capture as a file\n"
+                     : "Note: the %s on line %" PRId64 " (%08" PRIx64 " ... %08" PRIx64
+                       ") was not verified: no dump holds its range whole\n",
+                 kind, line_number, first, last);
+}
+
+void print_board_checksums_unwatched(int64_t count, int64_t first_line, size_t most)
+{
+    std::fprintf(stderr,
+                 "Note: %" PRId64 " checksum line%s from line %" PRId64
+                 " on %s not verified: a run verifies the first %zu\n",
+                 count, count == 1 ? "" : "s", first_line, count == 1 ? "was" : "were", most);
+}
+
+void print_checksums_verified(int64_t count)
+{
+    if (run_is_quiet() || !line_is_open() || count == 0)
+        return;
+    std::fprintf(run_out(), "checksums: %" PRId64 " verified: ", count);
+}
+
+void print_map_dump(const dump_summary &dump, int64_t number, const char *crc32, bool written)
+{
+    char line[256];
+    format_dump_summary(dump, number, line, sizeof line);
+    std::fprintf(stderr, "%s, crc32 %s%s\n", line, crc32, written ? "" : ", not written");
+}
+
+void print_map_more_dumps(int64_t count)
+{
+    std::fprintf(stderr, "and %" PRId64 " more dumps\n", count);
+}
+
+void print_map_checksum(int64_t line_number, const char *kind, uint64_t first, uint64_t last,
+                        int64_t dump)
+{
+    std::fprintf(stderr,
+                 "checksum: line %" PRId64 ", %s of 0x%" PRIx64 "-0x%" PRIx64
+                 ", verified in dump %" PRId64 "\n",
+                 line_number, kind, first, last, dump);
+}
+
+void print_map_output(uint64_t bytes, const char *crc32, const char *sha256)
+{
+    std::fprintf(stderr, "output: %" PRIu64 " byte%s, crc32 %s, sha256 %s\n", bytes,
+                 bytes == 1 ? "" : "s", crc32, sha256);
+}
+
 void print_dump_not_found(int64_t asked, int64_t count)
 {
     end_open_line();
@@ -890,6 +965,27 @@ void print_endian_without_layout()
 void print_dump_number_wrong(const char *value)
 {
     std::fprintf(stderr, "unhexdump: --dump=%s: no such dump; dumps count from 1\n", value);
+    print_try_help();
+}
+
+void print_digest_wrong(const char *kind, const char *value, size_t digits)
+{
+    std::fprintf(stderr, "unhexdump: --%s=%s: no %s digest; give its %zu hex digits\n", kind, value,
+                 kind, digits);
+    print_try_help();
+}
+
+void print_checksums_not_built(const char *option)
+{
+    std::fprintf(stderr, "unhexdump: %s needs checksums, which this build lacks: it was built "
+                         "without zlib and Nettle\n",
+                 option);
+    print_try_help();
+}
+
+void print_checksums_without_layout(const char *option)
+{
+    std::fprintf(stderr, "unhexdump: %s needs a layout of rows: give -l\n", option);
     print_try_help();
 }
 

@@ -83,6 +83,25 @@ void print_array_length_wrong(int64_t line_number, uint64_t said, uint64_t bytes
 // A capture of count dumps one after another, which the layout calls
 // dumps ("packets"), the first row's line of each of the first named.
 void print_several_dumps(const struct dump_summary *dumps, int64_t count, int64_t listed);
+// The checksums of a run: a board's line against the bytes read (from dump
+// dump), the output's against an option's, a line not verified (after the
+// dump it names, in a stream read once; or no dump held its range whole),
+// the lines past the room for them, and the count verified, in the progress
+// text.
+void print_board_checksum_wrong(int64_t line_number, const char *kind, uint64_t first,
+                                uint64_t last, const char *shown, const char *read, int64_t dump);
+void print_output_checksum_wrong(const char *kind, const char *read, const char *given);
+void print_board_checksum_unverified(int64_t line_number, const char *kind, uint64_t first,
+                                     uint64_t last, bool stream_read_once);
+void print_board_checksums_unwatched(int64_t count, int64_t first_line, size_t most);
+void print_checksums_verified(int64_t count);
+// The map's lines, on standard error: a dump (not written, with --dump
+// of another), a board's checksum verified, and the output.
+void print_map_dump(const dump_summary &dump, int64_t number, const char *crc32, bool written);
+void print_map_more_dumps(int64_t count);
+void print_map_checksum(int64_t line_number, const char *kind, uint64_t first, uint64_t last,
+                        int64_t dump);
+void print_map_output(uint64_t bytes, const char *crc32, const char *sha256);
 // --dump=N's N, past the count of dumps the input holds.
 void print_dump_not_found(int64_t asked, int64_t count);
 // -l auto's first line, which reads as two layouts that give other bytes.
@@ -208,6 +227,12 @@ void print_unknown_layout(const char *option, const char *name, const char *layo
 void print_endian_without_layout();
 // --dump's value, which is no dump's number.
 void print_dump_number_wrong(const char *value);
+// --crc32's or --sha256's value, which isn't a digest of its kind (kind
+// "crc32" or "sha256", of digits hex digits).
+void print_digest_wrong(const char *kind, const char *value, size_t digits);
+// A checksum option, in a build without checksums, or without a layout of rows.
+void print_checksums_not_built(const char *option);
+void print_checksums_without_layout(const char *option);
 // --dump with the fixed layout, whose file holds one dump.
 void print_dump_without_layout();
 void print_unknown_byte_order(const char *name);

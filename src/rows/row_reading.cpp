@@ -1169,6 +1169,7 @@ void record_dump_end(row_reading *reading)
 {
     if (!reading->dump_begun)
         return;
+    reading->dump_begun = false;
     if (dump_goes_out(*reading))
         reading->written_bytes += reading->bytes;
     // A range this dump began but didn't hold whole waits for another.

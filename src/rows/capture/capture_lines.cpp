@@ -2,6 +2,7 @@
 #include "rows/capture/capture_lines.h"
 
 #include <cstring>
+#include <strings.h>
 
 #include "kernels/hex_digits.h"
 
@@ -330,6 +331,40 @@ bool read_md_command(const char *line, size_t length, md_command *command)
         return true;
     }
     return false;
+}
+
+bool read_board_checksum(const char *line, size_t length, board_checksum_line *checksum)
+{
+    while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\r'))
+        length--;
+    size_t at = 0;
+    bool known = false;
+    for (int kind = 0; kind < CHECKSUM_KINDS && !known; kind++) {
+        const char *name = checksum_name(static_cast<checksum_kind>(kind));
+        const size_t size = std::strlen(name);
+        known = size < length && strncasecmp(line, name, size) == 0 && line[size] == ' ';
+        if (known) {
+            checksum->kind = static_cast<checksum_kind>(kind);
+            at = size;
+        }
+    }
+    if (!known || !take(line, length, &at, " for ") ||
+        !take_hex_number(line, length, &at, &checksum->first) ||
+        !take(line, length, &at, " ... ") ||
+        !take_hex_number(line, length, &at, &checksum->last) ||
+        !take(line, length, &at, " ==> "))
+        return false;
+    const size_t bytes = checksum_bytes(checksum->kind);
+    if (length - at != 2 * bytes)
+        return false;
+    for (size_t k = 0; k < bytes; k++) {
+        const unsigned char high = static_cast<unsigned char>(line[at + 2 * k]);
+        const unsigned char low = static_cast<unsigned char>(line[at + 2 * k + 1]);
+        if (!is_hex_digit(high) || !is_hex_digit(low))
+            return false;
+        checksum->digest[k] = static_cast<unsigned char>(hex_value(high) << 4 | hex_value(low));
+    }
+    return checksum->first <= checksum->last;
 }
 
 size_t log_wrapper_length(const char *line, size_t length)

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "io/checksums.h"
+
 #include "rows/pasted_lines.h"
 
 // Whether the line is a board's prompt ("=> ", "U-Boot> ", "ZynqMP> "),
@@ -29,6 +31,20 @@ struct md_command {
 
 // Reads the md command of a prompt's line; false for a line without one.
 bool read_md_command(const char *line, size_t length, md_command *command);
+
+// A checksum U-Boot printed of its memory, as its hash command and crc32
+// print it: "crc32 for 80000000 ... 8000003f ==> 1a2b3c4d" (and "CRC32
+// for", without the hash framework), "sha256 for A ... B ==> " and the
+// digest: the kind, the range, and the digest's bytes.
+struct board_checksum_line {
+    checksum_kind kind;
+    uint64_t first;
+    uint64_t last;
+    unsigned char digest[MOST_CHECKSUM_BYTES];
+};
+
+// Reads such a line; false for any other.
+bool read_board_checksum(const char *line, size_t length, board_checksum_line *checksum);
 
 // The characters of a log line's wrappers: a syslog header ("Jan  2
 // 03:04:05 host kernel: ") or a journal's (an RFC 3339 time, then

@@ -86,6 +86,22 @@ struct source_capture {
     int64_t row_lacking_comma; // a row with no comma after its last value
 };
 
+// The checksums a board printed of its memory, each line's with the range
+// the rows' reading watches for it; those past the room are counted.
+struct board_checksums {
+    static constexpr size_t MOST = row_reading::WATCHED_RANGES;
+    struct line {
+        int64_t number;
+        board_checksum_line sum;
+        size_t range;     // its index among the reading's watched ranges
+        bool after_dumps; // a dump began before it, which it may name
+    };
+    size_t count;
+    line lines[MOST];
+    int64_t unwatched;
+    int64_t first_unwatched;
+};
+
 struct dump_reading {
     dump_capture capture;
     source_capture source;
@@ -93,6 +109,7 @@ struct dump_reading {
     paste_quote quote;
     capture_lines_between between;
     console_capture console;
+    board_checksums board;
     log_capture log;
     row_reading rows;
 };

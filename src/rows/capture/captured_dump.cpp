@@ -437,6 +437,24 @@ bool read_line_of_capture(dump_reading *reading, const input_line &line, int64_t
 
 } // namespace
 
+namespace {
+
+void take_board_checksum(dump_reading *reading, const board_checksum_line &checksum,
+                         int64_t line_number)
+{
+    board_checksums &board = reading->board;
+    if (board.count == board_checksums::MOST ||
+        !watch_range(&reading->rows, checksum.kind, checksum.first, checksum.last)) {
+        if (board.unwatched++ == 0)
+            board.first_unwatched = line_number;
+        return;
+    }
+    board.lines[board.count++] = {line_number, checksum, reading->rows.watched - 1,
+                                  reading->rows.dumps > 0};
+}
+
+} // namespace
+
 bool close_md_chunk(dump_reading *reading)
 {
     if (!reading->console.md_open)
@@ -459,6 +477,16 @@ bool read_captured_line(dump_reading *reading, const input_line &line, int64_t l
 {
     bool passed = true;
     md_command command;
+    board_checksum_line checksum;
+    // A checksum the board printed, a console's own line: its range is
+    // watched in the dumps from here on.
+    if (reading->capture == CAPTURE_CONSOLE && reading->rows.line_text != nullptr &&
+        read_board_checksum(reading->rows.line_text, reading->rows.line_length, &checksum)) {
+        take_board_checksum(reading, checksum, line_number);
+        if (reading->rows.form_known)
+            note_line_between(reading, line, line_number, true, ends_in_cr(line));
+        return true;
+    }
     if (reading->capture == CAPTURE_CONSOLE && reading->rows.line_text != nullptr &&
         read_md_command(reading->rows.line_text, reading->rows.line_length, &command)) {
         passed = close_md_chunk(reading);

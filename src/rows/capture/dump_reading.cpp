@@ -17,6 +17,9 @@ void dump_reading_start(dump_reading *reading, bool automatic, const row_grammar
     reading->quote = {};
     reading->between = {};
     reading->console = {};
+    reading->board.count = 0;
+    reading->board.unwatched = 0;
+    reading->board.first_unwatched = 0;
     reading->source = {};
     reading->log.prefix_length = 0;
 }
