@@ -23,6 +23,8 @@ unsigned output_checksums_asked(const checksum_requests &requests)
 
 bool board_ranges_need_second_reading(const dump_reading &reading)
 {
+    if (!checksums_built())
+        return false;
     for (size_t k = 0; k < reading.board.count; k++)
         if (reading.board.lines[k].after_dumps && !reading.rows.ranges[k].done)
             return true;
@@ -61,7 +63,7 @@ bool checksums_hold(const dump_reading &checked, const dump_reading &taken,
     bool held = true;
     *verified = 0;
     const board_checksums &board = checked.board;
-    for (size_t k = 0; k < board.count; k++) {
+    for (size_t k = 0; k < board.count && checksums_built(); k++) {
         const board_checksums::line &line = board.lines[k];
         const watched_range &range = taken.rows.ranges[k];
         const char *name = checksum_name(line.sum.kind);
@@ -89,6 +91,11 @@ void print_checksum_notes(const dump_reading &checked, const dump_reading &taken
                           bool second_reading_impossible)
 {
     const board_checksums &board = checked.board;
+    if (!checksums_built()) {
+        if (board.count + static_cast<size_t>(board.unwatched) > 0)
+            print_checksums_unbuilt_note(static_cast<int64_t>(board.count) + board.unwatched);
+        return;
+    }
     for (size_t k = 0; k < board.count; k++) {
         const board_checksums::line &line = board.lines[k];
         if (!taken.rows.ranges[k].done)

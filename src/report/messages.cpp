@@ -289,6 +289,14 @@ void print_board_checksums_unwatched(int64_t count, int64_t first_line, size_t m
                  count, count == 1 ? "" : "s", first_line, count == 1 ? "was" : "were", most);
 }
 
+void print_checksums_unbuilt_note(int64_t count)
+{
+    std::fprintf(stderr,
+                 "Note: %" PRId64 " checksum line%s of the board %s not verified: this build "
+                 "has no checksums (it was built without zlib and Nettle)\n",
+                 count, count == 1 ? "" : "s", count == 1 ? "was" : "were");
+}
+
 void print_checksums_verified(int64_t count)
 {
     if (run_is_quiet() || !line_is_open() || count == 0)

@@ -95,6 +95,8 @@ void print_board_checksum_unverified(int64_t line_number, const char *kind, uint
                                      uint64_t last, bool stream_read_once);
 void print_board_checksums_unwatched(int64_t count, int64_t first_line, size_t most);
 void print_checksums_verified(int64_t count);
+// The board's lines, count of them, in a build without checksums.
+void print_checksums_unbuilt_note(int64_t count);
 // The map's lines, on standard error: a dump (not written, with --dump
 // of another), a board's checksum verified, and the output.
 void print_map_dump(const dump_summary &dump, int64_t number, const char *crc32, bool written);
