@@ -14,13 +14,13 @@ tool=("$@")
 . "$(dirname "$0")/seeded_bytes.sh"
 command -v gzip >/dev/null && command -v sha256sum >/dev/null ||
   { echo "gzip or sha256sum not found: skipped"; exit 77; }
-if "${tool[@]}" -l uboot --crc32=00000000 -t /dev/null 2>&1 | grep -q 'this build lacks'; then
-  echo "a build without checksums: skipped"
-  exit 77
-fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
+if "${tool[@]}" -l uboot --crc32=00000000 -t /dev/null > built.txt 2>&1; [[ $(cat built.txt) == *"this build lacks"* ]]; then
+  echo "a build without checksums: skipped"
+  exit 77
+fi
 
 # CRC-32 as zlib and U-Boot make it, from gzip's trailer (little-endian).
 crc32_of() { gzip -c < "$1" | tail -c 8 | head -c 4 | od -An -tx4 | tr -d ' \n'; }
