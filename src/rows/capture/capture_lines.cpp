@@ -256,6 +256,10 @@ bool is_console_prompt(const char *line, size_t length)
             n++;
         if (n == length)
             return true;
+        // The commands that print a checksum of the memory dumped, whose
+        // lines may stand between its chunks too.
+        if (take(line, length, &n, "crc32 ") || take(line, length, &n, "hash "))
+            return true;
         if (!take(line, length, &n, "md"))
             continue;
         if (n < length && line[n] == '.') {

@@ -10,11 +10,11 @@
 #include <cstdint>
 
 #include "io/checksums.h"
-
 #include "rows/pasted_lines.h"
 
 // Whether the line is a board's prompt ("=> ", "U-Boot> ", "ZynqMP> "),
-// bare or followed by an md, md.b, md.w, md.l or md.q command.
+// bare or followed by an md, md.b, md.w, md.l or md.q command, or by a
+// crc32 or hash command, whose checksum line may follow.
 bool is_console_prompt(const char *line, size_t length);
 
 // An md command as a prompt echoes it: its unit's bytes (md alone is
