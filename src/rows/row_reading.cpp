@@ -690,6 +690,31 @@ bool take_line_end(row_reading *reading, const input_line &line, int64_t line_nu
     return true;
 }
 
+namespace {
+
+// Where a dump's reading stands, as at the dump's start: before its first
+// row, no offset due yet, no row held.
+void start_dump_position(row_reading *reading)
+{
+    reading->state = row_reading::NO_ROW_YET;
+    for (uint64_t &due : reading->due)
+        due = 0;
+    reading->squeeze_line = 0;
+    reading->short_row_open = false;
+    reading->short_row_line = 0;
+    reading->short_row_bytes = 0;
+    reading->bytes = 0;
+    reading->last_row_bytes = 0;
+    reading->companion_due = false;
+    reading->companion_order = ORDER_UNKNOWN;
+    reading->cut_line = 0;
+    reading->dump_begun = false;
+    reading->empty_dump_too = nullptr;
+    start_word_hold(&reading->words);
+}
+
+} // namespace
+
 void row_reading_start(row_reading *reading, bool automatic, const row_grammar &grammar,
                        byte_order order)
 {
@@ -706,7 +731,6 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
     reading->last_row_line = 0;
     reading->pending_line = 0;
     reading->pending_length = 0;
-    reading->empty_dump_too = nullptr;
     reading->dumps = 0;
     reading->selected_dump = 0;
     reading->written_bytes = 0;
@@ -717,7 +741,6 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
     reading->emitted = 0;
     start_checksums(&reading->output_sums, 0);
     reading->start_grammar = &grammar;
-    reading->dump_begun = false;
     reading->pending_only_for_hex_alone = false;
     reading->addresses = false;
     reading->count_checked = false;
@@ -729,30 +752,18 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
     reading->line_quote = 0;
     reading->line_text = nullptr;
     reading->line_length = 0;
-    reading->cut_line = 0;
-    start_word_hold(&reading->words);
     reading->form_known = false;
     reading->no_layout = false;
     reading->found_layout = nullptr;
     reading->capture_layout = nullptr;
     reading->lines_before_rows = 0;
     reading->first_line_before_rows = 0;
-    reading->state = row_reading::NO_ROW_YET;
     reading->line_end = row_reading::LINE_END_UNKNOWN;
     reading->bad = false;
-    for (uint64_t &due : reading->due)
-        due = 0;
-    reading->squeeze_line = 0;
-    reading->short_row_open = false;
-    reading->short_row_line = 0;
-    reading->short_row_bytes = 0;
     reading->first_empty_line = 0;
     reading->empty_lines = 0;
     reading->last_line = 0;
-    reading->bytes = 0;
-    reading->last_row_bytes = 0;
-    reading->companion_due = false;
-    reading->companion_order = ORDER_UNKNOWN;
+    start_dump_position(reading);
 }
 
 namespace {
@@ -1212,21 +1223,7 @@ bool end_dump(row_reading *reading, bool same_form, block_writer *writer)
     reading->lines_between_dumps += reading->lines_between + reading->empty_lines;
     reading->lines_between = 0;
     reading->empty_lines = 0;
-    reading->state = row_reading::NO_ROW_YET;
-    for (uint64_t &due : reading->due)
-        due = 0;
-    reading->squeeze_line = 0;
-    reading->short_row_open = false;
-    reading->short_row_line = 0;
-    reading->short_row_bytes = 0;
-    reading->bytes = 0;
-    reading->last_row_bytes = 0;
-    reading->companion_due = false;
-    reading->companion_order = ORDER_UNKNOWN;
-    reading->cut_line = 0;
-    reading->dump_begun = false;
-    reading->empty_dump_too = nullptr;
-    start_word_hold(&reading->words);
+    start_dump_position(reading);
     if (!same_form) {
         reading->form_known = false;
         reading->form = {};
