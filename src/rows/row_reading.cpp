@@ -790,15 +790,16 @@ namespace {
 enum next_dump : unsigned char { NO_NEXT_DUMP, NEXT_DUMP_SAME_FORM, NEXT_DUMP_NEW_FORM };
 
 // Whether a line reads as the first row of a dump: of any layout's, under
-// -l auto, else of the layout asked for.
-bool reads_as_first_row(row_reading *reading, const char *text, size_t length)
+// -l auto, else of the layout asked for; at_zero, one at offset 0.
+bool reads_as_first_row(row_reading *reading, const char *text, size_t length, bool at_zero)
 {
     parsed_line &row = reading->scratch.candidate;
     row_form form;
     for (size_t n = 0; n < ROW_GRAMMAR_COUNT; n++) {
         const row_grammar &grammar = reading->automatic ? *ROW_GRAMMARS[n] : *reading->start_grammar;
         const row_fault fault = read_first_row(grammar, text, length, &form, &row, &reading->scratch);
-        if (fault.kind == row_fault::NONE && row.kind == parsed_line::ROW && row.bases != 0)
+        if (fault.kind == row_fault::NONE && row.kind == parsed_line::ROW && row.bases != 0 &&
+            (!at_zero || (!form.no_offsets && row.offset[first_base(row.bases)] == 0)))
             return true;
         if (!reading->automatic)
             break;
@@ -810,8 +811,8 @@ bool reads_as_first_row(row_reading *reading, const char *text, size_t length)
 // an end line; after lines that are no part of the dump, where its offset
 // doesn't go on; and at offset 0 again, where the dump started at 0 in a
 // layout whose offsets count from 0. A row of another form after such
-// lines starts a dump of its own form. Any other row that doesn't go on is
-// a bad line of this dump.
+// lines, or at offset 0 right after a row, starts a dump of its own form.
+// Any other row that doesn't go on is a bad line of this dump.
 next_dump next_dump_at(row_reading *reading, const input_line &line)
 {
     const char *text = reinterpret_cast<const char *>(line.text);
@@ -826,7 +827,8 @@ next_dump next_dump_at(row_reading *reading, const input_line &line)
     if (reading->state == row_reading::AFTER_END ||
         reading->lines_between > 0 || reading->empty_lines > 0) {
         if (!is_row)
-            return reads_as_first_row(reading, text, length) ? NEXT_DUMP_NEW_FORM : NO_NEXT_DUMP;
+            return reads_as_first_row(reading, text, length, false) ? NEXT_DUMP_NEW_FORM
+                                                                    : NO_NEXT_DUMP;
         if (reading->state == row_reading::AFTER_END || form.no_offsets)
             return NEXT_DUMP_SAME_FORM;
         const uint64_t shown = row.offset[base];
@@ -838,7 +840,12 @@ next_dump next_dump_at(row_reading *reading, const input_line &line)
                 : offsets_equal(*reading->form.grammar, shown, due);
         return goes_on ? NO_NEXT_DUMP : NEXT_DUMP_SAME_FORM;
     }
-    return is_row && restarts_at_zero(*reading, row) ? NEXT_DUMP_SAME_FORM : NO_NEXT_DUMP;
+    if (is_row)
+        return restarts_at_zero(*reading, row) ? NEXT_DUMP_SAME_FORM : NO_NEXT_DUMP;
+    return reading->dump_starts_at_zero && reading->state == row_reading::AFTER_ROW &&
+                   reads_as_first_row(reading, text, length, true)
+               ? NEXT_DUMP_NEW_FORM
+               : NO_NEXT_DUMP;
 }
 
 // The line of hex words that od -cx (or -c -t x1) prints under a row of
