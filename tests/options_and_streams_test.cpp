@@ -679,6 +679,61 @@ TEST(OptionsAndStreams, DumpTakesOneOfSeveralOnEveryRoute)
     }
 }
 
+// --split: each dump into NAME.K.EXT, all of them or none, on every route.
+TEST(OptionsAndStreams, SplitMakesEveryDumpsFileOrNone)
+{
+    dumps dir;
+    write_file(dir / "data", DATA);
+    write_file(dir / "other", OTHER_DATA);
+    const std::string make = "rm -f two.* out.*; { xxd data; xxd other; } > two.txt; ";
+    const std::string made = PROGRESS + "layout xxd: OK.\n";
+    const struct {
+        const char *what;
+        std::string script;
+        expected_run expected;
+        const char *first;  // the files made, or null for none
+        const char *second;
+    } cases[] = {
+        {"a named input", make + "$U -l auto --split two.txt",
+         {made + created("two.1.bin") + created("two.2.bin"), "", 0}, "two.1.bin", "two.2.bin"},
+        {"-o OUT.EXT", make + "$U --split -o out.img two.txt",
+         {made + created("out.1.img") + created("out.2.img"), "", 0}, "out.1.img", "out.2.img"},
+        {"a pipe", make + "cat two.txt | $U --split -o out.img -",
+         {made + created("out.1.img") + created("out.2.img"), "", 0}, "out.1.img", "out.2.img"},
+        {"an existing second file", make + "echo old > two.2.bin; $U -l auto --split two.txt",
+         {made + "Error: two.2.bin exists: give -f to replace it\nNone of the 2 output files was made.\n",
+          "", 1},
+         nullptr, nullptr},
+        {"-f replaces it", make + "echo old > two.2.bin; $U -f -l auto --split two.txt",
+         {made + created("two.1.bin") + created("two.2.bin"), "", 0}, "two.1.bin", "two.2.bin"},
+        {"a test", make + "$U -t -l auto --split two.txt", {made, "", 0}, nullptr, nullptr},
+        {"a lost row in the second dump", make + "sed -i 6d two.txt; $U -l auto --split two.txt",
+         {PROGRESS + "\nError: hexdump line 6 has offset 00000020 where 00000010 was due: a line "
+                     "is missing, doubled or out of order.\nHexdump to binary conversion aborted: "
+                     "errors encountered.\n",
+          "", 1},
+         nullptr, nullptr},
+        {"into standard output", make + "$U -l auto --split -o - two.txt",
+         {"", "unhexdump: --split writes a file for each dump: give -o NAME, or a named input\n" + TRY, 1},
+         nullptr, nullptr},
+        {"with --dump", make + "$U -l auto --split --dump=1 two.txt",
+         {"", "unhexdump: --split and --dump can't be given together\n" + TRY, 1}, nullptr, nullptr},
+        {"with --append", make + "$U -l auto --split --append two.txt",
+         {"", "unhexdump: --split and --append can't be given together\n" + TRY, 1}, nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_shell(dir, c.script, c.expected);
+        if (c.first != nullptr) {
+            EXPECT_EQ(read_file(dir / c.first), DATA);
+            EXPECT_EQ(read_file(dir / c.second), OTHER_DATA);
+        } else {
+            EXPECT_FALSE(file_exists(dir / "two.1.bin"));
+            EXPECT_FALSE(file_exists(dir / "out.1.img"));
+        }
+    }
+}
+
 // A NAME.hexdump that fails in the fixed layout, but whose first line is a
 // row of another layout, gets a hint on standard error after the abort.
 TEST(OptionsAndStreams, AFailedRunNamesTheLayoutOfItsFirstLine)

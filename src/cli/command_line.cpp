@@ -197,6 +197,8 @@ command_line read_command_line(int argc, char **argv)
                 return refused(line);
         } else if (is(argument, "--map")) {
             line.map = true;
+        } else if (is(argument, "--split")) {
+            line.split = true;
         } else if (is(argument, "--crc32") || starts_with(argument, "--crc32=")) {
             const char *value = argument[7] == '=' ? argument + 8 : next_value(argc, argv, &n, argument);
             if (value == nullptr || !take_digest(value, CHECKSUM_CRC32, &line.crc32))
@@ -271,8 +273,27 @@ command_line read_command_line(int argc, char **argv)
         return refused(line);
     }
     if (summed != nullptr && !rows) {
-        print_checksums_without_layout(summed);
+        print_option_without_layout(summed);
         return refused(line);
+    }
+    if (line.split) {
+        const char *other = line.selected_dump != 0 ? "--dump"
+                            : line.append          ? "--append"
+                            : line.crc32.given     ? "--crc32"
+                            : line.sha256.given    ? "--sha256"
+                                                   : nullptr;
+        if (other != nullptr) {
+            print_split_refused(other);
+            return refused(line);
+        }
+        if (!rows) {
+            print_option_without_layout("--split");
+            return refused(line);
+        }
+        if (sends_bytes_to_standard_output(line)) {
+            print_split_to_standard_output();
+            return refused(line);
+        }
     }
     if (line.append && line.force) {
         print_append_with_force();

@@ -25,6 +25,7 @@ struct command_line {
     byte_order order = ORDER_UNKNOWN; // --endian's: of the words of -l's rows
     int64_t selected_dump = 0;        // --dump's N: the one dump converted, or 0
     bool map = false;                 // --map: each dump and gap, and the output's checksums
+    bool split = false;               // --split: each dump into a file of its own
     expected_digest crc32 = {};       // --crc32's, of the output
     expected_digest sha256 = {};      // --sha256's
 };

@@ -121,7 +121,8 @@ int main(int argc, char **argv)
                                      line.strict,   line.test_only,   line.force,
                                      line.layout,   line.order,       line.append,
                                      line.selected_dump,
-                                     {line.map, line.crc32, line.sha256}};
+                                     {line.map, line.crc32, line.sha256},
+                                     line.split};
         if (run_conversion(request, &SYSTEM_FILE_CALLS) != 0)
             status = 1;
     }

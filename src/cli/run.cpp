@@ -128,6 +128,13 @@ bool check_passes(run_files *files, line_reader *reader, block_writer *copy, kep
                   int64_t *lines_checked, int64_t *blocks_checked)
 {
     layout_pass pass = check_pass_of(files->layout, &run_reading, files->strict, copy, kept);
+    // Each dump of --split opens its own file before its first byte.
+    if (files->split != nullptr) {
+        run_reading.rows.dump_begins = [](void *outputs) {
+            return begin_split_output(static_cast<split_outputs *>(outputs));
+        };
+        run_reading.rows.dump_begins_context = files->split;
+    }
     const check_result checked =
         check_hexdump_lines(reader, &pass, files->input.name, lines_checked, blocks_checked);
     if (checked == BAD_LINES_FOUND)
@@ -202,6 +209,34 @@ int check_only(run_files *files)
         else
             status = 0;
     }
+    kept_warnings_release(&warnings);
+    return status;
+}
+
+// --split: each dump's bytes go to an unnamed file of its own as the check
+// reads it, and every file takes its name once every line passed.
+int split_and_convert(run_files *files)
+{
+    static split_outputs outputs;
+    static kept_warnings warnings;
+    start_split_outputs(&outputs, files->calls, files->output.name);
+    kept_warnings_init(&warnings, files->calls, nullptr);
+    files->split = &outputs;
+    line_reader reader;
+    start_reading(*files, &reader);
+    int64_t lines_checked = 0;
+    int64_t blocks_checked = 0;
+    int status = 1;
+    if (!check_passes(files, &reader, &outputs.writer, &warnings, &lines_checked, &blocks_checked)) {
+        drop_split_outputs(&outputs);
+    } else if (input_after_last_read(*files, READ_AS_CHECKED) != READ_AS_CHECKED) {
+        print_input_changed(files->input.name);
+        print_split_nothing_made(outputs.count);
+        drop_split_outputs(&outputs);
+    } else {
+        status = finish_split_outputs(&outputs, files->force, files->input);
+    }
+    files->split = nullptr;
     kept_warnings_release(&warnings);
     return status;
 }
@@ -337,6 +372,7 @@ int run_conversion(const run_request &request, const file_calls *calls)
     layout.selected_dump = request.selected_dump;
     layout.dump_checksums = dump_checksums_asked(request.checksums);
     layout.output_checksums = output_checksums_asked(request.checksums);
+    layout.split_dumps = request.split;
     files.checksums = request.checksums;
     files.layout = &layout;
     files.strict = request.strict;
@@ -396,14 +432,17 @@ int run_conversion(const run_request &request, const file_calls *calls)
     files.standard = look_at_standard_files(calls);
     if (!to_standard_output && standard_output_refused(files))
         return 1;
-    if (!to_standard_output && output_exists_unasked(files, layout_route, request))
+    // --split's names are made from the output's, which itself is never made.
+    if (!to_standard_output && !request.split && output_exists_unasked(files, layout_route, request))
         return 1;
     const bool opened = from_standard_input
                             ? take_standard_input(request.closed.input, calls, &files.input)
                             : open_named_input(request.input_name, calls, &files.input);
     if (!opened)
         return 1;
-    const int status = input_refused(files) ? 1 : check_and_convert(&files);
+    const int status = input_refused(files) ? 1
+                       : request.split      ? split_and_convert(&files)
+                                            : check_and_convert(&files);
     release_output(&files.output, calls);
     close_input(files.input, calls);
     return status;

@@ -35,6 +35,7 @@ struct run_request {
     bool append = false; // --append: an existing output under -l is appended to
     int64_t selected_dump = 0; // --dump's N, or 0 for the whole input
     checksum_requests checksums = {}; // --map, --crc32, --sha256
+    bool split = false; // --split: each dump into its own file
 };
 
 // Refuses what can't be converted safely (a name without ".hexdump", a

@@ -6,6 +6,7 @@
 #include "io/input.h"
 #include "layouts/layout.h"
 #include "io/output.h"
+#include "io/split_outputs.h"
 #include "passes/checksum_checks.h"
 
 // What a run works on, and the calls it works through.
@@ -18,4 +19,5 @@ struct run_files {
     input_file input;
     run_output output;
     checksum_requests checksums; // --map's, --crc32's, --sha256's
+    split_outputs *split;        // --split's, or null
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "io/name_rule.h"
 
+#include <cstdio>
 #include <cstring>
 
 bool has_input_suffix(const char *name)
@@ -32,6 +33,18 @@ void make_layout_output_name(const char *input_name, char *output_name)
                                                            : std::strlen(input_name);
     std::memcpy(output_name, input_name, stem);
     std::memcpy(output_name + stem, OUTPUT_SUFFIX, sizeof OUTPUT_SUFFIX);
+}
+
+bool make_split_output_name(const char *output_name, int64_t number, char *name, size_t size)
+{
+    const char *last_slash = std::strrchr(output_name, '/');
+    const char *component = last_slash != nullptr ? last_slash + 1 : output_name;
+    const char *dot = std::strrchr(component, '.');
+    const size_t stem = dot != nullptr && dot != component ? static_cast<size_t>(dot - output_name)
+                                                           : std::strlen(output_name);
+    const int written = std::snprintf(name, size, "%.*s.%lld%s", static_cast<int>(stem), output_name,
+                                      static_cast<long long>(number), output_name + stem);
+    return written > 0 && static_cast<size_t>(written) < size;
 }
 
 bool make_run_output_name(const char *input_name, bool any_name, char *output_name, size_t size)

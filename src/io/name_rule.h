@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 
 constexpr const char INPUT_SUFFIX[] = ".hexdump";
@@ -51,6 +52,12 @@ void make_layout_output_name(const char *input_name, char *output_name);
 // with -l when any_name, else by make_output_name's, whose input name must
 // have the suffix. Returns false, making none, when it wouldn't fit.
 bool make_run_output_name(const char *input_name, bool any_name, char *output_name, size_t size);
+
+// The name of --split's output of dump number (from 1): the output name
+// with ".NUMBER" before the extension of its last component ("x.bin" gives
+// "x.2.bin", "out" "out.2"), in name (size bytes). False when it wouldn't
+// fit.
+bool make_split_output_name(const char *output_name, int64_t number, char *name, size_t size);
 
 // The folder the output lands in: the output name up to its last '/', "/"
 // for a name right under the root, "." for a name without one. folder must

@@ -187,5 +187,5 @@ bool convert_end(layout_pass *, block_writer *)
 const dump_layout FIXED_LAYOUT = {
     "fixed",          LONGEST_ROW_LINE, BYTES_PER_LINE,   false, false, &FIXED_ROWS,
     take_full_lines,  check_full_lines, check_line,       check_end,    blocks_of,
-    convert_full_lines, convert_one_line, convert_end,    CAPTURE_NONE, ORDER_UNKNOWN, 0, 0, 0,
+    convert_full_lines, convert_one_line, convert_end,    CAPTURE_NONE, ORDER_UNKNOWN, 0, false, 0, 0,
 };

@@ -90,6 +90,7 @@ struct dump_layout {
     // --dump=N's N, which a run sets: the one dump of the input that goes
     // out; 0 for all.
     int64_t selected_dump;
+    bool split_dumps; // --split: each dump to its own output
     // The checksums a run asks for (checksum_bit's): of each dump, for
     // --map, and of the bytes that go out, for --map, --crc32 and --sha256.
     unsigned dump_checksums;

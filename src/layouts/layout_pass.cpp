@@ -15,6 +15,7 @@ layout_pass pass_of(const dump_layout *layout, dump_reading *reading, bool check
                            layout->order);
         reading->rows.checked = checked;
         reading->rows.selected_dump = layout->selected_dump;
+        reading->rows.splitting = layout->split_dumps;
         ask_checksums(&reading->rows, layout->dump_checksums, layout->output_checksums);
     } else {
         ready_row_scratch(&reading->rows.scratch);

@@ -80,8 +80,8 @@ constexpr dump_layout rows_layout(const char *name, bool automatic, const row_gr
             take_run_of_rows, check_full_rows,   check_row_line,
             check_rows_end,   bytes_of_rows,     convert_full_rows,
             convert_row_line, convert_rows_end,  capture,
-            ORDER_UNKNOWN,    0,                 0,
-            0};
+            ORDER_UNKNOWN,    0,                 false,
+            0,                0};
 }
 
 } // namespace

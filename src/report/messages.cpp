@@ -816,6 +816,24 @@ void print_create_error(int error, const char *output_name)
                      std::strerror(error));
 }
 
+void print_split_failed(int error, const char *output_name, size_t count)
+{
+    end_open_line();
+    std::fprintf(run_out(), "Error %d writing output file %s: %s\n", error, output_name,
+                 std::strerror(error));
+    print_split_nothing_made(count);
+}
+
+void print_split_output_exists(const char *output_name)
+{
+    std::fprintf(run_out(), "Error: %s exists: give -f to replace it\n", output_name);
+}
+
+void print_split_nothing_made(size_t count)
+{
+    std::fprintf(run_out(), "None of the %zu output file%s was made.\n", count, count == 1 ? "" : "s");
+}
+
 void print_output_exists(const char *output_name)
 {
     std::fprintf(run_out(), "Error: %s exists: give -f to replace it, or --append\n", output_name);
@@ -1001,9 +1019,22 @@ void print_checksums_not_built(const char *option)
     print_try_help();
 }
 
-void print_checksums_without_layout(const char *option)
+void print_option_without_layout(const char *option)
 {
     std::fprintf(stderr, "unhexdump: %s needs a layout of rows: give -l\n", option);
+    print_try_help();
+}
+
+void print_split_refused(const char *other)
+{
+    std::fprintf(stderr, "unhexdump: --split and %s can't be given together\n", other);
+    print_try_help();
+}
+
+void print_split_to_standard_output()
+{
+    std::fputs("unhexdump: --split writes a file for each dump: give -o NAME, or a named input\n",
+               stderr);
     print_try_help();
 }
 

@@ -206,6 +206,12 @@ void print_incomplete(const char *output_name);
 void print_not_created(const char *output_name);
 void print_created(const char *output_name);
 void print_left_as_it_was(const char *output_name);
+// --split's files: a write or an open that failed, at the file of dump
+// count, and none made; or none made after a refusal.
+void print_split_failed(int error, const char *output_name, size_t count);
+void print_split_nothing_made(size_t count);
+// A name of --split's that holds a file, without -f.
+void print_split_output_exists(const char *output_name);
 void print_replace_error(int error, const char *output_name);
 void print_replaces_only_regular(const char *output_name);
 
@@ -232,9 +238,13 @@ void print_dump_number_wrong(const char *value);
 // --crc32's or --sha256's value, which isn't a digest of its kind (kind
 // "crc32" or "sha256", of digits hex digits).
 void print_digest_wrong(const char *kind, const char *value, size_t digits);
-// A checksum option, in a build without checksums, or without a layout of rows.
+// A checksum option in a build without checksums; an option of a layout
+// of rows (--map, --crc32, --sha256, --split) without one.
 void print_checksums_not_built(const char *option);
-void print_checksums_without_layout(const char *option);
+void print_option_without_layout(const char *option);
+// --split with another option it can't go with, or into standard output.
+void print_split_refused(const char *other);
+void print_split_to_standard_output();
 // --dump with the fixed layout, whose file holds one dump.
 void print_dump_without_layout();
 void print_unknown_byte_order(const char *name);

@@ -70,6 +70,10 @@ void begin_dump_record(row_reading *reading, const parsed_line &parsed, int64_t 
         return;
     reading->dump_begun = true;
     reading->emitted = 0;
+    // A new output for it, where each dump has its own; one that can't be
+    // had is its writer's failure, reported at the end.
+    if (reading->dump_begins != nullptr && !reading->bad)
+        static_cast<void>(reading->dump_begins(reading->dump_begins_context));
     start_checksums(&reading->dump_sums, reading->dump_checksum_kinds);
     reading->dump_first_row = line_number;
     reading->dump_starts_at_zero = !reading->form.no_offsets && parsed.bases != 0 &&
@@ -733,6 +737,9 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
     reading->pending_length = 0;
     reading->dumps = 0;
     reading->selected_dump = 0;
+    reading->splitting = false;
+    reading->dump_begins = nullptr;
+    reading->dump_begins_context = nullptr;
     reading->written_bytes = 0;
     reading->lines_between_dumps = 0;
     reading->dump_checksum_kinds = 0;
@@ -1297,7 +1304,7 @@ bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_
         print_dump_not_found(reading->selected_dump, reading->dumps);
         return fail(reading);
     }
-    if (reading->dumps > 1 && reading->selected_dump == 0 && !reading->bad) {
+    if (reading->dumps > 1 && reading->selected_dump == 0 && !reading->splitting && !reading->bad) {
         print_several_dumps(reading->dump_list, reading->dumps,
                             reading->dumps < row_reading::RECORDED_DUMPS ? reading->dumps
                                                                          : row_reading::RECORDED_DUMPS);

@@ -99,6 +99,11 @@ struct row_reading {
     bool pending_only_for_hex_alone; // a damaged row only where the rows are hex alone
     // --dump=N's N: the one dump whose bytes go out, or 0 for every one.
     int64_t selected_dump;
+    // --split's: every dump goes out, each to its own output, which
+    // dump_begins opens before the dump's first byte; several are no fault.
+    bool splitting;
+    bool (*dump_begins)(void *context);
+    void *dump_begins_context;
     // The dumps begun so far, one after another, the first of them
     // recorded: the one being read at dumps - 1, as far as it has come.
     int64_t dumps;
