@@ -732,6 +732,15 @@ TEST(OptionsAndStreams, SplitMakesEveryDumpsFileOrNone)
             EXPECT_FALSE(file_exists(dir / "out.1.img"));
         }
     }
+    // More dumps than files can be open at once: the first that can't be
+    // had fails the run, and none is made.
+    const auto limited = run_in_shell(dir.path, make + "for n in $(seq 20); do xxd -l 20 data; done > "
+                                                       "many.txt; (ulimit -n 12; $U -l xxd --split -o "
+                                                       "two.bin many.txt)");
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_NE(limited.out.find(": Too many open files\nNo output file was made.\n"), std::string::npos)
+        << limited.out;
+    EXPECT_FALSE(file_exists(dir / "two.1.bin"));
 }
 
 // A NAME.hexdump that fails in the fixed layout, but whose first line is a

@@ -94,6 +94,7 @@ void start_split_outputs(split_outputs *outputs, const file_calls *calls, const 
     outputs->count = 0;
     outputs->capacity = 0;
     outputs->error = 0;
+    outputs->failed = 0;
     block_writer_init(&outputs->writer, calls, -1, split_write_buffer, sizeof split_write_buffer,
                       WRITER_GIVES_UP, 1);
 }
@@ -104,12 +105,14 @@ bool begin_split_output(split_outputs *outputs)
         return false;
     if (!flush_blocks(&outputs->writer)) {
         outputs->error = outputs->writer.first_error;
+        outputs->failed = outputs->count;
         return false;
     }
     if (outputs->count == outputs->capacity) {
         const size_t capacity = outputs->capacity == 0 ? 16 : 2 * outputs->capacity;
         int *grown = static_cast<int *>(std::realloc(outputs->fds, capacity * sizeof *grown));
         if (grown == nullptr) {
+            outputs->failed = outputs->count + 1;
             outputs->error = ENOMEM;
             outputs->writer.first_error = ENOMEM;
             return false;
@@ -119,6 +122,7 @@ bool begin_split_output(split_outputs *outputs)
     }
     const int fd = outputs->calls->open_unnamed(outputs->folder);
     if (fd < 0) {
+        outputs->failed = outputs->count + 1;
         outputs->error = errno;
         outputs->writer.first_error = errno;
         return false;
@@ -130,14 +134,17 @@ bool begin_split_output(split_outputs *outputs)
 
 int finish_split_outputs(split_outputs *outputs, bool force, const input_file &input)
 {
-    if (outputs->error == 0 && !flush_blocks(&outputs->writer))
+    if (outputs->error == 0 && !flush_blocks(&outputs->writer)) {
         outputs->error = outputs->writer.first_error;
+        outputs->failed = outputs->count;
+    }
     if (outputs->error != 0 || writer_gave_up(&outputs->writer)) {
         const int error = outputs->error != 0 ? outputs->error : outputs->writer.first_error;
+        const size_t failed = outputs->error != 0 ? outputs->failed : outputs->count;
         char name[PATH_MAX];
-        const bool named = make_split_output_name(outputs->base, static_cast<int64_t>(outputs->count),
-                                                  name, sizeof name);
-        print_split_failed(error, named ? name : outputs->base, outputs->count);
+        const bool named = make_split_output_name(outputs->base, static_cast<int64_t>(failed), name,
+                                                  sizeof name);
+        print_split_failed(error, named ? name : outputs->base);
         drop_split_outputs(outputs);
         return 1;
     }

@@ -22,6 +22,7 @@ struct split_outputs {
     size_t count;
     size_t capacity;
     int error;        // errno of the first open or write that failed, or 0
+    size_t failed;    // the number of the dump whose file that was, from 1
     block_writer writer;
 };
 

@@ -816,12 +816,11 @@ void print_create_error(int error, const char *output_name)
                      std::strerror(error));
 }
 
-void print_split_failed(int error, const char *output_name, size_t count)
+void print_split_failed(int error, const char *output_name)
 {
     end_open_line();
-    std::fprintf(run_out(), "Error %d writing output file %s: %s\n", error, output_name,
-                 std::strerror(error));
-    print_split_nothing_made(count);
+    std::fprintf(run_out(), "Error %d writing output file %s: %s\nNo output file was made.\n",
+                 error, output_name, std::strerror(error));
 }
 
 void print_split_output_exists(const char *output_name)

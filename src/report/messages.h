@@ -206,9 +206,9 @@ void print_incomplete(const char *output_name);
 void print_not_created(const char *output_name);
 void print_created(const char *output_name);
 void print_left_as_it_was(const char *output_name);
-// --split's files: a write or an open that failed, at the file of dump
-// count, and none made; or none made after a refusal.
-void print_split_failed(int error, const char *output_name, size_t count);
+// --split's files: a write or an open that failed, and none made; or none
+// of count made after a refusal.
+void print_split_failed(int error, const char *output_name);
 void print_split_nothing_made(size_t count);
 // A name of --split's that holds a file, without -f.
 void print_split_output_exists(const char *output_name);
