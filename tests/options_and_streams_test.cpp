@@ -743,6 +743,66 @@ TEST(OptionsAndStreams, SplitMakesEveryDumpsFileOrNone)
     EXPECT_FALSE(file_exists(dir / "two.1.bin"));
 }
 
+// --image: each dump at its address less the lowest (or --base), gaps of
+// zeros, overlaps that agree; or nothing made.
+TEST(OptionsAndStreams, ImagePlacesEachDumpAtItsAddress)
+{
+    dumps dir;
+    write_file(dir / "data", DATA);
+    write_file(dir / "other", OTHER_DATA);
+    const std::string uboot = std::string(PRINT_CAPTURE) + " uboot";
+    // DATA at 0x80000000, then OTHER_DATA at 0x80000100, and DATA's second
+    // row again (agreeing), or OTHER_DATA's first (not).
+    const std::string make =
+        "rm -f img.bin; { " + uboot + " address=80000000 < data; " + uboot +
+        " address=80000100 < other; } > two.txt; head -c 32 data | tail -c 16 > row; head -c 16 "
+        "other > other_row; { cat two.txt; " + uboot + " address=80000010 < row; } > agree.txt; { "
+        "cat two.txt; " + uboot + " address=80000010 < other_row; } > differ.txt; ";
+    const std::string image = DATA + std::string(0x100 - DATA.size(), '\0') + OTHER_DATA;
+    const struct {
+        const char *what;
+        std::string script;
+        int status;
+        std::string out_part; // a part of what it prints
+        std::string holds;    // what img.bin holds, or "-" for no file
+    } cases[] = {
+        {"two regions", make + "$U -l uboot --image -o img.bin two.txt 2>&1", 0,
+         created("img.bin"), image},
+        {"from a pipe", make + "cat two.txt | $U -l uboot --image -o img.bin - 2>&1", 0,
+         created("img.bin"), image},
+        {"--base lower", make + "$U -l uboot --image --base=0x7ffffff0 -o img.bin two.txt 2>&1", 0,
+         created("img.bin"), std::string(16, '\0') + image},
+        {"an overlap that agrees", make + "$U -l uboot --image -o img.bin agree.txt 2>&1", 0,
+         created("img.bin"), image},
+        {"an overlap that differs", make + "$U -l uboot --image -o img.bin differ.txt 2>&1", 1,
+         "Error: dumps 1 and 3 hold other bytes at 0x80000010, where both stand: one image can't "
+         "hold both.\nNo output file was made.\n",
+         "-"},
+        {"--base above a dump", make + "$U -l uboot --image --base=80000010 -o img.bin two.txt 2>&1", 1,
+         "Error: dump 1 starts at 0x80000000, below --base=0x80000010.\n", "-"},
+        {"gaps past 1 GiB", "rm -f img.bin; { " + uboot + " address=0 < data; " + uboot +
+                                " address=80000000 < other; } > far.txt; $U -l uboot --image -o "
+                                "img.bin far.txt 2>&1",
+         1, "more than 1 GiB: give --base=ADDR to make it so, or --split.\n", "-"},
+        {"an existing output", make + "echo old > img.bin; $U -l uboot --image -o img.bin two.txt 2>&1",
+         1, "Error: img.bin exists: give -f to replace it\nNo output file was made.\n", "old\n"},
+        {"--map's gaps", make + "$U -l uboot --image --map -o img.bin two.txt 2>&1", 0,
+         "gap: 0x80000040-0x800000ff, 192 bytes of zeros\n", image},
+        {"--base without --image", make + "$U -l uboot --base=0 -o img.bin two.txt 2>&1", 1,
+         "unhexdump: --base places --image's bytes: give --image too\n", "-"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = run_in_shell(dir.path, c.script);
+        EXPECT_EQ(result.status, c.status) << result.out;
+        EXPECT_NE(result.out.find(c.out_part), std::string::npos) << result.out;
+        if (c.holds == "-")
+            EXPECT_FALSE(file_exists(dir / "img.bin"));
+        else
+            EXPECT_EQ(read_file(dir / "img.bin"), c.holds);
+    }
+}
+
 // A NAME.hexdump that fails in the fixed layout, but whose first line is a
 // row of another layout, gets a hint on standard error after the abort.
 TEST(OptionsAndStreams, AFailedRunNamesTheLayoutOfItsFirstLine)

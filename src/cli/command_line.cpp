@@ -130,6 +130,30 @@ bool take_digest(const char *value, checksum_kind kind, expected_digest *digest)
     return true;
 }
 
+// Takes --base's value, an address in hex, with "0x" before it or not.
+// Returns false after the message for any other.
+bool take_base(const char *value, command_line *line)
+{
+    const char *digit = value[0] == '0' && (value[1] == 'x' || value[1] == 'X') ? value + 2 : value;
+    uint64_t address = 0;
+    size_t digits = 0;
+    for (; *digit != '\0' && digits < 16; digit++, digits++) {
+        const char c = *digit;
+        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (v < 0)
+            break;
+        address = address << 4 | static_cast<uint64_t>(v);
+    }
+    if (digits == 0 || *digit != '\0') {
+        print_base_wrong(value);
+        return false;
+    }
+    line->base = address;
+    line->base_given = true;
+    return true;
+}
+
 // Whether every name is read as -l auto reads it, without -l.
 bool reads_any_layout(const command_line &line)
 {
@@ -199,6 +223,12 @@ command_line read_command_line(int argc, char **argv)
             line.map = true;
         } else if (is(argument, "--split")) {
             line.split = true;
+        } else if (is(argument, "--image")) {
+            line.image = true;
+        } else if (is(argument, "--base") || starts_with(argument, "--base=")) {
+            const char *value = argument[6] == '=' ? argument + 7 : next_value(argc, argv, &n, argument);
+            if (value == nullptr || !take_base(value, &line))
+                return refused(line);
         } else if (is(argument, "--crc32") || starts_with(argument, "--crc32=")) {
             const char *value = argument[7] == '=' ? argument + 8 : next_value(argc, argv, &n, argument);
             if (value == nullptr || !take_digest(value, CHECKSUM_CRC32, &line.crc32))
@@ -275,6 +305,31 @@ command_line read_command_line(int argc, char **argv)
     if (summed != nullptr && !rows) {
         print_option_without_layout(summed);
         return refused(line);
+    }
+    if (line.base_given && !line.image) {
+        print_base_without_image();
+        return refused(line);
+    }
+    if (line.image) {
+        const char *other = line.split                 ? "--split"
+                            : line.selected_dump != 0 ? "--dump"
+                            : line.append             ? "--append"
+                            : line.crc32.given        ? "--crc32"
+                            : line.sha256.given       ? "--sha256"
+                            : line.test_only          ? "-t"
+                                                      : nullptr;
+        if (other != nullptr) {
+            print_image_refused(other);
+            return refused(line);
+        }
+        if (!rows) {
+            print_option_without_layout("--image");
+            return refused(line);
+        }
+        if (sends_bytes_to_standard_output(line)) {
+            print_image_to_standard_output();
+            return refused(line);
+        }
     }
     if (line.split) {
         const char *other = line.selected_dump != 0 ? "--dump"

@@ -26,6 +26,9 @@ struct command_line {
     int64_t selected_dump = 0;        // --dump's N: the one dump converted, or 0
     bool map = false;                 // --map: each dump and gap, and the output's checksums
     bool split = false;               // --split: each dump into a file of its own
+    bool image = false;               // --image: each dump at its address in one file
+    bool base_given = false;          // --base's address, which --image places at 0
+    uint64_t base = 0;
     expected_digest crc32 = {};       // --crc32's, of the output
     expected_digest sha256 = {};      // --sha256's
 };

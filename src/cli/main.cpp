@@ -122,7 +122,10 @@ int main(int argc, char **argv)
                                      line.layout,   line.order,       line.append,
                                      line.selected_dump,
                                      {line.map, line.crc32, line.sha256},
-                                     line.split};
+                                     line.split,
+                                     line.image,
+                                     line.base_given,
+                                     line.base};
         if (run_conversion(request, &SYSTEM_FILE_CALLS) != 0)
             status = 1;
     }

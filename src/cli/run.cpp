@@ -28,8 +28,10 @@ unsigned char discarded_blocks[64 * 1024];
 // for the stack.
 dump_reading run_reading;
 // The second reading of a capture whose board's checksum lines follow the
-// dumps they name, touched only then.
+// dumps they name, touched only then; and the reading that took the
+// board's ranges in the last check.
 dump_reading ranges_reading;
+const dump_reading *checked_ranges = &run_reading;
 
 // Refuses a standard output that is the output file as its name stands
 // now, or the input: either would take the messages in. Refused after the
@@ -128,12 +130,18 @@ bool check_passes(run_files *files, line_reader *reader, block_writer *copy, kep
                   int64_t *lines_checked, int64_t *blocks_checked)
 {
     layout_pass pass = check_pass_of(files->layout, &run_reading, files->strict, copy, kept);
-    // Each dump of --split opens its own file before its first byte.
+    // Each dump of --split opens its own file before its first byte; each
+    // of --image is staged after the last.
     if (files->split != nullptr) {
-        run_reading.rows.dump_begins = [](void *outputs) {
+        run_reading.rows.dump_begins = [](void *outputs, const dump_summary &) {
             return begin_split_output(static_cast<split_outputs *>(outputs));
         };
         run_reading.rows.dump_begins_context = files->split;
+    } else if (files->image != nullptr) {
+        run_reading.rows.dump_begins = [](void *image, const dump_summary &dump) {
+            return begin_image_dump(static_cast<image_output *>(image), dump);
+        };
+        run_reading.rows.dump_begins_context = files->image;
     }
     const check_result checked =
         check_hexdump_lines(reader, &pass, files->input.name, lines_checked, blocks_checked);
@@ -159,6 +167,7 @@ bool check_passes(run_files *files, line_reader *reader, block_writer *copy, kep
             taken = &ranges_reading;
         }
     }
+    checked_ranges = taken;
     int64_t verified = 0;
     if (files->layout->reads_rows &&
         !checksums_hold(run_reading, *taken, files->checksums, &verified)) {
@@ -169,7 +178,8 @@ bool check_passes(run_files *files, line_reader *reader, block_writer *copy, kep
     print_check_passed();
     if (files->layout->reads_rows) {
         print_checksum_notes(run_reading, *taken, second_reading_impossible);
-        if (files->checksums.map)
+        // --image's map waits for its dumps' places.
+        if (files->checksums.map && files->image == nullptr)
             print_dump_map(run_reading, *taken);
     }
     return true;
@@ -237,6 +247,43 @@ int split_and_convert(run_files *files)
         status = finish_split_outputs(&outputs, files->force, files->input);
     }
     files->split = nullptr;
+    kept_warnings_release(&warnings);
+    return status;
+}
+
+// --image: the dumps' bytes staged in TMPDIR as the check reads them, then
+// placed at their addresses in one unnamed file, named once it is whole.
+int image_and_convert(run_files *files)
+{
+    static image_output image;
+    static split_outputs outputs;
+    static kept_warnings warnings;
+    start_image_output(&image, files->calls, scratch_folder());
+    start_split_outputs(&outputs, files->calls, files->output.name, true);
+    kept_warnings_init(&warnings, files->calls, nullptr);
+    files->image = &image;
+    line_reader reader;
+    start_reading(*files, &reader);
+    int64_t lines_checked = 0;
+    int64_t blocks_checked = 0;
+    int status = 1;
+    uint64_t size = 0;
+    if (!check_passes(files, &reader, &image.writer, &warnings, &lines_checked, &blocks_checked)) {
+        // The check said why.
+    } else if (input_after_last_read(*files, READ_AS_CHECKED) != READ_AS_CHECKED) {
+        print_input_changed(files->input.name);
+    } else if (!begin_split_output(&outputs)) {
+        print_create_error(outputs.error, files->output.name);
+    } else if (place_image(&image, files->base_given, files->base, outputs.fds[0], &size)) {
+        if (files->checksums.map)
+            print_dump_map(run_reading, *checked_ranges, &image, outputs.fds[0], size);
+        status = finish_split_outputs(&outputs, files->force, files->input);
+    } else {
+        print_split_nothing_made(1);
+    }
+    drop_split_outputs(&outputs);
+    release_image_output(&image);
+    files->image = nullptr;
     kept_warnings_release(&warnings);
     return status;
 }
@@ -372,7 +419,9 @@ int run_conversion(const run_request &request, const file_calls *calls)
     layout.selected_dump = request.selected_dump;
     layout.dump_checksums = dump_checksums_asked(request.checksums);
     layout.output_checksums = output_checksums_asked(request.checksums);
-    layout.split_dumps = request.split;
+    layout.split_dumps = request.split || request.image;
+    files.base_given = request.base_given;
+    files.base = request.base;
     files.checksums = request.checksums;
     files.layout = &layout;
     files.strict = request.strict;
@@ -433,7 +482,8 @@ int run_conversion(const run_request &request, const file_calls *calls)
     if (!to_standard_output && standard_output_refused(files))
         return 1;
     // --split's names are made from the output's, which itself is never made.
-    if (!to_standard_output && !request.split && output_exists_unasked(files, layout_route, request))
+    if (!to_standard_output && !request.split && !request.image &&
+        output_exists_unasked(files, layout_route, request))
         return 1;
     const bool opened = from_standard_input
                             ? take_standard_input(request.closed.input, calls, &files.input)
@@ -442,6 +492,7 @@ int run_conversion(const run_request &request, const file_calls *calls)
         return 1;
     const int status = input_refused(files) ? 1
                        : request.split      ? split_and_convert(&files)
+                       : request.image      ? image_and_convert(&files)
                                             : check_and_convert(&files);
     release_output(&files.output, calls);
     close_input(files.input, calls);

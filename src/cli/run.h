@@ -36,6 +36,9 @@ struct run_request {
     int64_t selected_dump = 0; // --dump's N, or 0 for the whole input
     checksum_requests checksums = {}; // --map, --crc32, --sha256
     bool split = false; // --split: each dump into its own file
+    bool image = false; // --image: each dump at its address, less base where base_given
+    bool base_given = false;
+    uint64_t base = 0;
 };
 
 // Refuses what can't be converted safely (a name without ".hexdump", a

@@ -6,6 +6,7 @@
 #include "io/input.h"
 #include "layouts/layout.h"
 #include "io/output.h"
+#include "io/image_output.h"
 #include "io/split_outputs.h"
 #include "passes/checksum_checks.h"
 
@@ -20,4 +21,7 @@ struct run_files {
     run_output output;
     checksum_requests checksums; // --map's, --crc32's, --sha256's
     split_outputs *split;        // --split's, or null
+    image_output *image;         // --image's, or null
+    bool base_given;             // --base's
+    uint64_t base;
 };

@@ -43,8 +43,11 @@ bool names_free(split_outputs *outputs, split_name *names, bool force, const inp
         entry.replacing = false;
         entry.linked = false;
         replacement_init(&entry.replacement);
-        if (!make_split_output_name(outputs->base, static_cast<int64_t>(k + 1), entry.name,
-                                    sizeof entry.name)) {
+        if (outputs->single && std::strlen(outputs->base) < sizeof entry.name) {
+            std::memcpy(entry.name, outputs->base, std::strlen(outputs->base) + 1);
+        } else if (outputs->single ||
+                   !make_split_output_name(outputs->base, static_cast<int64_t>(k + 1), entry.name,
+                                           sizeof entry.name)) {
             print_create_error(ENAMETOOLONG, outputs->base);
             return false;
         }
@@ -84,10 +87,12 @@ void take_back(split_outputs *outputs, split_name *names)
 
 } // namespace
 
-void start_split_outputs(split_outputs *outputs, const file_calls *calls, const char *base)
+void start_split_outputs(split_outputs *outputs, const file_calls *calls, const char *base,
+                         bool single)
 {
     outputs->calls = calls;
     outputs->base = base;
+    outputs->single = single;
     outputs->error_name = base;
     make_output_folder(base, outputs->folder);
     outputs->fds = nullptr;

@@ -17,6 +17,7 @@ struct split_outputs {
     const file_calls *calls;
     const char *base; // the output name the others are made from
     const char *error_name; // what creation errors name: base
+    bool single;      // one file, named base itself (--image's)
     char folder[PATH_MAX + 1];
     int *fds;         // one for each dump begun; grown with realloc
     size_t count;
@@ -26,8 +27,10 @@ struct split_outputs {
     block_writer writer;
 };
 
-// Starts with no file: the first dump opens one.
-void start_split_outputs(split_outputs *outputs, const file_calls *calls, const char *base);
+// Starts with no file: the first dump opens one. single: one file, named
+// base, for --image.
+void start_split_outputs(split_outputs *outputs, const file_calls *calls, const char *base,
+                         bool single = false);
 
 // A dump begins: its bytes go to a new unnamed file. False, the error kept,
 // when none could be opened; the writer then gives up.

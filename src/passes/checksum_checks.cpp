@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "passes/checksum_checks.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "passes/convert_pass.h"
@@ -121,7 +122,52 @@ bool read_board_ranges_again(line_reader *reader, const dump_layout *layout,
     return result.ending == READ_AS_CHECKED && !result.blocks_lost;
 }
 
-void print_dump_map(const dump_reading &checked, const dump_reading &taken)
+namespace {
+
+// The gaps between the image's dumps, in the order of their addresses.
+void print_image_gaps(const image_output &image)
+{
+    size_t *order = static_cast<size_t *>(std::malloc((image.count + 1) * sizeof *order));
+    if (order == nullptr)
+        return;
+    image_dumps_by_address(image, order);
+    uint64_t reach = 0;
+    bool reached = false;
+    for (size_t n = 0; n < image.count; n++) {
+        const image_dump &dump = image.dumps[order[n]];
+        if (reached && dump.address > reach)
+            print_map_gap(reach, dump.address - 1);
+        if (!reached || dump.address + dump.bytes > reach)
+            reach = dump.address + dump.bytes;
+        reached = true;
+    }
+    std::free(order);
+}
+
+// The image's checksums, of its file read from its start.
+bool image_checksums(const image_output &image, int fd, uint64_t size, checksum_digests *digests)
+{
+    static unsigned char buffer[256 * 1024];
+    running_checksums sums;
+    start_checksums(&sums, checksum_bit(CHECKSUM_CRC32) | checksum_bit(CHECKSUM_SHA256));
+    if (image.calls->seek(fd, 0, SEEK_SET) != 0)
+        return false;
+    for (uint64_t done = 0; done < size;) {
+        size_t got = 0;
+        const size_t part = size - done < sizeof buffer ? static_cast<size_t>(size - done) : sizeof buffer;
+        if (read_fully(image.calls, fd, buffer, part, &got) != 0 || got != part)
+            return false;
+        add_to_checksums(&sums, buffer, got);
+        done += got;
+    }
+    finish_checksums(&sums, digests);
+    return true;
+}
+
+} // namespace
+
+void print_dump_map(const dump_reading &checked, const dump_reading &taken,
+                    const image_output *image, int image_fd, uint64_t image_size)
 {
     const row_reading &rows = checked.rows;
     const int64_t listed = rows.dumps < row_reading::RECORDED_DUMPS ? rows.dumps
@@ -144,6 +190,16 @@ void print_dump_map(const dump_reading &checked, const dump_reading &taken)
     }
     char crc[2 * MOST_CHECKSUM_BYTES + 1];
     char sha[2 * MOST_CHECKSUM_BYTES + 1];
+    if (image != nullptr) {
+        print_image_gaps(*image);
+        checksum_digests digests;
+        if (!image_checksums(*image, image_fd, image_size, &digests))
+            return;
+        format_digest(digests, CHECKSUM_CRC32, crc);
+        format_digest(digests, CHECKSUM_SHA256, sha);
+        print_map_output(image_size, crc, sha);
+        return;
+    }
     format_digest(rows.output_digests, CHECKSUM_CRC32, crc);
     format_digest(rows.output_digests, CHECKSUM_SHA256, sha);
     print_map_output(written_bytes(rows), crc, sha);

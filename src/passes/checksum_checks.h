@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "io/checksums.h"
+#include "io/image_output.h"
 #include "io/line_reader.h"
 #include "layouts/layout.h"
 #include "rows/capture/capture_state.h"
@@ -54,5 +55,9 @@ void print_checksum_notes(const dump_reading &checked, const dump_reading &taken
                           bool second_reading_impossible);
 
 // The map, on standard error: a line for each dump, each board line
-// verified, and the output's bytes and checksums.
-void print_dump_map(const dump_reading &checked, const dump_reading &taken);
+// verified, and the output's bytes and checksums; for --image (image, its
+// file image_fd of image_size bytes), each gap between the dumps, and the
+// image's own checksums, read back from its file.
+void print_dump_map(const dump_reading &checked, const dump_reading &taken,
+                    const image_output *image = nullptr, int image_fd = -1,
+                    uint64_t image_size = 0);

@@ -827,6 +827,67 @@ void print_split_failed(int error, const char *output_name)
                  error, output_name, std::strerror(error));
 }
 
+void print_image_staging_failed(int error)
+{
+    end_open_line();
+    std::fprintf(run_out(), "Error %d holding the dumps' bytes in %s: %s\n", error,
+                 "TMPDIR", std::strerror(error));
+}
+
+void print_image_write_failed(int error)
+{
+    end_open_line();
+    std::fprintf(run_out(), "Error %d writing the image: %s\n", error, std::strerror(error));
+}
+
+void print_image_without_addresses(int64_t dump, int64_t first_line)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: dump %" PRId64 ", from hexdump line %" PRId64
+                 ", has no offsets or addresses, which --image places the dumps by.\n",
+                 dump, first_line);
+}
+
+void print_image_past_addresses(int64_t dump)
+{
+    end_open_line();
+    std::fprintf(run_out(), "Error: dump %" PRId64 " runs past the last address.\n", dump);
+}
+
+void print_image_below_base(int64_t dump, uint64_t address, uint64_t base)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: dump %" PRId64 " starts at 0x%" PRIx64 ", below --base=0x%" PRIx64 ".\n",
+                 dump, address, base);
+}
+
+void print_image_overlap_differs(int64_t earlier, int64_t later, uint64_t address)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: dumps %" PRId64 " and %" PRId64 " hold other bytes at 0x%" PRIx64
+                 ", where both stand: one image can't hold both.\n",
+                 earlier, later, address);
+}
+
+void print_image_gaps_too_large(uint64_t first, uint64_t last, uint64_t gaps)
+{
+    end_open_line();
+    std::fprintf(run_out(),
+                 "Error: the image of 0x%" PRIx64 "-0x%" PRIx64 " would hold %" PRIu64
+                 " bytes of zeros between its dumps, more than 1 GiB: give --base=ADDR to "
+                 "make it so, or --split.\n",
+                 first, last, gaps);
+}
+
+void print_map_gap(uint64_t first, uint64_t last)
+{
+    std::fprintf(stderr, "gap: 0x%" PRIx64 "-0x%" PRIx64 ", %" PRIu64 " bytes of zeros\n", first,
+                 last, last - first + 1);
+}
+
 void print_split_output_exists(const char *output_name)
 {
     std::fprintf(run_out(), "Error: %s exists: give -f to replace it\n", output_name);
@@ -834,7 +895,10 @@ void print_split_output_exists(const char *output_name)
 
 void print_split_nothing_made(size_t count)
 {
-    std::fprintf(run_out(), "None of the %zu output file%s was made.\n", count, count == 1 ? "" : "s");
+    if (count <= 1)
+        std::fputs("No output file was made.\n", run_out());
+    else
+        std::fprintf(run_out(), "None of the %zu output files was made.\n", count);
 }
 
 void print_output_exists(const char *output_name)
@@ -1025,6 +1089,30 @@ void print_checksums_not_built(const char *option)
 void print_option_without_layout(const char *option)
 {
     std::fprintf(stderr, "unhexdump: %s needs a layout of rows: give -l\n", option);
+    print_try_help();
+}
+
+void print_base_wrong(const char *value)
+{
+    std::fprintf(stderr, "unhexdump: --base=%s: no address; give it in hex\n", value);
+    print_try_help();
+}
+
+void print_base_without_image()
+{
+    std::fputs("unhexdump: --base places --image's bytes: give --image too\n", stderr);
+    print_try_help();
+}
+
+void print_image_refused(const char *other)
+{
+    std::fprintf(stderr, "unhexdump: --image and %s can't be given together\n", other);
+    print_try_help();
+}
+
+void print_image_to_standard_output()
+{
+    std::fputs("unhexdump: --image writes a file: give -o NAME, or a named input\n", stderr);
     print_try_help();
 }
 

@@ -210,6 +210,20 @@ void print_left_as_it_was(const char *output_name);
 // of count made after a refusal.
 void print_split_failed(int error, const char *output_name);
 void print_split_nothing_made(size_t count);
+// --image's faults, each ending the run with nothing made: the staging of
+// the bytes in TMPDIR or the writing of the image failed; dump number
+// has no addresses, or runs past the last one, or starts below --base; two
+// dumps differ where they overlap, first at address; the gaps between the
+// dumps, the image's first to last address, would be too large.
+void print_image_staging_failed(int error);
+void print_image_write_failed(int error);
+void print_image_without_addresses(int64_t dump, int64_t first_line);
+void print_image_past_addresses(int64_t dump);
+void print_image_below_base(int64_t dump, uint64_t address, uint64_t base);
+void print_image_overlap_differs(int64_t earlier, int64_t later, uint64_t address);
+void print_image_gaps_too_large(uint64_t first, uint64_t last, uint64_t gaps);
+// The map's line of a gap of zeros, from first to last.
+void print_map_gap(uint64_t first, uint64_t last);
 // A name of --split's that holds a file, without -f.
 void print_split_output_exists(const char *output_name);
 void print_replace_error(int error, const char *output_name);
@@ -242,6 +256,12 @@ void print_digest_wrong(const char *kind, const char *value, size_t digits);
 // of rows (--map, --crc32, --sha256, --split) without one.
 void print_checksums_not_built(const char *option);
 void print_option_without_layout(const char *option);
+// --base's value, no address; --base without --image; --image with
+// another option it can't go with, or into standard output.
+void print_base_wrong(const char *value);
+void print_base_without_image();
+void print_image_refused(const char *other);
+void print_image_to_standard_output();
 // --split with another option it can't go with, or into standard output.
 void print_split_refused(const char *other);
 void print_split_to_standard_output();

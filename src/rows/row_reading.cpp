@@ -70,25 +70,24 @@ void begin_dump_record(row_reading *reading, const parsed_line &parsed, int64_t 
         return;
     reading->dump_begun = true;
     reading->emitted = 0;
-    // A new output for it, where each dump has its own; one that can't be
-    // had is its writer's failure, reported at the end.
-    if (reading->dump_begins != nullptr && !reading->bad)
-        static_cast<void>(reading->dump_begins(reading->dump_begins_context));
     start_checksums(&reading->dump_sums, reading->dump_checksum_kinds);
     reading->dump_first_row = line_number;
     reading->dump_starts_at_zero = !reading->form.no_offsets && parsed.bases != 0 &&
                                    parsed.offset[first_base(parsed.bases)] == 0;
-    const int64_t n = reading->dumps++;
-    if (n >= row_reading::RECORDED_DUMPS)
-        return;
-    dump_summary &record = reading->dump_list[n];
-    record = {};
+    dump_summary record = {};
     record.first_line = line_number;
     record.last_line = line_number;
     record.offsets = !reading->form.no_offsets && parsed.bases != 0;
     record.addresses = reading->addresses;
     if (record.offsets)
         record.first_offset = parsed.offset[first_base(parsed.bases)];
+    const int64_t n = reading->dumps++;
+    if (n < row_reading::RECORDED_DUMPS)
+        reading->dump_list[n] = record;
+    // A new output for it, where each dump has its own or its place; one
+    // that can't be had is its writer's failure, reported at the end.
+    if (reading->dump_begins != nullptr && !reading->bad)
+        static_cast<void>(reading->dump_begins(reading->dump_begins_context, record));
 }
 
 } // namespace

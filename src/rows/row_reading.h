@@ -99,10 +99,11 @@ struct row_reading {
     bool pending_only_for_hex_alone; // a damaged row only where the rows are hex alone
     // --dump=N's N: the one dump whose bytes go out, or 0 for every one.
     int64_t selected_dump;
-    // --split's: every dump goes out, each to its own output, which
-    // dump_begins opens before the dump's first byte; several are no fault.
+    // --split's and --image's: every dump goes out, each to its own output
+    // or its own place, which dump_begins is told of, with its first row,
+    // before its first byte; several are no fault.
     bool splitting;
-    bool (*dump_begins)(void *context);
+    bool (*dump_begins)(void *context, const dump_summary &dump);
     void *dump_begins_context;
     // The dumps begun so far, one after another, the first of them
     // recorded: the one being read at dumps - 1, as far as it has come.
