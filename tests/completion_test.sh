@@ -51,7 +51,7 @@ run_cases() {
     check 'a.hexdump' 'unhexdump a'
     check 'sub' 'unhexdump s'
     check 'sub/c.hexdump' 'unhexdump sub/'
-    check '--|--append|--crc32|--dump|--endian|--force|--help|--layout|--map|--output|--quiet|--sha256|--split|--strict|--test|--version' 'unhexdump --'
+    check '--|--append|--base|--crc32|--dump|--endian|--force|--help|--image|--layout|--map|--output|--quiet|--sha256|--split|--strict|--test|--version' 'unhexdump --'
     check '' 'unhexdump -l auto --crc32 '
     # A dump's number is offered nothing, and the name after it is a name.
     check '' 'unhexdump -l auto --dump '
