@@ -788,6 +788,12 @@ TEST(OptionsAndStreams, ImagePlacesEachDumpAtItsAddress)
          1, "Error: img.bin exists: give -f to replace it\nNo output file was made.\n", "old\n"},
         {"--map's gaps", make + "$U -l uboot --image --map -o img.bin two.txt 2>&1", 0,
          "gap: 0x80000040-0x800000ff, 192 bytes of zeros\n", image},
+        {"into standard output", make + "$U -l uboot --image -o - two.txt > img.bin 2> err.txt; "
+                                        "status=$?; cat err.txt; exit $status",
+         0, created("standard output"), image},
+        {"a test, of an overlap that differs", make + "$U -t -l uboot --image differ.txt 2>&1", 1,
+         "Error: dumps 1 and 3 hold other bytes at 0x80000010", "-"},
+        {"a test", make + "$U -t -l uboot --image agree.txt 2>&1", 0, "OK.\n", "-"},
         {"--base without --image", make + "$U -l uboot --base=0 -o img.bin two.txt 2>&1", 1,
          "unhexdump: --base places --image's bytes: give --image too\n", "-"},
     };

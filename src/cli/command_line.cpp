@@ -316,7 +316,6 @@ command_line read_command_line(int argc, char **argv)
                             : line.append             ? "--append"
                             : line.crc32.given        ? "--crc32"
                             : line.sha256.given       ? "--sha256"
-                            : line.test_only          ? "-t"
                                                       : nullptr;
         if (other != nullptr) {
             print_image_refused(other);
@@ -324,10 +323,6 @@ command_line read_command_line(int argc, char **argv)
         }
         if (!rows) {
             print_option_without_layout("--image");
-            return refused(line);
-        }
-        if (sends_bytes_to_standard_output(line)) {
-            print_image_to_standard_output();
             return refused(line);
         }
     }

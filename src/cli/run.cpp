@@ -251,15 +251,47 @@ int split_and_convert(run_files *files)
     return status;
 }
 
+// An image made apart, in TMPDIR, given to standard output. Returns the status.
+int give_image(const file_calls *calls, int from, uint64_t size)
+{
+    static unsigned char buffer[256 * 1024];
+    if (calls->seek(from, 0, SEEK_SET) != 0) {
+        print_image_write_failed(errno);
+        return 1;
+    }
+    for (uint64_t done = 0; done < size;) {
+        size_t got = 0;
+        const size_t part = size - done < sizeof buffer ? static_cast<size_t>(size - done) : sizeof buffer;
+        if (const int error = read_fully(calls, from, buffer, part, &got); error != 0 || got != part) {
+            print_image_write_failed(error != 0 ? error : EIO);
+            return 1;
+        }
+        size_t written = 0;
+        if (const int error = write_fully(calls, STDOUT_FILENO, buffer, got, &written); error != 0) {
+            print_standard_output_error(error);
+            return 1;
+        }
+        done += got;
+    }
+    print_created(STANDARD_OUTPUT_NAME);
+    return 0;
+}
+
 // --image: the dumps' bytes staged in TMPDIR as the check reads them, then
-// placed at their addresses in one unnamed file, named once it is whole.
+// placed at their addresses in one unnamed file, named once it is whole; or
+// made in TMPDIR for standard output, or for a test, which writes nothing.
 int image_and_convert(run_files *files)
 {
     static image_output image;
     static split_outputs outputs;
     static kept_warnings warnings;
+    const bool test = files->output.name == nullptr;
+    const bool to_standard_output = !test && files->output.form == STANDARD_OUTPUT;
     start_image_output(&image, files->calls, scratch_folder());
-    start_split_outputs(&outputs, files->calls, files->output.name, true);
+    start_split_outputs(&outputs, files->calls, test || to_standard_output ? "-" : files->output.name,
+                        true);
+    if (test || to_standard_output)
+        std::snprintf(outputs.folder, sizeof outputs.folder, "%s", scratch_folder());
     kept_warnings_init(&warnings, files->calls, nullptr);
     files->image = &image;
     line_reader reader;
@@ -277,8 +309,10 @@ int image_and_convert(run_files *files)
     } else if (place_image(&image, files->base_given, files->base, outputs.fds[0], &size)) {
         if (files->checksums.map)
             print_dump_map(run_reading, *checked_ranges, &image, outputs.fds[0], size);
-        status = finish_split_outputs(&outputs, files->force, files->input);
-    } else {
+        status = test                 ? 0
+                 : to_standard_output ? give_image(files->calls, outputs.fds[0], size)
+                                      : finish_split_outputs(&outputs, files->force, files->input);
+    } else if (!test) {
         print_split_nothing_made(1);
     }
     drop_split_outputs(&outputs);
@@ -355,7 +389,9 @@ int test_input(const run_request &request, run_files *files)
                             : open_named_input(request.input_name, files->calls, &files->input);
     if (!opened)
         return 1;
-    const int status = input_refused(*files) ? 1 : check_only(files);
+    const int status = input_refused(*files) ? 1
+                       : files->image_asked ? image_and_convert(files)
+                                            : check_only(files);
     close_input(files->input, files->calls);
     return status;
 }
@@ -420,6 +456,7 @@ int run_conversion(const run_request &request, const file_calls *calls)
     layout.dump_checksums = dump_checksums_asked(request.checksums);
     layout.output_checksums = output_checksums_asked(request.checksums);
     layout.split_dumps = request.split || request.image;
+    files.image_asked = request.image;
     files.base_given = request.base_given;
     files.base = request.base;
     files.checksums = request.checksums;

@@ -22,6 +22,7 @@ struct run_files {
     checksum_requests checksums; // --map's, --crc32's, --sha256's
     split_outputs *split;        // --split's, or null
     image_output *image;         // --image's, or null
+    bool image_asked;            // --image
     bool base_given;             // --base's
     uint64_t base;
 };

@@ -1116,12 +1116,6 @@ void print_image_refused(const char *other)
     print_try_help();
 }
 
-void print_image_to_standard_output()
-{
-    std::fputs("unhexdump: --image writes a file: give -o NAME, or a named input\n", stderr);
-    print_try_help();
-}
-
 void print_split_refused(const char *other)
 {
     std::fprintf(stderr, "unhexdump: --split and %s can't be given together\n", other);

@@ -257,11 +257,10 @@ void print_digest_wrong(const char *kind, const char *value, size_t digits);
 void print_checksums_not_built(const char *option);
 void print_option_without_layout(const char *option);
 // --base's value, no address; --base without --image; --image with
-// another option it can't go with, or into standard output.
+// another option it can't go with.
 void print_base_wrong(const char *value);
 void print_base_without_image();
 void print_image_refused(const char *other);
-void print_image_to_standard_output();
 // --split with another option it can't go with, or into standard output.
 void print_split_refused(const char *other);
 void print_split_to_standard_output();
