@@ -718,8 +718,7 @@ TEST(OptionsAndStreams, SplitMakesEveryDumpsFileOrNone)
          nullptr, nullptr},
         {"with --dump", make + "$U -l auto --split --dump=1 two.txt",
          {"", "unhexdump: --split and --dump can't be given together\n" + TRY, 1}, nullptr, nullptr},
-        {"with --append", make + "$U -l auto --split --append two.txt",
-         {"", "unhexdump: --split and --append can't be given together\n" + TRY, 1}, nullptr, nullptr},
+
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -732,6 +731,11 @@ TEST(OptionsAndStreams, SplitMakesEveryDumpsFileOrNone)
             EXPECT_FALSE(file_exists(dir / "out.1.img"));
         }
     }
+    // --append appends to a file that holds a name, and makes the others.
+    expect_shell(dir, make + "printf old > two.1.bin; $U -l auto --split --append two.txt",
+                 {made + created("two.1.bin") + created("two.2.bin"), "", 0});
+    EXPECT_EQ(read_file(dir / "two.1.bin"), "old" + DATA);
+    EXPECT_EQ(read_file(dir / "two.2.bin"), OTHER_DATA);
     // More dumps than files can be open at once: the first that can't be
     // had fails the run, and none is made.
     const auto limited = run_in_shell(dir.path, make + "for n in $(seq 20); do xxd -l 20 data; done > "

@@ -313,7 +313,6 @@ command_line read_command_line(int argc, char **argv)
     if (line.image) {
         const char *other = line.split                 ? "--split"
                             : line.selected_dump != 0 ? "--dump"
-                            : line.append             ? "--append"
                             : line.crc32.given        ? "--crc32"
                             : line.sha256.given       ? "--sha256"
                                                       : nullptr;
@@ -328,7 +327,6 @@ command_line read_command_line(int argc, char **argv)
     }
     if (line.split) {
         const char *other = line.selected_dump != 0 ? "--dump"
-                            : line.append          ? "--append"
                             : line.crc32.given     ? "--crc32"
                             : line.sha256.given    ? "--sha256"
                                                    : nullptr;

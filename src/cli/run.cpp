@@ -244,7 +244,7 @@ int split_and_convert(run_files *files)
         print_split_nothing_made(outputs.count);
         drop_split_outputs(&outputs);
     } else {
-        status = finish_split_outputs(&outputs, files->force, files->input);
+        status = finish_split_outputs(&outputs, files->force, files->append, files->input);
     }
     files->split = nullptr;
     kept_warnings_release(&warnings);
@@ -311,7 +311,7 @@ int image_and_convert(run_files *files)
             print_dump_map(run_reading, *checked_ranges, &image, outputs.fds[0], size);
         status = test                 ? 0
                  : to_standard_output ? give_image(files->calls, outputs.fds[0], size)
-                                      : finish_split_outputs(&outputs, files->force, files->input);
+                                      : finish_split_outputs(&outputs, files->force, files->append, files->input);
     } else if (!test) {
         print_split_nothing_made(1);
     }
@@ -463,6 +463,7 @@ int run_conversion(const run_request &request, const file_calls *calls)
     files.layout = &layout;
     files.strict = request.strict;
     files.force = request.force;
+    files.append = request.append;
     files.input.name = request.input_name;
     files.output.name = output;
     files.output.form = SECOND_PASS_FILE;

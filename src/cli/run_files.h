@@ -16,6 +16,7 @@ struct run_files {
     const dump_layout *layout; // of the input's lines
     bool strict; // the check judges the strict layout too
     bool force;  // an existing output is replaced
+    bool append; // --append: an existing output under -l is appended to
     standard_files standard; // descriptors 1 and 2 as they were when the run started
     input_file input;
     run_output output;

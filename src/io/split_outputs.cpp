@@ -15,13 +15,45 @@ namespace {
 constexpr size_t SPLIT_WRITE_BUFFER_BYTES = 256 * 1024;
 unsigned char split_write_buffer[SPLIT_WRITE_BUFFER_BYTES];
 
-// What each name holds at the finish: free, or a file that -f replaces.
+// What each name holds at the finish: free, a file that -f replaces, or
+// one that --append appends to, whose size before is kept to cut it back.
 struct split_name {
     char name[PATH_MAX];
     bool replacing;
+    bool appending;
     bool linked;
+    int appended_fd;
+    off_t size_before;
     file_replacement replacement;
 };
+
+unsigned char append_buffer[256 * 1024];
+
+// Appends the bytes of the unnamed file from to the file named entry's.
+// Returns 0, or the errno of the call that failed.
+int append_to(const file_calls *calls, int from, split_name *entry)
+{
+    entry->appended_fd = calls->open_output(entry->name);
+    if (entry->appended_fd < 0)
+        return errno;
+    struct stat before;
+    if (calls->fstat(entry->appended_fd, &before) != 0)
+        return errno;
+    entry->size_before = before.st_size;
+    entry->linked = true;
+    if (calls->seek(from, 0, SEEK_SET) != 0)
+        return errno;
+    for (;;) {
+        size_t got = 0;
+        if (const int error = read_fully(calls, from, append_buffer, sizeof append_buffer, &got))
+            return error;
+        if (got == 0)
+            return 0;
+        size_t written = 0;
+        if (const int error = write_fully(calls, entry->appended_fd, append_buffer, got, &written))
+            return error;
+    }
+}
 
 void close_all(split_outputs *outputs)
 {
@@ -36,12 +68,15 @@ void close_all(split_outputs *outputs)
 
 // Each name, as it stands before any is given: free, or replaced under
 // force, or refused after the message.
-bool names_free(split_outputs *outputs, split_name *names, bool force, const input_file &input)
+bool names_free(split_outputs *outputs, split_name *names, bool force, bool append,
+                const input_file &input)
 {
     for (size_t k = 0; k < outputs->count; k++) {
         split_name &entry = names[k];
         entry.replacing = false;
+        entry.appending = false;
         entry.linked = false;
+        entry.appended_fd = -1;
         replacement_init(&entry.replacement);
         if (outputs->single && std::strlen(outputs->base) < sizeof entry.name) {
             std::memcpy(entry.name, outputs->base, std::strlen(outputs->base) + 1);
@@ -58,10 +93,14 @@ bool names_free(split_outputs *outputs, split_name *names, bool force, const inp
             print_create_error(errno, entry.name);
             return false;
         }
-        struct stat target;
+        struct stat target = {};
         if (outputs->calls->stat(entry.name, &target) == 0 && is_the_input(input, target)) {
             print_output_is_input(entry.name);
             return false;
+        }
+        if (append && S_ISREG(target.st_mode)) {
+            entry.appending = true;
+            continue;
         }
         if (!force) {
             print_split_output_exists(entry.name);
@@ -79,10 +118,21 @@ bool names_free(split_outputs *outputs, split_name *names, bool force, const inp
 void take_back(split_outputs *outputs, split_name *names)
 {
     for (size_t k = 0; k < outputs->count; k++) {
-        if (names[k].linked && !names[k].replacing)
+        if (names[k].appending) {
+            if (names[k].appended_fd >= 0 && names[k].linked)
+                outputs->calls->truncate(names[k].appended_fd, names[k].size_before);
+        } else if (names[k].linked && !names[k].replacing) {
             outputs->calls->unlink(names[k].name);
+        }
         remove_temporary_name(&names[k].replacement, outputs->calls);
     }
+}
+
+void close_appended(split_outputs *outputs, split_name *names)
+{
+    for (size_t k = 0; k < outputs->count; k++)
+        if (names[k].appended_fd >= 0)
+            outputs->calls->close(names[k].appended_fd);
 }
 
 } // namespace
@@ -137,7 +187,7 @@ bool begin_split_output(split_outputs *outputs)
     return true;
 }
 
-int finish_split_outputs(split_outputs *outputs, bool force, const input_file &input)
+int finish_split_outputs(split_outputs *outputs, bool force, bool append, const input_file &input)
 {
     if (outputs->error == 0 && !flush_blocks(&outputs->writer)) {
         outputs->error = outputs->writer.first_error;
@@ -160,14 +210,16 @@ int finish_split_outputs(split_outputs *outputs, bool force, const input_file &i
         drop_split_outputs(outputs);
         return 1;
     }
-    bool made = names_free(outputs, names, force, input);
+    bool made = names_free(outputs, names, force, append, input);
     // New names first, then each replacement under a temporary name: a
     // failure takes them all back, before any old file is replaced.
     for (size_t k = 0; k < outputs->count && made; k++) {
         split_name &entry = names[k];
         const int fd = outputs->fds[k];
         int error = 0;
-        if (!entry.replacing) {
+        if (entry.appending) {
+            error = append_to(outputs->calls, fd, &entry);
+        } else if (!entry.replacing) {
             error = outputs->calls->link_unnamed(fd, entry.name) == 0 ? 0 : errno;
         } else if (!take_replaced_attributes(entry.replacement, entry.name, outputs->calls, fd)) {
             made = false;
@@ -181,10 +233,11 @@ int finish_split_outputs(split_outputs *outputs, bool force, const input_file &i
             print_create_error(error, entry.name);
             made = false;
         }
-        entry.linked = made;
+        entry.linked = entry.linked || made;
     }
     if (!made) {
         take_back(outputs, names);
+        close_appended(outputs, names);
         print_split_nothing_made(outputs->count);
         std::free(names);
         drop_split_outputs(outputs);
@@ -193,6 +246,17 @@ int finish_split_outputs(split_outputs *outputs, bool force, const input_file &i
     int status = 0;
     for (size_t k = 0; k < outputs->count; k++) {
         split_name &entry = names[k];
+        if (entry.appending) {
+            const int closed = outputs->calls->close(entry.appended_fd);
+            entry.appended_fd = -1;
+            if (closed != 0) {
+                print_close_error(errno);
+                status = 1;
+            } else {
+                print_created(entry.name);
+            }
+            continue;
+        }
         if (entry.replacing) {
             if (!put_replacement_in_place(&entry.replacement, entry.name, outputs->calls,
                                           outputs->fds[k])) {

@@ -37,10 +37,11 @@ void start_split_outputs(split_outputs *outputs, const file_calls *calls, const 
 bool begin_split_output(split_outputs *outputs);
 
 // After every line passed: each file is given its name, refused where a
-// name holds a file, unless force replaces it, or where it names the
-// input; prints the line of each file made. Returns the run's status: 1,
-// making none, after any refusal or failure.
-int finish_split_outputs(split_outputs *outputs, bool force, const input_file &input);
+// name holds a file, unless force replaces it or append appends to it (a
+// regular file), or where it names the input; prints the line of each
+// file made. Returns the run's status: 1, making none, after any refusal or
+// failure, with every file appended to cut back to its size before.
+int finish_split_outputs(split_outputs *outputs, bool force, bool append, const input_file &input);
 
 // Closes every file not given a name: none is made.
 void drop_split_outputs(split_outputs *outputs);

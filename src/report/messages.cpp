@@ -80,7 +80,7 @@ constexpr char USAGE[] =
     "      --split          with a layout of rows: each dump into a file of its\n"
     "                       own, NAME.1.bin, NAME.2.bin ... (-o OUT.EXT:\n"
     "                       OUT.1.EXT ...), all made once every line passed,\n"
-    "                       or none\n"
+    "                       or none; --append appends to those that exist\n"
     "      --image          with a layout of rows: one file, each dump's bytes at\n"
     "                       its address less the lowest, gaps of zeros between,\n"
     "                       overlaps that must agree\n"
