@@ -23,7 +23,7 @@ if "${tool[@]}" -l uboot --crc32=00000000 -t /dev/null > built.txt 2>&1; [[ $(ca
 fi
 
 # CRC-32 as zlib and U-Boot make it, from gzip's trailer (little-endian).
-crc32_of() { gzip -c < "$1" | tail -c 8 | head -c 4 | od -An -tx1 | awk '{ print $4 $3 $2 $1 }'; }
+crc32_of() { gzip -c < "$1" | tail -c 8 | od -An -tx1 | awk '{ print $4 $3 $2 $1 }'; }
 digest_of() { "$1sum" < "$2" | cut -d' ' -f1; }
 
 random_bytes 64 1 > one.img
