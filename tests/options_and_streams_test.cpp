@@ -774,6 +774,10 @@ TEST(OptionsAndStreams, ImagePlacesEachDumpAtItsAddress)
          created("img.bin"), image},
         {"from a pipe", make + "cat two.txt | $U -l uboot --image -o img.bin - 2>&1", 0,
          created("img.bin"), image},
+        {"a lower dump after a higher", "rm -f img.bin; { " + uboot + " address=80000100 < other; " +
+                                            uboot + " address=80000000 < data; } > low.txt; $U -l "
+                                                    "uboot --image -o img.bin low.txt 2>&1",
+         0, created("img.bin"), image},
         {"--base lower", make + "$U -l uboot --image --base=0x7ffffff0 -o img.bin two.txt 2>&1", 0,
          created("img.bin"), std::string(16, '\0') + image},
         {"an overlap that agrees", make + "$U -l uboot --image -o img.bin agree.txt 2>&1", 0,

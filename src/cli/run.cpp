@@ -287,11 +287,20 @@ int image_and_convert(run_files *files)
     static kept_warnings warnings;
     const bool test = files->output.name == nullptr;
     const bool to_standard_output = !test && files->output.form == STANDARD_OUTPUT;
-    start_image_output(&image, files->calls, scratch_folder());
     start_split_outputs(&outputs, files->calls, test || to_standard_output ? "-" : files->output.name,
                         true);
     if (test || to_standard_output)
         std::snprintf(outputs.folder, sizeof outputs.folder, "%s", scratch_folder());
+    // The image's file is had before the input is read: the dumps' bytes go
+    // to their places in it as they come, where they can.
+    if (!begin_split_output(&outputs)) {
+        print_create_error(outputs.error, test || to_standard_output ? scratch_folder()
+                                                                     : files->output.name);
+        drop_split_outputs(&outputs);
+        return 1;
+    }
+    start_image_output(&image, files->calls, scratch_folder(), outputs.fds[0], files->base_given,
+                       files->base);
     kept_warnings_init(&warnings, files->calls, nullptr);
     files->image = &image;
     line_reader reader;
@@ -304,14 +313,13 @@ int image_and_convert(run_files *files)
         // The check said why.
     } else if (input_after_last_read(*files, READ_AS_CHECKED) != READ_AS_CHECKED) {
         print_input_changed(files->input.name);
-    } else if (!begin_split_output(&outputs)) {
-        print_create_error(outputs.error, files->output.name);
-    } else if (place_image(&image, files->base_given, files->base, outputs.fds[0], &size)) {
+    } else if (place_image(&image, &size)) {
         if (files->checksums.map)
             print_dump_map(run_reading, *checked_ranges, &image, outputs.fds[0], size);
         status = test                 ? 0
                  : to_standard_output ? give_image(files->calls, outputs.fds[0], size)
-                                      : finish_split_outputs(&outputs, files->force, files->append, files->input);
+                                      : finish_split_outputs(&outputs, files->force, files->append,
+                                                             files->input);
     } else if (!test) {
         print_split_nothing_made(1);
     }

@@ -65,10 +65,17 @@ bool first_difference(const image_output &image, const image_dump &dump, uint64_
 
 } // namespace
 
-void start_image_output(image_output *image, const file_calls *calls, const char *staging_folder)
+void start_image_output(image_output *image, const file_calls *calls, const char *staging_folder,
+                        int out, bool base_given, uint64_t base)
 {
     image->calls = calls;
     image->staging_folder = staging_folder;
+    image->out = out;
+    image->base_given = base_given;
+    image->base = base;
+    image->staging_from_here = false;
+    image->first_address = base;
+    image->reach = 0;
     image->staging = -1;
     image->dumps = nullptr;
     image->count = 0;
@@ -78,19 +85,48 @@ void start_image_output(image_output *image, const file_calls *calls, const char
                       WRITER_GIVES_UP, 1);
 }
 
+namespace {
+
+// The bytes of the dump before, now that its last has been written.
+bool end_image_dump(image_output *image)
+{
+    if (!flush_blocks(&image->writer)) {
+        image->error = image->writer.first_error;
+        return false;
+    }
+    if (image->count == 0)
+        return true;
+    image_dump &last = image->dumps[image->count - 1];
+    const off_t at = image->calls->seek(last.direct ? image->out : image->staging, 0, SEEK_CUR);
+    if (at < 0) {
+        image->error = errno;
+        return false;
+    }
+    last.bytes = static_cast<uint64_t>(at) - last.staged_at;
+    if (last.direct)
+        image->reach = last.address + last.bytes;
+    return true;
+}
+
+// Where the dump's bytes go: in place, while each dump starts past the
+// last one's end, not too far past it, and not below the base; else staged.
+bool goes_in_place(const image_output &image, const dump_summary &dump)
+{
+    if (image.staging_from_here || !dump.offsets)
+        return false;
+    if (image.count == 0)
+        return !image.base_given || dump.first_offset >= image.base;
+    return dump.first_offset >= image.reach && dump.first_offset - image.reach <= MOST_IMAGE_GAPS;
+}
+
+} // namespace
+
 bool begin_image_dump(image_output *image, const dump_summary &dump)
 {
     if (image->error != 0 || writer_gave_up(&image->writer))
         return false;
-    if (image->staging < 0) {
-        image->staging = image->calls->open_scratch(image->staging_folder);
-        if (image->staging < 0) {
-            image->error = errno;
-            image->writer.first_error = errno;
-            return false;
-        }
-        image->writer.fd = image->staging;
-    }
+    if (!end_image_dump(image))
+        return false;
     if (image->count == image->capacity) {
         const size_t capacity = image->capacity == 0 ? 16 : 2 * image->capacity;
         auto *grown = static_cast<image_dump *>(std::realloc(image->dumps, capacity * sizeof(image_dump)));
@@ -102,16 +138,27 @@ bool begin_image_dump(image_output *image, const dump_summary &dump)
         image->dumps = grown;
         image->capacity = capacity;
     }
-    if (!flush_blocks(&image->writer)) {
-        image->error = image->writer.first_error;
-        return false;
+    const bool direct = goes_in_place(*image, dump);
+    if (direct && image->count == 0 && !image->base_given)
+        image->first_address = dump.first_offset;
+    int fd = image->out;
+    off_t at = 0;
+    if (direct) {
+        at = image->calls->seek(fd, static_cast<off_t>(dump.first_offset - image->first_address), SEEK_SET);
+    } else {
+        image->staging_from_here = true;
+        if (image->staging < 0)
+            image->staging = image->calls->open_scratch(image->staging_folder);
+        fd = image->staging;
+        at = fd < 0 ? -1 : image->calls->seek(fd, 0, SEEK_CUR);
     }
-    const off_t staged = image->calls->seek(image->staging, 0, SEEK_CUR);
-    if (staged < 0) {
+    if (at < 0) {
         image->error = errno;
+        image->writer.first_error = errno;
         return false;
     }
-    image->dumps[image->count++] = {dump.first_offset, static_cast<uint64_t>(staged), 0,
+    image->writer.fd = fd;
+    image->dumps[image->count++] = {dump.first_offset, direct, static_cast<uint64_t>(at), 0,
                                     dump.offsets, dump.first_line};
     return true;
 }
@@ -127,27 +174,20 @@ void image_dumps_by_address(const image_output &image, size_t *order)
     });
 }
 
-bool place_image(image_output *image, bool base_given, uint64_t base, int fd, uint64_t *size)
+bool place_image(image_output *image, uint64_t *size)
 {
     *size = 0;
-    if (image->error == 0 && image->staging >= 0 && !flush_blocks(&image->writer))
-        image->error = image->writer.first_error;
+    const int fd = image->out;
+    if (image->error == 0)
+        static_cast<void>(end_image_dump(image));
     if (image->error != 0) {
         print_image_staging_failed(image->error);
         return false;
     }
-    const off_t end = image->staging >= 0 ? image->calls->seek(image->staging, 0, SEEK_CUR) : 0;
-    if (end < 0) {
-        print_image_staging_failed(errno);
-        return false;
-    }
-    // Each dump's bytes, its place, and the lowest of them.
+    // Each dump's place, and the lowest.
     uint64_t lowest = UINT64_MAX;
     for (size_t k = 0; k < image->count; k++) {
         image_dump &dump = image->dumps[k];
-        const uint64_t next = k + 1 < image->count ? image->dumps[k + 1].staged_at
-                                                   : static_cast<uint64_t>(end);
-        dump.bytes = next - dump.staged_at;
         if (!dump.offsets) {
             print_image_without_addresses(static_cast<int64_t>(k + 1), dump.first_line);
             return false;
@@ -160,8 +200,7 @@ bool place_image(image_output *image, bool base_given, uint64_t base, int fd, ui
     }
     if (image->count == 0)
         return true;
-    if (!base_given)
-        base = lowest;
+    const uint64_t base = image->base_given ? image->base : lowest;
     uint64_t highest_end = 0; // one past the last byte, less the base
     for (size_t k = 0; k < image->count; k++) {
         const image_dump &dump = image->dumps[k];
@@ -189,14 +228,40 @@ bool place_image(image_output *image, bool base_given, uint64_t base, int fd, ui
     }
     std::free(order);
     const uint64_t gaps = highest_end - covered;
-    if (!base_given && gaps > MOST_IMAGE_GAPS) {
+    if (!image->base_given && gaps > MOST_IMAGE_GAPS) {
         print_image_gaps_too_large(lowest, lowest + highest_end - 1, gaps);
         return false;
     }
     int error = 0;
+    // The dumps in place were reckoned from the first's address: where a
+    // staged one lies lower, they move up by as much, the last bytes first.
+    if (base < image->first_address && image->count > 0 && image->dumps[0].direct) {
+        const uint64_t shift = image->first_address - base;
+        const uint64_t extent = image->reach - image->first_address;
+        for (uint64_t left = extent; left > 0;) {
+            const size_t part = static_cast<size_t>(std::min<uint64_t>(left, IMAGE_BUFFER_BYTES));
+            left -= part;
+            if (!read_at(image->calls, fd, left, placing_buffer, part, &error) ||
+                !write_at(image->calls, fd, left + shift, placing_buffer, part, &error)) {
+                print_image_write_failed(error);
+                return false;
+            }
+        }
+        // What was written there before the move is no dump's: a gap again.
+        static_cast<void>(std::memset(placing_buffer, 0, IMAGE_BUFFER_BYTES));
+        for (uint64_t done = 0; done < std::min(shift, extent);) {
+            const size_t part =
+                static_cast<size_t>(std::min<uint64_t>(std::min(shift, extent) - done, IMAGE_BUFFER_BYTES));
+            if (!write_at(image->calls, fd, done, placing_buffer, part, &error)) {
+                print_image_write_failed(error);
+                return false;
+            }
+            done += part;
+        }
+    }
     for (size_t k = 0; k < image->count; k++) {
         const image_dump &dump = image->dumps[k];
-        if (dump.bytes == 0)
+        if (dump.bytes == 0 || dump.direct)
             continue;
         const uint64_t last = dump.address + (dump.bytes - 1);
         // Where an earlier dump holds some of the same addresses, the image
