@@ -223,31 +223,39 @@ int check_only(run_files *files)
     return status;
 }
 
+// The check of a run whose dumps' bytes go to writer, each dump told to
+// the outputs of --split or --image as it begins: whether every line
+// passed and the input is as it was, after the message when not.
+bool check_into(run_files *files, block_writer *writer)
+{
+    static kept_warnings warnings;
+    kept_warnings_init(&warnings, files->calls, nullptr);
+    line_reader reader;
+    start_reading(*files, &reader);
+    int64_t lines_checked = 0;
+    int64_t blocks_checked = 0;
+    bool passed = check_passes(files, &reader, writer, &warnings, &lines_checked, &blocks_checked);
+    if (passed && input_after_last_read(*files, READ_AS_CHECKED) != READ_AS_CHECKED) {
+        print_input_changed(files->input.name);
+        passed = false;
+    }
+    kept_warnings_release(&warnings);
+    return passed;
+}
+
 // --split: each dump's bytes go to an unnamed file of its own as the check
 // reads it, and every file takes its name once every line passed.
 int split_and_convert(run_files *files)
 {
     static split_outputs outputs;
-    static kept_warnings warnings;
     start_split_outputs(&outputs, files->calls, files->output.name);
-    kept_warnings_init(&warnings, files->calls, nullptr);
     files->split = &outputs;
-    line_reader reader;
-    start_reading(*files, &reader);
-    int64_t lines_checked = 0;
-    int64_t blocks_checked = 0;
     int status = 1;
-    if (!check_passes(files, &reader, &outputs.writer, &warnings, &lines_checked, &blocks_checked)) {
-        drop_split_outputs(&outputs);
-    } else if (input_after_last_read(*files, READ_AS_CHECKED) != READ_AS_CHECKED) {
-        print_input_changed(files->input.name);
-        print_split_nothing_made(outputs.count);
-        drop_split_outputs(&outputs);
-    } else {
+    if (check_into(files, &outputs.writer))
         status = finish_split_outputs(&outputs, files->force, files->append, files->input);
-    }
+    else
+        drop_split_outputs(&outputs);
     files->split = nullptr;
-    kept_warnings_release(&warnings);
     return status;
 }
 
@@ -284,7 +292,6 @@ int image_and_convert(run_files *files)
 {
     static image_output image;
     static split_outputs outputs;
-    static kept_warnings warnings;
     const bool test = files->output.name == nullptr;
     const bool to_standard_output = !test && files->output.form == STANDARD_OUTPUT;
     start_split_outputs(&outputs, files->calls, test || to_standard_output ? "-" : files->output.name,
@@ -301,18 +308,11 @@ int image_and_convert(run_files *files)
     }
     start_image_output(&image, files->calls, scratch_folder(), outputs.fds[0], files->base_given,
                        files->base);
-    kept_warnings_init(&warnings, files->calls, nullptr);
     files->image = &image;
-    line_reader reader;
-    start_reading(*files, &reader);
-    int64_t lines_checked = 0;
-    int64_t blocks_checked = 0;
     int status = 1;
     uint64_t size = 0;
-    if (!check_passes(files, &reader, &image.writer, &warnings, &lines_checked, &blocks_checked)) {
+    if (!check_into(files, &image.writer)) {
         // The check said why.
-    } else if (input_after_last_read(*files, READ_AS_CHECKED) != READ_AS_CHECKED) {
-        print_input_changed(files->input.name);
     } else if (place_image(&image, &size)) {
         if (files->checksums.map)
             print_dump_map(run_reading, *checked_ranges, &image, outputs.fds[0], size);
@@ -326,7 +326,6 @@ int image_and_convert(run_files *files)
     drop_split_outputs(&outputs);
     release_image_output(&image);
     files->image = nullptr;
-    kept_warnings_release(&warnings);
     return status;
 }
 
