@@ -802,6 +802,9 @@ TEST(OptionsAndStreams, ImagePlacesEachDumpAtItsAddress)
         {"a test, of an overlap that differs", make + "$U -t -l uboot --image differ.txt 2>&1", 1,
          "Error: dumps 1 and 3 hold other bytes at 0x80000010", "-"},
         {"a test", make + "$U -t -l uboot --image agree.txt 2>&1", 0, "OK.\n", "-"},
+        {"a file size limit", make + "(ulimit -f 1; $U -l uboot --image --base=7ffff000 -o img.bin "
+                                     "two.txt) 2>&1",
+         1, "Error 27 writing the image: File too large\nNo output file was made.\n", "-"},
         {"--base without --image", make + "$U -l uboot --base=0 -o img.bin two.txt 2>&1", 1,
          "unhexdump: --base places --image's bytes: give --image too\n", "-"},
     };

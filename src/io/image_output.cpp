@@ -74,6 +74,7 @@ void start_image_output(image_output *image, const file_calls *calls, const char
     image->base_given = base_given;
     image->base = base;
     image->staging_from_here = false;
+    image->error_staging = false;
     image->first_address = base;
     image->reach = 0;
     image->staging = -1;
@@ -92,6 +93,7 @@ bool end_image_dump(image_output *image)
 {
     if (!flush_blocks(&image->writer)) {
         image->error = image->writer.first_error;
+        image->error_staging = image->writer.fd != image->out;
         return false;
     }
     if (image->count == 0)
@@ -153,6 +155,7 @@ bool begin_image_dump(image_output *image, const dump_summary &dump)
         at = fd < 0 ? -1 : image->calls->seek(fd, 0, SEEK_CUR);
     }
     if (at < 0) {
+        image->error_staging = !direct;
         image->error = errno;
         image->writer.first_error = errno;
         return false;
@@ -181,7 +184,10 @@ bool place_image(image_output *image, uint64_t *size)
     if (image->error == 0)
         static_cast<void>(end_image_dump(image));
     if (image->error != 0) {
-        print_image_staging_failed(image->error);
+        if (image->error_staging)
+            print_image_staging_failed(image->error);
+        else
+            print_image_write_failed(image->error);
         return false;
     }
     // Each dump's place, and the lowest.

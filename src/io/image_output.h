@@ -40,6 +40,7 @@ struct image_output {
     size_t count;
     size_t capacity;
     int error; // errno of the first open or write that failed, or 0
+    bool error_staging; // that was the staging's, not the image's
     block_writer writer; // into the staging file
 };
 
