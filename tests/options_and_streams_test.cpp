@@ -731,6 +731,12 @@ TEST(OptionsAndStreams, SplitMakesEveryDumpsFileOrNone)
             EXPECT_FALSE(file_exists(dir / "out.1.img"));
         }
     }
+    // --map: a line for each file's dump, and the files.
+    const auto mapped = run_in_shell(dir.path, make + "$U -q -l auto --split --map two.txt");
+    EXPECT_EQ(mapped.status, 0);
+    EXPECT_NE(mapped.err.find("dump 2: lines 5-7, xxd, 0x0-0x2f, 48 bytes, crc32 "), std::string::npos)
+        << mapped.err;
+    EXPECT_NE(mapped.err.find("output: 2 files, 112 bytes\n"), std::string::npos) << mapped.err;
     // --append appends to a file that holds a name, and makes the others.
     expect_shell(dir, make + "printf old > two.1.bin; $U -l auto --split --append two.txt",
                  {made + created("two.1.bin") + created("two.2.bin"), "", 0});

@@ -200,6 +200,11 @@ void print_dump_map(const dump_reading &checked, const dump_reading &taken,
         print_map_output(image_size, crc, sha);
         return;
     }
+    // --split's files each have their dump's line: no one output's sums.
+    if (rows.splitting) {
+        print_map_files(rows.dumps, written_bytes(rows));
+        return;
+    }
     format_digest(rows.output_digests, CHECKSUM_CRC32, crc);
     format_digest(rows.output_digests, CHECKSUM_SHA256, sha);
     print_map_output(written_bytes(rows), crc, sha);

@@ -351,6 +351,12 @@ void print_map_output(uint64_t bytes, const char *crc32, const char *sha256)
                  bytes == 1 ? "" : "s", crc32, sha256);
 }
 
+void print_map_files(int64_t files, uint64_t bytes)
+{
+    std::fprintf(stderr, "output: %" PRId64 " file%s, %" PRIu64 " byte%s\n", files,
+                 files == 1 ? "" : "s", bytes, bytes == 1 ? "" : "s");
+}
+
 void print_dump_not_found(int64_t asked, int64_t count)
 {
     end_open_line();

@@ -104,6 +104,8 @@ void print_map_more_dumps(int64_t count);
 void print_map_checksum(int64_t line_number, const char *kind, uint64_t first, uint64_t last,
                         int64_t dump);
 void print_map_output(uint64_t bytes, const char *crc32, const char *sha256);
+// --split's last line of the map: its files and their bytes.
+void print_map_files(int64_t files, uint64_t bytes);
 // --dump=N's N, past the count of dumps the input holds.
 void print_dump_not_found(int64_t asked, int64_t count);
 // -l auto's first line, which reads as two layouts that give other bytes.
