@@ -6,6 +6,7 @@
 
 #include "report/messages.h"
 #include "io/name_rule.h"
+#include "kernels/hex_digits.h"
 
 namespace {
 
@@ -138,12 +139,10 @@ bool take_base(const char *value, command_line *line)
     uint64_t address = 0;
     size_t digits = 0;
     for (; *digit != '\0' && digits < 16; digit++, digits++) {
-        const char c = *digit;
-        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (v < 0)
+        const unsigned value = DIGIT_VALUE[static_cast<unsigned char>(*digit)];
+        if (value == NOT_A_DIGIT)
             break;
-        address = address << 4 | static_cast<uint64_t>(v);
+        address = address << 4 | value;
     }
     if (digits == 0 || *digit != '\0') {
         print_base_wrong(value);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernels/hex_digits.h"
+
 #if UNHEXDUMP_CHECKSUMS
 #include <nettle/md5.h>
 #include <nettle/sha1.h>
@@ -127,12 +129,8 @@ bool read_digest_text(const char *text, checksum_kind kind, unsigned char *bytes
     if (std::strlen(text) != 2 * size)
         return false;
     for (size_t k = 0; k < 2 * size; k++) {
-        const char c = text[k];
-        const int value = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
-        if (value < 0)
+        const unsigned value = DIGIT_VALUE[static_cast<unsigned char>(text[k])];
+        if (value == NOT_A_DIGIT)
             return false;
         if (k % 2 == 0)
             bytes[k / 2] = static_cast<unsigned char>(value << 4);

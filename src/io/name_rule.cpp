@@ -19,29 +19,35 @@ void make_output_name(const char *input_name, char *output_name)
     std::memcpy(output_name + stem, OUTPUT_SUFFIX, sizeof OUTPUT_SUFFIX);
 }
 
+namespace {
+
+// The name up to the extension of its last component ("fw" of "fw.txt"),
+// or whole where it has none; a name's leading '.' hides it, and starts no
+// extension.
+size_t stem_length(const char *name)
+{
+    const char *last_slash = std::strrchr(name, '/');
+    const char *component = last_slash != nullptr ? last_slash + 1 : name;
+    const char *dot = std::strrchr(component, '.');
+    return dot != nullptr && dot != component ? static_cast<size_t>(dot - name) : std::strlen(name);
+}
+
+} // namespace
+
 void make_layout_output_name(const char *input_name, char *output_name)
 {
     if (has_input_suffix(input_name)) {
         make_output_name(input_name, output_name);
         return;
     }
-    const char *last_slash = std::strrchr(input_name, '/');
-    const char *component = last_slash != nullptr ? last_slash + 1 : input_name;
-    const char *dot = std::strrchr(component, '.');
-    // A name's leading '.' hides it; it starts no extension.
-    const size_t stem = dot != nullptr && dot != component ? static_cast<size_t>(dot - input_name)
-                                                           : std::strlen(input_name);
+    const size_t stem = stem_length(input_name);
     std::memcpy(output_name, input_name, stem);
     std::memcpy(output_name + stem, OUTPUT_SUFFIX, sizeof OUTPUT_SUFFIX);
 }
 
 bool make_split_output_name(const char *output_name, int64_t number, char *name, size_t size)
 {
-    const char *last_slash = std::strrchr(output_name, '/');
-    const char *component = last_slash != nullptr ? last_slash + 1 : output_name;
-    const char *dot = std::strrchr(component, '.');
-    const size_t stem = dot != nullptr && dot != component ? static_cast<size_t>(dot - output_name)
-                                                           : std::strlen(output_name);
+    const size_t stem = stem_length(output_name);
     const int written = std::snprintf(name, size, "%.*s.%lld%s", static_cast<int>(stem), output_name,
                                       static_cast<long long>(number), output_name + stem);
     return written > 0 && static_cast<size_t>(written) < size;
