@@ -854,6 +854,32 @@ next_dump next_dump_at(row_reading *reading, const input_line &line)
                : NO_NEXT_DUMP;
 }
 
+// Whether the line may start another dump, which next_dump_at reads it
+// again to tell: after an end line or lines of no dump, or where the dump
+// started at 0 and the line's first number (after blanks and "0x"), its
+// offset, is all zeros. Any other row is read once, as a row of this dump.
+bool may_start_next_dump(const row_reading &reading, const input_line &line)
+{
+    if (!reading.form_known || reading.state == row_reading::NO_ROW_YET || line.text == nullptr)
+        return false;
+    if (reading.state == row_reading::AFTER_END || reading.lines_between > 0 ||
+        reading.empty_lines > 0)
+        return true;
+    if (!reading.dump_starts_at_zero || reading.form.no_offsets)
+        return false;
+    const unsigned char *text = line.text;
+    const size_t length = line_body_length(line);
+    size_t at = 0;
+    while (at < length && (text[at] == ' ' || text[at] == '\t'))
+        at++;
+    if (at + 1 < length && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X'))
+        at += 2;
+    const size_t zeros_from = at;
+    while (at < length && text[at] == '0')
+        at++;
+    return at > zeros_from && (at == length || !is_hex_digit(text[at]));
+}
+
 // The line of hex words that od -cx (or -c -t x1) prints under a row of
 // characters: blanks as wide as the row's offset, then each word in a field
 // of 4 characters a byte, right-aligned, its digits zero-padded, under its
@@ -975,7 +1001,7 @@ bool read_line_alone(row_reading *reading, const input_line &line, int64_t line_
             return true;
         }
     }
-    if (reading->form_known && reading->state != row_reading::NO_ROW_YET && line.text != nullptr) {
+    if (may_start_next_dump(*reading, line)) {
         if (const next_dump next = next_dump_at(reading, line); next != NO_NEXT_DUMP) {
             const bool ended = end_dump(reading, next == NEXT_DUMP_SAME_FORM, writer);
             return read_line_alone(reading, line, line_number, writer, no_own_layout) && ended;
