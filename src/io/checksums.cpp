@@ -95,8 +95,7 @@ void finish_checksums(running_checksums *sums, checksum_digests *digests)
 #if UNHEXDUMP_CHECKSUMS
     const unsigned kinds = sums->kinds;
     if ((kinds & checksum_bit(CHECKSUM_CRC32)) != 0)
-        for (int k = 0; k < 4; k++)
-            digests->digest[CHECKSUM_CRC32][k] = static_cast<unsigned char>(sums->crc >> (24 - 8 * k));
+        set_crc32(digests, static_cast<uint32_t>(sums->crc));
     if ((kinds & checksum_bit(CHECKSUM_SHA1)) != 0)
         sha1_digest(state_of<sha1_ctx>(sums, CHECKSUM_SHA1), SHA1_DIGEST_SIZE,
                     digests->digest[CHECKSUM_SHA1]);
@@ -107,6 +106,32 @@ void finish_checksums(running_checksums *sums, checksum_digests *digests)
         md5_digest(state_of<md5_ctx>(sums, CHECKSUM_MD5), MD5_DIGEST_SIZE,
                    digests->digest[CHECKSUM_MD5]);
 #endif
+}
+
+uint32_t joined_crc32(uint32_t first, uint32_t second, uint64_t second_bytes)
+{
+#if UNHEXDUMP_CHECKSUMS
+    return static_cast<uint32_t>(crc32_combine64(first, second, static_cast<z_off64_t>(second_bytes)));
+#else
+    static_cast<void>(first);
+    static_cast<void>(second_bytes);
+    return second;
+#endif
+}
+
+uint32_t crc32_value(const checksum_digests &digests)
+{
+    uint32_t crc = 0;
+    for (int k = 0; k < 4; k++)
+        crc = crc << 8 | digests.digest[CHECKSUM_CRC32][k];
+    return crc;
+}
+
+void set_crc32(checksum_digests *digests, uint32_t crc)
+{
+    for (int k = 0; k < 4; k++)
+        digests->digest[CHECKSUM_CRC32][k] = static_cast<unsigned char>(crc >> (24 - 8 * k));
+    digests->kinds |= checksum_bit(CHECKSUM_CRC32);
 }
 
 void format_digest_bytes(const unsigned char *digest, checksum_kind kind, char *text)

@@ -49,6 +49,13 @@ void start_checksums(running_checksums *sums, unsigned kinds);
 void add_to_checksums(running_checksums *sums, const unsigned char *bytes, size_t count);
 void finish_checksums(running_checksums *sums, checksum_digests *digests);
 
+// The CRC-32 of a run of bytes and another of more bytes after it, joined
+// (zlib's crc32_combine), into a digest's CRC-32: to the whole from its
+// parts' values.
+uint32_t joined_crc32(uint32_t first, uint32_t second, uint64_t second_bytes);
+uint32_t crc32_value(const checksum_digests &digests);
+void set_crc32(checksum_digests *digests, uint32_t crc);
+
 // A digest as lower-case hex into text (2 * MOST_CHECKSUM_BYTES + 1 bytes).
 void format_digest(const checksum_digests &digests, checksum_kind kind, char *text);
 void format_digest_bytes(const unsigned char *digest, checksum_kind kind, char *text);

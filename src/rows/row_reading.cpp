@@ -111,14 +111,20 @@ bool watch_range(row_reading *reading, checksum_kind kind, uint64_t first, uint6
 
 void ask_checksums(row_reading *reading, unsigned dump_kinds, unsigned output_kinds)
 {
+    const unsigned crc = checksum_bit(CHECKSUM_CRC32);
     reading->dump_checksum_kinds = dump_kinds;
     reading->output_checksum_kinds = output_kinds;
-    start_checksums(&reading->output_sums, output_kinds);
+    reading->output_crc32_joined = (dump_kinds & crc) != 0 && (output_kinds & crc) != 0;
+    reading->output_crc32 = 0;
+    start_checksums(&reading->output_sums,
+                    reading->output_crc32_joined ? output_kinds & ~crc : output_kinds);
 }
 
 void finish_output_checksums(row_reading *reading)
 {
     finish_checksums(&reading->output_sums, &reading->output_digests);
+    if (reading->output_crc32_joined)
+        set_crc32(&reading->output_digests, reading->output_crc32);
 }
 
 uint64_t written_bytes(const row_reading &reading)
@@ -745,6 +751,8 @@ void row_reading_start(row_reading *reading, bool automatic, const row_grammar &
     reading->output_checksum_kinds = 0;
     reading->watched = 0;
     reading->emitted = 0;
+    reading->output_crc32_joined = false;
+    reading->output_crc32 = 0;
     start_checksums(&reading->output_sums, 0);
     reading->start_grammar = &grammar;
     reading->pending_only_for_hex_alone = false;
@@ -1226,10 +1234,15 @@ void record_dump_end(row_reading *reading)
     for (size_t k = 0; k < reading->watched; k++)
         if (!reading->ranges[k].done && reading->ranges[k].dump == reading->dumps)
             reading->ranges[k].feeding = false;
+    checksum_digests digests;
+    finish_checksums(&reading->dump_sums, &digests);
+    if (reading->output_crc32_joined && dump_goes_out(*reading))
+        reading->output_crc32 =
+            joined_crc32(reading->output_crc32, crc32_value(digests), reading->emitted);
     const int64_t n = reading->dumps - 1;
     if (n >= row_reading::RECORDED_DUMPS)
         return;
-    finish_checksums(&reading->dump_sums, &reading->dump_digests[n]);
+    reading->dump_digests[n] = digests;
     dump_summary &record = reading->dump_list[n];
     // A capture's row that starts the next dump was the last line taken.
     record.last_line = reading->state == row_reading::AFTER_END ? reading->last_line
@@ -1275,8 +1288,11 @@ bool end_dump(row_reading *reading, bool same_form, block_writer *writer)
     return passed;
 }
 
-bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_lines,
-                        block_writer *writer)
+namespace {
+
+// finish_row_reading's, the last dump recorded where it passed.
+bool finish_rows(row_reading *reading, int64_t line_count, int64_t other_lines,
+                 block_writer *writer)
 {
     if (reading->no_layout)
         return false;
@@ -1287,7 +1303,6 @@ bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_
         other_lines += reading->lines_before_rows;
     reading->lines_between = 0;
     const bool complete = release_row_bytes(reading, writer);
-    finish_output_checksums(reading);
     if (!reading->bad)
         hold_log_notes(other_lines, reading->form_known && reading->form.no_offsets &&
                                         !reading->count_checked);
@@ -1336,6 +1351,16 @@ bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_
         return fail(reading);
     }
     return !reading->bad;
+}
+
+} // namespace
+
+bool finish_row_reading(row_reading *reading, int64_t line_count, int64_t other_lines,
+                        block_writer *writer)
+{
+    const bool passed = finish_rows(reading, line_count, other_lines, writer);
+    finish_output_checksums(reading);
+    return passed;
 }
 
 // The words of the rows: held while no row's text has told their byte

@@ -119,6 +119,10 @@ struct row_reading {
     running_checksums output_sums;
     checksum_digests dump_digests[RECORDED_DUMPS];
     checksum_digests output_digests; // at the reading's end
+    // Where each dump's CRC-32 is taken, the output's is theirs joined, as
+    // each dump that goes out ends, not taken a second time byte by byte.
+    bool output_crc32_joined;
+    uint32_t output_crc32;
     uint64_t emitted; // the dump's bytes taken in memory order, held ones once given
     static constexpr size_t WATCHED_RANGES = 16;
     size_t watched;
