@@ -260,26 +260,15 @@ int split_and_convert(run_files *files)
 }
 
 // An image made apart, in TMPDIR, given to standard output. Returns the status.
-int give_image(const file_calls *calls, int from, uint64_t size)
+int give_image(const file_calls *calls, int from)
 {
-    static unsigned char buffer[256 * 1024];
-    if (calls->seek(from, 0, SEEK_SET) != 0) {
-        print_image_write_failed(errno);
-        return 1;
-    }
-    for (uint64_t done = 0; done < size;) {
-        size_t got = 0;
-        const size_t part = size - done < sizeof buffer ? static_cast<size_t>(size - done) : sizeof buffer;
-        if (const int error = read_fully(calls, from, buffer, part, &got); error != 0 || got != part) {
-            print_image_write_failed(error != 0 ? error : EIO);
-            return 1;
-        }
-        size_t written = 0;
-        if (const int error = write_fully(calls, STDOUT_FILENO, buffer, got, &written); error != 0) {
+    bool write_failed = false;
+    if (const int error = copy_whole_file(calls, from, STDOUT_FILENO, &write_failed)) {
+        if (write_failed)
             print_standard_output_error(error);
-            return 1;
-        }
-        done += got;
+        else
+            print_image_write_failed(error);
+        return 1;
     }
     print_created(STANDARD_OUTPUT_NAME);
     return 0;
@@ -317,7 +306,7 @@ int image_and_convert(run_files *files)
         if (files->checksums.map)
             print_dump_map(run_reading, *checked_ranges, &image, outputs.fds[0], size);
         status = test                 ? 0
-                 : to_standard_output ? give_image(files->calls, outputs.fds[0], size)
+                 : to_standard_output ? give_image(files->calls, outputs.fds[0])
                                       : finish_split_outputs(&outputs, files->force, files->append,
                                                              files->input);
     } else if (!test) {

@@ -121,6 +121,26 @@ int read_fully(const file_calls *calls, int fd, unsigned char *data, size_t size
     return 0;
 }
 
+int copy_whole_file(const file_calls *calls, int from, int to, bool *write_failed)
+{
+    static unsigned char buffer[256 * 1024];
+    *write_failed = false;
+    if (calls->seek(from, 0, SEEK_SET) != 0)
+        return errno;
+    for (;;) {
+        size_t got = 0;
+        if (const int error = read_fully(calls, from, buffer, sizeof buffer, &got))
+            return error;
+        if (got == 0)
+            return 0;
+        size_t written = 0;
+        if (const int error = write_fully(calls, to, buffer, got, &written)) {
+            *write_failed = true;
+            return error;
+        }
+    }
+}
+
 int write_fully(const file_calls *calls, int fd, const unsigned char *data, size_t size,
                 size_t *written)
 {

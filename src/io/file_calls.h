@@ -67,3 +67,8 @@ int read_fully(const file_calls *calls, int fd, unsigned char *data, size_t size
 // got.
 int write_fully(const file_calls *calls, int fd, const unsigned char *data, size_t size,
                 size_t *written);
+
+// Copies the whole of file from, from its start to its end, to fd to at its
+// current offset. Returns 0, or the errno of the call that failed, with
+// *write_failed telling whether that was a write to to.
+int copy_whole_file(const file_calls *calls, int from, int to, bool *write_failed);

@@ -27,8 +27,6 @@ struct split_name {
     file_replacement replacement;
 };
 
-unsigned char append_buffer[256 * 1024];
-
 // Appends the bytes of the unnamed file from to the file named entry's.
 // Returns 0, or the errno of the call that failed.
 int append_to(const file_calls *calls, int from, split_name *entry)
@@ -41,18 +39,8 @@ int append_to(const file_calls *calls, int from, split_name *entry)
         return errno;
     entry->size_before = before.st_size;
     entry->linked = true;
-    if (calls->seek(from, 0, SEEK_SET) != 0)
-        return errno;
-    for (;;) {
-        size_t got = 0;
-        if (const int error = read_fully(calls, from, append_buffer, sizeof append_buffer, &got))
-            return error;
-        if (got == 0)
-            return 0;
-        size_t written = 0;
-        if (const int error = write_fully(calls, entry->appended_fd, append_buffer, got, &written))
-            return error;
-    }
+    bool write_failed = false;
+    return copy_whole_file(calls, from, entry->appended_fd, &write_failed);
 }
 
 void close_all(split_outputs *outputs)
