@@ -131,7 +131,6 @@ void start_split_outputs(split_outputs *outputs, const file_calls *calls, const 
     outputs->calls = calls;
     outputs->base = base;
     outputs->single = single;
-    outputs->error_name = base;
     make_output_folder(base, outputs->folder);
     outputs->fds = nullptr;
     outputs->count = 0;

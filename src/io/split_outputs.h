@@ -16,7 +16,6 @@
 struct split_outputs {
     const file_calls *calls;
     const char *base; // the output name the others are made from
-    const char *error_name; // what creation errors name: base
     bool single;      // one file, named base itself (--image's)
     char folder[PATH_MAX + 1];
     int *fds;         // one for each dump begun; grown with realloc

@@ -12,7 +12,6 @@ struct dump_summary {
     int64_t first_line;
     int64_t last_line;
     bool offsets;          // its rows show offsets or addresses
-    bool addresses;
     uint64_t first_offset;
     uint64_t bytes;
     const char *layout;    // -l's name of its layout

@@ -78,7 +78,6 @@ void begin_dump_record(row_reading *reading, const parsed_line &parsed, int64_t 
     record.first_line = line_number;
     record.last_line = line_number;
     record.offsets = !reading->form.no_offsets && parsed.bases != 0;
-    record.addresses = reading->addresses;
     if (record.offsets)
         record.first_offset = parsed.offset[first_base(parsed.bases)];
     const int64_t n = reading->dumps++;
